@@ -1,0 +1,166 @@
+#include "bench/bench_commands.h"
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <variant>
+
+#include "app/app.h"
+#include "detect/load_document.h"
+#include "toolkit/headless.h"
+
+namespace bench {
+
+namespace {
+
+template <class... Handlers>
+struct Overloaded : Handlers... {
+    using Handlers::operator()...;
+};
+
+std::string json_string(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                    out += escaped;
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out + "\"";
+}
+
+double cpu_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+long peak_memory_kib() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+std::string document_facts(const Document& document) {
+    return std::visit(
+        Overloaded{
+            [](const ImageDoc& image) {
+                return "\"kind\":\"image\",\"width\":" + std::to_string(image.image.width) +
+                       ",\"height\":" + std::to_string(image.image.height) +
+                       ",\"file_size\":" + std::to_string(image.file_size);
+            },
+            [](const TextDoc& text) {
+                return "\"kind\":\"text\",\"lines\":" + std::to_string(text.line_count) +
+                       ",\"bytes\":" + std::to_string(text.text.size()) + ",\"file_size\":" + std::to_string(text.file_size);
+            },
+            [](const MarkdownDoc& markdown) {
+                return "\"kind\":\"markdown\",\"lines\":" + std::to_string(markdown.line_count) +
+                       ",\"bytes\":" + std::to_string(markdown.source.size()) +
+                       ",\"file_size\":" + std::to_string(markdown.file_size);
+            },
+            [](const CsvDoc& csv) {
+                return "\"kind\":\"csv\",\"rows\":" + std::to_string(csv.rows.size()) +
+                       ",\"columns\":" + std::to_string(csv.column_count) + ",\"file_size\":" + std::to_string(csv.file_size);
+            },
+            [](const PdfDoc& pdf) {
+                std::string facts = "\"kind\":\"pdf\",\"pages\":" + std::to_string(pdf.pages.size()) + ",\"page_sizes\":[";
+                for (std::size_t i = 0; i < pdf.page_sizes.size(); ++i) {
+                    char size[64];
+                    std::snprintf(size, sizeof size, "%s[%.2f,%.2f]", i ? "," : "", static_cast<double>(pdf.page_sizes[i].width),
+                                  static_cast<double>(pdf.page_sizes[i].height));
+                    facts += size;
+                }
+                facts += "],\"page_pixels\":[";
+                for (std::size_t i = 0; i < pdf.pages.size(); ++i)
+                    facts += (i ? ",[" : "[") + std::to_string(pdf.pages[i].width) + "," + std::to_string(pdf.pages[i].height) + "]";
+                return facts + "],\"file_size\":" + std::to_string(pdf.file_size);
+            },
+            [](const ErrorDoc& error) { return "\"kind\":\"error\",\"message\":" + json_string(error.message); },
+        },
+        document);
+}
+
+}  // namespace
+
+int run_load(const std::filesystem::path& path) {
+    HeadlessUi ui;
+    const auto started = std::chrono::steady_clock::now();
+    const double cpu_started = cpu_seconds();
+    Document document = load_document(path, ui.textures);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double cpu = cpu_seconds() - cpu_started;
+    std::printf("{%s,\"load_ms\":%.3f,\"load_cpu_ms\":%.3f,\"peak_memory_kib\":%ld}\n", document_facts(document).c_str(),
+                wall * 1e3, cpu * 1e3, peak_memory_kib());
+    return 0;
+}
+
+int run_dump(const std::filesystem::path& path) {
+    RecordingTextureStore textures;
+    Document document = load_document(path, textures);
+    if (const auto* text = std::get_if<TextDoc>(&document)) {
+        std::fwrite(text->text.data(), 1, text->text.size(), stdout);
+    } else if (const auto* markdown = std::get_if<MarkdownDoc>(&document)) {
+        std::fwrite(markdown->source.data(), 1, markdown->source.size(), stdout);
+    } else if (const auto* csv = std::get_if<CsvDoc>(&document)) {
+        const auto write_record = [](const std::vector<std::string>& record) {
+            for (std::size_t i = 0; i < record.size(); ++i) {
+                if (i > 0) std::fputs("\x1F", stdout);
+                std::fwrite(record[i].data(), 1, record[i].size(), stdout);
+            }
+        };
+        write_record(csv->header);
+        for (const auto& row : csv->rows) {
+            std::fputs("\x1E", stdout);
+            write_record(row);
+        }
+    } else if (const auto* error = std::get_if<ErrorDoc>(&document)) {
+        std::fprintf(stderr, "%s\n", error->message.c_str());
+        return 1;
+    } else {
+        std::fprintf(stderr, "dump: nothing to dump for this kind\n");
+        return 1;
+    }
+    return 0;
+}
+
+int run_frames(const std::filesystem::path& path, int frame_count) {
+    HeadlessUi ui;
+    Frame creation = ui.make_frame(0.0);
+    App app = create_app(creation, path);
+
+    // Warm up: the first frames bake fonts and upload textures.
+    for (int i = 0; i < 3; ++i) {
+        Frame frame = ui.make_frame(0.0);
+        ui.run(app, frame);
+    }
+    ImGui::GetIO().MousePos = ImVec2(450.0f, 350.0f);
+    double total = 0.0, worst = 0.0;
+    for (int i = 0; i < frame_count; ++i) {
+        Frame frame = ui.make_frame(1.0 + i / 60.0);
+        ImGui::GetIO().MouseWheel = -3.0f;  // scroll down through the document
+        const double started = cpu_seconds();
+        ui.run(app, frame);
+        const double spent = cpu_seconds() - started;
+        total += spent;
+        worst = std::max(worst, spent);
+    }
+    std::printf("{\"frames\":%d,\"cpu_ms_per_frame\":%.4f,\"worst_frame_cpu_ms\":%.4f,\"peak_memory_kib\":%ld}\n",
+                frame_count, frame_count > 0 ? total * 1e3 / frame_count : 0.0, worst * 1e3, peak_memory_kib());
+    return 0;
+}
+
+}  // namespace bench

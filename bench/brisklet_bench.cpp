@@ -1,0 +1,34 @@
+// brisklet-bench: the viewer's loaders, views and tools without a window.
+//
+//   brisklet-bench load PATH        load_document, then one JSON line of facts and timings
+//   brisklet-bench dump PATH        the document's content on standard output
+//   brisklet-bench frames PATH N    N headless frames of the real update, CPU time per frame
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
+
+#include "bench/bench_commands.h"
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: brisklet-bench load PATH\n"
+                 "       brisklet-bench dump PATH\n"
+                 "       brisklet-bench frames PATH N\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return usage();
+    const std::string_view command = argv[1];
+    const std::filesystem::path path = argv[2];
+    if (command == "load") return bench::run_load(path);
+    if (command == "dump") return bench::run_dump(path);
+    if (command == "frames" && argc >= 4) return bench::run_frames(path, std::atoi(argv[3]));
+    return usage();
+}

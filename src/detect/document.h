@@ -1,0 +1,82 @@
+#pragma once
+// The one loaded file: everything the viewer shows, including the view state the views
+// change. Replacing the Document releases all of it (pixels, textures) at once.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "detect/gpu_texture.h"
+#include "detect/markdown_render_cache.h"
+#include "detect/pixel_image.h"
+
+struct Vec2 {
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+struct ImageDoc {
+    GpuTexture texture;  // the picture as currently displayed (rotated)
+    PixelImage image;    // as decoded, unrotated
+    std::filesystem::path path;
+    float display_width = 0.0f;  // pixels, after rotation
+    float display_height = 0.0f;
+    Vec2 pan;                    // image centre relative to the view centre, logical pixels
+    std::uint64_t file_size = 0;
+    float zoom = -1.0f;          // -1: fit to the view when first displayed
+    std::uint16_t rotation = 0;  // clockwise degrees: 0, 90, 180, 270
+};
+
+struct TextDoc {
+    std::string text;  // UTF-8
+    std::size_t line_count = 0;
+    std::uint64_t file_size = 0;
+    float font_size = 14.0f;  // points
+};
+
+struct MarkdownDoc {
+    std::string source;  // UTF-8
+    MarkdownRenderCache render_cache;
+    std::size_t line_count = 0;
+    std::uint64_t file_size = 0;
+    float scale = 1.0f;
+    bool show_raw = false;
+};
+
+struct CsvDoc {
+    std::vector<std::string> header;
+    std::vector<std::vector<std::string>> rows;  // may differ in length from each other and the header
+    std::size_t column_count = 0;                // longest of header and rows
+    std::vector<bool> amount_columns;            // column_count entries
+    std::optional<std::size_t> sort_column;
+    bool sort_ascending = true;
+    std::uint64_t file_size = 0;
+    float font_size = 14.0f;  // points
+};
+
+struct PageSize {
+    float width = 0.0f;  // PDF points
+    float height = 0.0f;
+};
+
+struct PdfDoc {
+    std::vector<PixelImage> pages;  // one per page, 1400 pixels wide
+    std::vector<std::optional<GpuTexture>> page_textures;  // uploaded when first shown
+    std::filesystem::path path;
+    std::vector<PageSize> page_sizes;
+    std::size_t current_page = 0;
+    std::uint64_t file_size = 0;
+    float zoom = 1.0f;
+    std::uint16_t rotation = 0;  // clockwise degrees
+};
+
+struct ErrorDoc {
+    std::string message;  // UTF-8, may hold line breaks
+};
+
+using Document = std::variant<ImageDoc, TextDoc, MarkdownDoc, CsvDoc, PdfDoc, ErrorDoc>;
+
+inline Document error_document(std::string message) { return ErrorDoc{std::move(message)}; }

@@ -1,0 +1,93 @@
+#include "detect/file_kind.h"
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <array>
+#include <cstring>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace {
+
+struct ExtensionKind {
+    std::string_view extension;
+    FileKind kind;
+};
+
+constexpr std::array EXTENSION_TABLE = {
+    ExtensionKind{"png", FileKind::Image},      ExtensionKind{"jpg", FileKind::Image},
+    ExtensionKind{"jpeg", FileKind::Image},     ExtensionKind{"bmp", FileKind::Image},
+    ExtensionKind{"gif", FileKind::Image},      ExtensionKind{"webp", FileKind::Image},
+    ExtensionKind{"tif", FileKind::Image},      ExtensionKind{"tiff", FileKind::Image},
+    ExtensionKind{"ico", FileKind::Image},      ExtensionKind{"md", FileKind::Markdown},
+    ExtensionKind{"markdown", FileKind::Markdown}, ExtensionKind{"csv", FileKind::Csv},
+    ExtensionKind{"pdf", FileKind::Pdf},        ExtensionKind{"txt", FileKind::Text},
+    ExtensionKind{"log", FileKind::Text},       ExtensionKind{"rs", FileKind::Text},
+    ExtensionKind{"js", FileKind::Text},        ExtensionKind{"ts", FileKind::Text},
+    ExtensionKind{"py", FileKind::Text},        ExtensionKind{"sh", FileKind::Text},
+    ExtensionKind{"toml", FileKind::Text},      ExtensionKind{"json", FileKind::Text},
+    ExtensionKind{"yaml", FileKind::Text},      ExtensionKind{"yml", FileKind::Text},
+    ExtensionKind{"xml", FileKind::Text},       ExtensionKind{"html", FileKind::Text},
+    ExtensionKind{"htm", FileKind::Text},       ExtensionKind{"css", FileKind::Text},
+    ExtensionKind{"bat", FileKind::Text},       ExtensionKind{"ps1", FileKind::Text},
+    ExtensionKind{"ini", FileKind::Text},       ExtensionKind{"cfg", FileKind::Text},
+    ExtensionKind{"conf", FileKind::Text},      ExtensionKind{"ron", FileKind::Text},
+    ExtensionKind{"env", FileKind::Text},       ExtensionKind{"lock", FileKind::Text},
+    ExtensionKind{"gitignore", FileKind::Text},
+};
+
+std::string full_lowercase(const std::string& text) {
+    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
+    unicode.toLower(icu::Locale::getRoot());
+    std::string lowered;
+    unicode.toUTF8String(lowered);
+    return lowered;
+}
+
+std::optional<FileKind> sniff(const std::filesystem::path& path) {
+    const auto head = platform::read_file_head(path);
+    if (!head) return std::nullopt;
+    const unsigned char* b = head->bytes;
+    const std::size_t n = head->count;
+    const auto starts_with = [&](const char* magic, std::size_t length) {
+        return n >= length && std::memcmp(b, magic, length) == 0;
+    };
+
+    const bool png = starts_with("\x89PNG", 4);
+    const bool riff = starts_with("RIFF", 4);
+    const bool bmp = starts_with("BM", 2);
+    const bool gif = starts_with("GIF8", 4);
+    const bool jpeg = starts_with("\xFF\xD8\xFF", 3);
+    if (png || riff || bmp || gif || jpeg) return FileKind::Image;
+    if (starts_with("%PDF", 4)) return FileKind::Pdf;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> lowercase_extension(const std::filesystem::path& path) {
+    const std::filesystem::path name = path.filename();
+    const auto& native = name.native();
+    if (native.empty() || name == "." || name == "..") return std::nullopt;
+
+    const std::size_t dot = native.rfind(static_cast<std::filesystem::path::value_type>('.'));
+    if (dot == std::filesystem::path::string_type::npos || dot == 0) return std::nullopt;
+    const auto extension = platform::native_to_utf8(native.substr(dot + 1));
+    if (!extension) return std::nullopt;
+    return full_lowercase(*extension);
+}
+
+std::optional<FileKind> kind_from_extension(const std::string& extension) {
+    for (const auto& entry : EXTENSION_TABLE)
+        if (entry.extension == extension) return entry.kind;
+    return std::nullopt;
+}
+
+std::optional<FileKind> detect_file_kind(const std::filesystem::path& path) {
+    if (const auto extension = lowercase_extension(path)) {
+        if (const auto kind = kind_from_extension(*extension)) return kind;
+    }
+    return sniff(path);
+}

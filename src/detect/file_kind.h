@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+enum class FileKind { Image, Text, Markdown, Csv, Pdf };
+
+// The extension of the path's last component, lower-cased with full Unicode case mapping.
+// None for a root, a name without a dot or whose only dot comes first (".bashrc"), and for an
+// extension that is not valid Unicode; empty for a name ending in a dot.
+std::optional<std::string> lowercase_extension(const std::filesystem::path& path);
+
+std::optional<FileKind> kind_from_extension(const std::string& lowercase_extension);
+
+// Extension table first; for an unknown extension one read of at most 8 bytes is sniffed.
+// None means unsupported.
+std::optional<FileKind> detect_file_kind(const std::filesystem::path& path);

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string_view>
+
+#include "detect/document.h"
+#include "toolkit/texture_store.h"
+
+// Detects the kind and loads the file completely. Never fails outward: every problem becomes
+// the Error document. `textures` is used only for the Image document's upload.
+Document load_document(const std::filesystem::path& path, TextureStore& textures);
+
+// Lines end at U+000A only; a non-empty tail after the last one counts as a line.
+std::size_t count_lines(std::string_view text);

@@ -1,0 +1,65 @@
+#pragma once
+// Everything that differs between Windows and POSIX systems lives behind this header.
+// posix/ and win32/ each implement all of it; nothing else in the program uses #ifdef _WIN32.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/result.h"
+
+namespace platform {
+
+// "{system message} (os error {code})", the form every operating-system failure is shown in.
+std::string os_error_text(int code);
+
+// A path as text for display: the file-system bytes (POSIX) or UTF-16 (Windows) turned into
+// UTF-8, with U+FFFD for what cannot be represented.
+std::string path_display_text(const std::filesystem::path& path);
+
+// A path from UTF-8 text (as GLFW delivers dropped files).
+std::filesystem::path path_from_utf8(std::string_view text);
+
+// A native path string as UTF-8, or none when it is not valid Unicode.
+std::optional<std::string> native_to_utf8(const std::filesystem::path::string_type& native);
+
+// The file to open, taken from the process command line: the first argument after the
+// program name, or none. On Windows the wide command line is used, so `argv` is only a
+// fallback; on POSIX the argument bytes become the path unchanged.
+std::optional<std::filesystem::path> initial_path_from_command_line(int argc, char** argv);
+
+std::optional<std::filesystem::path> executable_path();
+
+// Reads a whole regular file in one piece, sized from its length. Directories, FIFOs,
+// sockets and devices are refused without blocking, with an OS error text.
+Result<std::string> read_whole_file(const std::filesystem::path& path);
+
+struct FileHead {
+    unsigned char bytes[8] = {};
+    std::size_t count = 0;
+};
+
+// One single read of up to 8 bytes from a regular file; none for anything else.
+std::optional<FileHead> read_file_head(const std::filesystem::path& path);
+
+// Size reported by the file system for a regular file.
+std::optional<std::uint64_t> file_size(const std::filesystem::path& path);
+
+// Font files: the regular and bold proportional faces, the monospace face, and the
+// Japanese-capable fallback candidates in the order they are tried.
+struct FontPaths {
+    std::filesystem::path proportional;
+    std::filesystem::path proportional_bold;
+    std::filesystem::path monospace;
+    std::vector<std::filesystem::path> japanese_candidates;
+};
+const FontPaths& font_paths();
+
+// Short platform names shown in user-facing texts.
+const char* pdf_engine_file_name();   // "libpdfium.so" / "pdfium.dll"
+const char* executable_file_name();   // "brisklet" / "brisklet.exe"
+
+}  // namespace platform

@@ -1,0 +1,152 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/utf8.h"
+#include "platform/platform.h"
+
+namespace platform {
+
+namespace {
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
+// O_NONBLOCK keeps open() from waiting on a FIFO that has no writer; the fstat check then
+// turns such special files away before anything reads from them.
+FileDescriptor open_for_reading(const std::filesystem::path& path) {
+    return FileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+}
+
+}  // namespace
+
+std::string os_error_text(int code) {
+    char buffer[256];
+    // The GNU strerror_r returns the message pointer, which may not be `buffer`.
+    const char* message = strerror_r(code, buffer, sizeof buffer);
+    return std::string(message) + " (os error " + std::to_string(code) + ")";
+}
+
+std::string path_display_text(const std::filesystem::path& path) {
+    return utf8::sanitize(path.native());
+}
+
+std::filesystem::path path_from_utf8(std::string_view text) { return std::filesystem::path(std::string(text)); }
+
+std::optional<std::string> native_to_utf8(const std::filesystem::path::string_type& native) {
+    if (!utf8::is_valid(native)) return std::nullopt;
+    return native;
+}
+
+std::optional<std::filesystem::path> initial_path_from_command_line(int argc, char** argv) {
+    if (argc < 2 || argv[1] == nullptr) return std::nullopt;
+    return std::filesystem::path(argv[1]);
+}
+
+std::optional<std::filesystem::path> executable_path() {
+    std::error_code error;
+    auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return std::nullopt;
+    return path;
+}
+
+Result<std::string> read_whole_file(const std::filesystem::path& path) {
+    FileDescriptor fd = open_for_reading(path);
+    if (!fd.valid()) return Result<std::string>::failure(os_error_text(errno));
+
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) return Result<std::string>::failure(os_error_text(errno));
+    if (S_ISDIR(info.st_mode)) return Result<std::string>::failure(os_error_text(EISDIR));
+    if (!S_ISREG(info.st_mode)) return Result<std::string>::failure(os_error_text(EINVAL));
+
+    std::string content;
+    try {
+        content.resize(static_cast<std::size_t>(info.st_size));
+    } catch (const std::bad_alloc&) {
+        return Result<std::string>::failure(os_error_text(ENOMEM));
+    }
+
+    // The file may change while we read: stop at end of file, grow if it got longer.
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == content.size()) {
+            char probe[4096];
+            const ssize_t extra = ::read(fd.get(), probe, sizeof probe);
+            if (extra < 0) {
+                if (errno == EINTR) continue;
+                return Result<std::string>::failure(os_error_text(errno));
+            }
+            if (extra == 0) break;
+            content.append(probe, static_cast<std::size_t>(extra));
+            filled = content.size();
+            continue;
+        }
+        const ssize_t got = ::read(fd.get(), content.data() + filled, content.size() - filled);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return Result<std::string>::failure(os_error_text(errno));
+        }
+        if (got == 0) break;
+        filled += static_cast<std::size_t>(got);
+    }
+    content.resize(filled);
+    return content;
+}
+
+std::optional<FileHead> read_file_head(const std::filesystem::path& path) {
+    FileDescriptor fd = open_for_reading(path);
+    if (!fd.valid()) return std::nullopt;
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+
+    FileHead head;
+    ssize_t got;
+    do {
+        got = ::read(fd.get(), head.bytes, sizeof head.bytes);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) return std::nullopt;
+    head.count = static_cast<std::size_t>(got);
+    return head;
+}
+
+std::optional<std::uint64_t> file_size(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+const FontPaths& font_paths() {
+    static const FontPaths paths{
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+        "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
+        {
+            "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+            "/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc",
+            "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf",
+            "/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf",
+            "/usr/share/fonts/truetype/takao-gothic/TakaoGothic.ttf",
+        },
+    };
+    return paths;
+}
+
+const char* pdf_engine_file_name() { return "libpdfium.so"; }
+const char* executable_file_name() { return "brisklet"; }
+
+}  // namespace platform

@@ -1,0 +1,42 @@
+#include "shell/gl_texture_store.h"
+
+#define GL_GLEXT_PROTOTYPES
+#include <GL/gl.h>
+
+#include <cstdint>
+
+namespace {
+
+void premultiplied_blending(const ImDrawList*, const ImDrawCmd*) {
+    glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+}  // namespace
+
+GlTextureStore::GlTextureStore() { glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size_); }
+
+ImTextureID GlTextureStore::upload(std::string_view, const TexturePixels& pixels, TextureFilter filter) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    const GLint gl_filter = filter == TextureFilter::Linear ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, gl_filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, gl_filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(pixels.row_stride / 4));
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(pixels.width), static_cast<GLsizei>(pixels.height), 0,
+                 GL_RGBA, GL_UNSIGNED_BYTE, pixels.rgba);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture));
+}
+
+void GlTextureStore::release(ImTextureID id) {
+    const auto texture = static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(id));
+    if (texture != 0) glDeleteTextures(1, &texture);
+}
+
+void GlTextureStore::begin_premultiplied(ImDrawList& painter) { painter.AddCallback(premultiplied_blending, nullptr); }
+
+void GlTextureStore::end_premultiplied(ImDrawList& painter) { painter.AddCallback(ImDrawCallback_ResetRenderState, nullptr); }

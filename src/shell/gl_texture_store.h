@@ -1,0 +1,17 @@
+#pragma once
+
+#include "toolkit/texture_store.h"
+
+// Textures in the window's OpenGL context. Use only on the GUI thread with that context current.
+class GlTextureStore final : public TextureStore {
+public:
+    GlTextureStore();
+    ImTextureID upload(std::string_view name, const TexturePixels& pixels, TextureFilter filter) override;
+    void release(ImTextureID id) override;
+    int max_texture_size() const override { return max_size_; }
+    void begin_premultiplied(ImDrawList& painter) override;
+    void end_premultiplied(ImDrawList& painter) override;
+
+private:
+    int max_size_ = 0;
+};

@@ -1,0 +1,309 @@
+#include "shell/glfw_shell.h"
+
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+#include <imgui_impl_glfw.h>
+#include <imgui_impl_opengl3.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "app/app.h"
+#include "app/window_icon.h"
+#include "platform/platform.h"
+#include "shell/gl_texture_store.h"
+#include "toolkit/font_library.h"
+
+namespace {
+
+constexpr int INITIAL_WIDTH = 900;  // logical pixels; GLFW scales them to the monitor
+constexpr int INITIAL_HEIGHT = 700;
+
+// One notch of the mouse wheel with Ctrl held zooms by this factor (GLFW reports one notch
+// as an offset of 1.0; touchpads report fractions, which zoom proportionally).
+constexpr float ZOOM_PER_WHEEL_NOTCH = 1.1f;
+
+std::string last_glfw_error = "unknown error";
+
+void remember_glfw_error(int, const char* description) { last_glfw_error = description ? description : "unknown error"; }
+
+struct GlfwSession {
+    bool ok = glfwInit() == GLFW_TRUE;
+    ~GlfwSession() {
+        if (ok) glfwTerminate();
+    }
+};
+
+struct WindowDeleter {
+    void operator()(GLFWwindow* window) const { glfwDestroyWindow(window); }
+};
+using WindowHandle = std::unique_ptr<GLFWwindow, WindowDeleter>;
+
+// What the callbacks gather between two frames.
+struct PendingInput {
+    FrameInput input;
+    bool woken = true;  // something happened that needs a frame
+};
+
+PendingInput& pending(GLFWwindow* window) { return *static_cast<PendingInput*>(glfwGetWindowUserPointer(window)); }
+
+std::optional<Key> key_from_glfw(int key, int scancode) {
+    // Letters follow the keyboard layout, so Q closes on an AZERTY keyboard too.
+    if (const char* name = glfwGetKeyName(key, scancode); name != nullptr && name[0] != 0 && name[1] == 0) {
+        switch (std::tolower(static_cast<unsigned char>(name[0]))) {
+            case 'q': return Key::Q;
+            case 'i': return Key::I;
+            case 'e': return Key::E;
+            case 's': return Key::S;
+            case 'f': return Key::F;
+            case 'm': return Key::M;
+            case 'r': return Key::R;
+            default: return std::nullopt;
+        }
+    }
+    switch (key) {
+        case GLFW_KEY_ESCAPE: return Key::Escape;
+        case GLFW_KEY_F11: return Key::F11;
+        case GLFW_KEY_Q: return Key::Q;
+        case GLFW_KEY_I: return Key::I;
+        case GLFW_KEY_E: return Key::E;
+        case GLFW_KEY_S: return Key::S;
+        case GLFW_KEY_F: return Key::F;
+        case GLFW_KEY_M: return Key::M;
+        case GLFW_KEY_R: return Key::R;
+        case GLFW_KEY_LEFT: return Key::Left;
+        case GLFW_KEY_RIGHT: return Key::Right;
+        case GLFW_KEY_UP: return Key::Up;
+        case GLFW_KEY_DOWN: return Key::Down;
+        case GLFW_KEY_PAGE_UP: return Key::PageUp;
+        case GLFW_KEY_PAGE_DOWN: return Key::PageDown;
+        case GLFW_KEY_HOME: return Key::Home;
+        case GLFW_KEY_END: return Key::End;
+        default: return std::nullopt;
+    }
+}
+
+void on_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
+    ImGui_ImplGlfw_KeyCallback(window, key, scancode, action, mods);
+    PendingInput& state = pending(window);
+    state.woken = true;
+    if (action == GLFW_RELEASE) return;
+    if (const auto mapped = key_from_glfw(key, scancode))
+        state.input.key_presses.push_back(KeyPress{*mapped, action == GLFW_REPEAT});
+}
+
+void on_scroll(GLFWwindow* window, double x_offset, double y_offset) {
+    PendingInput& state = pending(window);
+    state.woken = true;
+    // Ctrl+wheel is a zoom gesture and is not delivered as scrolling.
+    if (ImGui::GetIO().KeyCtrl) {
+        state.input.zoom_factor *= std::pow(ZOOM_PER_WHEEL_NOTCH, static_cast<float>(y_offset));
+        return;
+    }
+    ImGui_ImplGlfw_ScrollCallback(window, x_offset, y_offset);
+}
+
+void on_drop(GLFWwindow* window, int count, const char** paths) {
+    PendingInput& state = pending(window);
+    state.woken = true;
+    for (int i = 0; i < count; ++i) {
+        DroppedFile file;
+        if (paths[i] != nullptr && paths[i][0] != 0) file.path = platform::path_from_utf8(paths[i]);
+        state.input.dropped_files.push_back(std::move(file));
+    }
+}
+
+void on_mouse_button(GLFWwindow* window, int button, int action, int mods) {
+    ImGui_ImplGlfw_MouseButtonCallback(window, button, action, mods);
+    pending(window).woken = true;
+}
+
+void on_char(GLFWwindow* window, unsigned int code_point) {
+    ImGui_ImplGlfw_CharCallback(window, code_point);
+    pending(window).woken = true;
+}
+
+void on_focus(GLFWwindow* window, int focused) {
+    ImGui_ImplGlfw_WindowFocusCallback(window, focused);
+    pending(window).woken = true;
+}
+
+void on_cursor_enter(GLFWwindow* window, int entered) {
+    ImGui_ImplGlfw_CursorEnterCallback(window, entered);
+    pending(window).woken = true;
+}
+
+void on_cursor_move(GLFWwindow* window, double, double) { pending(window).woken = true; }
+void on_refresh(GLFWwindow* window) { pending(window).woken = true; }
+void on_resize(GLFWwindow* window, int, int) { pending(window).woken = true; }
+
+void install_callbacks(GLFWwindow* window) {
+    glfwSetKeyCallback(window, on_key);
+    glfwSetScrollCallback(window, on_scroll);
+    glfwSetDropCallback(window, on_drop);
+    glfwSetMouseButtonCallback(window, on_mouse_button);
+    glfwSetCharCallback(window, on_char);
+    glfwSetWindowFocusCallback(window, on_focus);
+    glfwSetCursorEnterCallback(window, on_cursor_enter);
+    glfwSetCursorPosCallback(window, on_cursor_move);
+    glfwSetWindowRefreshCallback(window, on_refresh);
+    glfwSetFramebufferSizeCallback(window, on_resize);
+}
+
+void set_window_icon(GLFWwindow* window) {
+    auto icon = decode_window_icon();
+    if (!icon) return;
+    GLFWimage image{icon->width, icon->height, icon->rgba.data()};
+    glfwSetWindowIcon(window, 1, &image);
+}
+
+float content_scale(GLFWwindow* window) {
+    float x = 1.0f, y = 1.0f;
+    glfwGetWindowContentScale(window, &x, &y);
+    return x > 0.0f ? x : 1.0f;
+}
+
+// Sizes in ImGui's style are physical pixels; they follow the monitor's content scale.
+void apply_ui_scale(float scale) {
+    ImGuiStyle style;
+    ImGui::StyleColorsDark(&style);
+    style.ScaleAllSizes(scale);
+    ImGui::GetStyle() = style;
+}
+
+void apply_commands(GLFWwindow* window, const WindowCommands& commands, int (&windowed_rect)[4]) {
+    if (commands.title) glfwSetWindowTitle(window, commands.title->c_str());
+    if (commands.fullscreen) {
+        const bool is_fullscreen = glfwGetWindowMonitor(window) != nullptr;
+        if (*commands.fullscreen && !is_fullscreen) {
+            GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+            const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
+            if (mode != nullptr) {
+                glfwGetWindowPos(window, &windowed_rect[0], &windowed_rect[1]);
+                glfwGetWindowSize(window, &windowed_rect[2], &windowed_rect[3]);
+                glfwSetWindowMonitor(window, monitor, 0, 0, mode->width, mode->height, mode->refreshRate);
+            }
+        } else if (!*commands.fullscreen && is_fullscreen) {
+            glfwSetWindowMonitor(window, nullptr, windowed_rect[0], windowed_rect[1], windowed_rect[2],
+                                 windowed_rect[3], 0);
+        }
+    }
+    if (commands.close) glfwSetWindowShouldClose(window, GLFW_TRUE);
+}
+
+}  // namespace
+
+Status run_main_window(std::optional<std::filesystem::path> initial_path) {
+    glfwSetErrorCallback(remember_glfw_error);
+    GlfwSession glfw;
+    if (!glfw.ok) return Status::failure("cannot start the window system: " + last_glfw_error);
+
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+    glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+    WindowHandle window(glfwCreateWindow(INITIAL_WIDTH, INITIAL_HEIGHT, "Brisklet", nullptr, nullptr));
+    if (!window) return Status::failure("cannot create the main window: " + last_glfw_error);
+    glfwMakeContextCurrent(window.get());
+    glfwSwapInterval(1);
+    set_window_icon(window.get());
+
+    PendingInput pending_input;
+    glfwSetWindowUserPointer(window.get(), &pending_input);
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // nothing is saved between runs
+    io.LogFilename = nullptr;
+    float scale = content_scale(window.get());
+    apply_ui_scale(scale);
+
+    ImGui_ImplGlfw_InitForOpenGL(window.get(), false);
+    install_callbacks(window.get());
+    ImGui_ImplOpenGL3_Init("#version 330 core");
+
+    {
+        GlTextureStore textures;
+        FontLibrary fonts;
+        fonts.set_ui_scale(scale);
+
+        Frame creation{FrameInput{}, WindowCommands{}, textures, fonts, scale};
+        creation.input.time = glfwGetTime();
+        App app = create_app(creation, std::move(initial_path));
+        fonts.rebuild(io);
+        int windowed_rect[4] = {0, 0, INITIAL_WIDTH, INITIAL_HEIGHT};
+        apply_commands(window.get(), creation.commands, windowed_rect);
+
+        // Frames run when input arrives, plus one more so that ImGui's layout settles;
+        // otherwise the loop sleeps in the event wait. The only timed wake-up is a redraw
+        // the frame asked for (the notice's tick).
+        int frames_owed = 2;
+        constexpr double NO_REDRAW = HUGE_VAL;
+        double redraw_at = NO_REDRAW;  // glfwGetTime() at which a frame was asked for
+        while (!glfwWindowShouldClose(window.get())) {
+            if (frames_owed == 0) {
+                if (redraw_at != NO_REDRAW) {
+                    glfwWaitEventsTimeout(std::max(0.0, redraw_at - glfwGetTime()));
+                } else {
+                    glfwWaitEvents();
+                }
+            } else {
+                glfwPollEvents();
+            }
+            const bool timer_due = glfwGetTime() >= redraw_at;
+            if (pending_input.woken) frames_owed = std::max(frames_owed, 2);
+            if (timer_due) frames_owed = std::max(frames_owed, 1);
+            if (frames_owed == 0) continue;
+            pending_input.woken = false;
+            redraw_at = NO_REDRAW;
+
+            if (const float new_scale = content_scale(window.get()); new_scale != scale) {
+                scale = new_scale;
+                apply_ui_scale(scale);
+                fonts.set_ui_scale(scale);
+            }
+            if (fonts.needs_rebuild()) {
+                fonts.rebuild(io);
+                ImGui_ImplOpenGL3_DestroyFontsTexture();
+                ImGui_ImplOpenGL3_CreateFontsTexture();
+            }
+
+            ImGui_ImplOpenGL3_NewFrame();
+            ImGui_ImplGlfw_NewFrame();
+            Frame frame{std::move(pending_input.input), WindowCommands{}, textures, fonts, scale};
+            pending_input.input = FrameInput{};
+            frame.input.time = glfwGetTime();
+            frame.input.ctrl = io.KeyCtrl;
+            frame.input.shift = io.KeyShift;
+
+            ImGui::NewFrame();
+            update(app, frame);
+            ImGui::Render();
+
+            int width = 0, height = 0;
+            glfwGetFramebufferSize(window.get(), &width, &height);
+            glViewport(0, 0, width, height);
+            glClearColor(0.1f, 0.1f, 0.1f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+            glfwSwapBuffers(window.get());
+
+            apply_commands(window.get(), frame.commands, windowed_rect);
+            if (frame.redraw_after) redraw_at = glfwGetTime() + *frame.redraw_after;
+            --frames_owed;
+            // Text that needs new glyphs or sizes is drawn crisp in the very next frame.
+            if (fonts.needs_rebuild()) frames_owed = std::max(frames_owed, 1);
+        }
+        // The document's textures go before the GL context does.
+    }
+
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplGlfw_Shutdown();
+    ImGui::DestroyContext();
+    return success();
+}

@@ -1,0 +1,169 @@
+#include "toolkit/font_library.h"
+
+#include <imgui_freetype.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/utf8.h"
+
+namespace {
+
+// Always in the set: printable ASCII and Latin-1, the replacement character and the
+// ellipsis ImGui draws for clipped text.
+void add_base_glyphs(std::bitset<0x10000>& glyphs) {
+    for (char32_t c = 0x20; c <= 0x7E; ++c) glyphs.set(c);
+    for (char32_t c = 0xA0; c <= 0xFF; ++c) glyphs.set(c);
+    glyphs.set(0xFFFD);
+    glyphs.set(0x2026);
+}
+
+}  // namespace
+
+FontLibrary::FontLibrary() { add_base_glyphs(glyphs_); }
+
+void FontLibrary::set_definitions(FontDefinitions definitions) {
+    definitions_ = std::move(definitions);
+    for (const Baked& baked : baked_) pending_.push_back(baked.key);
+    baked_.clear();
+}
+
+void FontLibrary::set_ui_scale(float scale) {
+    if (scale <= 0.0f || scale == ui_scale_) return;
+    ui_scale_ = scale;
+    baked_.clear();
+    glyphs_changed_ = true;  // forces a rebuild even when nothing else asks for one
+}
+
+int FontLibrary::to_pixels(float points) const {
+    const float clamped = std::clamp(points, MIN_POINTS, MAX_POINTS);
+    return std::max(1, static_cast<int>(std::lround(clamped * ui_scale_)));
+}
+
+float FontLibrary::pixel_size(float points) const { return static_cast<float>(to_pixels(points)); }
+
+ImFont* FontLibrary::get(FontFace face, float points) {
+    const SizeKey key{face, to_pixels(points)};
+    Baked* nearest = nullptr;
+    for (Baked& baked : baked_) {
+        if (baked.key == key) {
+            baked.last_used = generation_;
+            return baked.font;
+        }
+        if (baked.key.face == face &&
+            (nearest == nullptr || std::abs(baked.key.pixels - key.pixels) < std::abs(nearest->key.pixels - key.pixels)))
+            nearest = &baked;
+    }
+    if (std::find(pending_.begin(), pending_.end(), key) == pending_.end()) pending_.push_back(key);
+    if (nearest != nullptr) return nearest->font;
+    if (!baked_.empty()) return baked_.front().font;
+    return ImGui::GetCurrentContext() != nullptr ? ImGui::GetFont() : nullptr;
+}
+
+void FontLibrary::note_code_point(char32_t code_point) {
+    if (code_point == 0 || code_point >= glyphs_.size()) return;
+    if (!glyphs_.test(code_point)) {
+        glyphs_.set(code_point);
+        glyphs_changed_ = true;
+    }
+}
+
+bool FontLibrary::has_code_point(char32_t code_point) const {
+    return code_point < glyphs_.size() && glyphs_.test(code_point);
+}
+
+void FontLibrary::note_text(std::string_view text) {
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[pos]);
+        if (byte < 0x80) {  // the base set holds printable ASCII
+            ++pos;
+            continue;
+        }
+        note_code_point(utf8::decode_next(text, pos));
+    }
+}
+
+const FontData* FontLibrary::find_font(const std::string& name) const {
+    for (const FontData& font : definitions_.fonts)
+        if (font.name == name && font.bytes && !font.bytes->empty()) return &font;
+    return nullptr;
+}
+
+std::vector<ImWchar> FontLibrary::glyph_ranges() const {
+    std::vector<ImWchar> ranges;
+    for (std::size_t c = 1; c < glyphs_.size(); ++c) {
+        if (!glyphs_.test(c)) continue;
+        std::size_t end = c;
+        while (end + 1 < glyphs_.size() && glyphs_.test(end + 1)) ++end;
+        ranges.push_back(static_cast<ImWchar>(c));
+        ranges.push_back(static_cast<ImWchar>(end));
+        c = end;
+    }
+    ranges.push_back(0);
+    return ranges;
+}
+
+ImFont* FontLibrary::add_face(ImFontAtlas& atlas, FontFace face, int pixels) {
+    ImFont* result = nullptr;
+    for (const std::string& name : definitions_.families[static_cast<std::size_t>(face)]) {
+        const FontData* data = find_font(name);
+        if (data == nullptr) continue;
+        ImFontConfig config;
+        config.FontDataOwnedByAtlas = false;  // the bytes stay ours, shared by every size
+        config.FontNo = data->face_index;
+        config.MergeMode = result != nullptr;
+        config.OversampleH = 1;
+        config.OversampleV = 1;
+        ImFont* font = atlas.AddFontFromMemoryTTF(const_cast<char*>(data->bytes->data()),
+                                                  static_cast<int>(data->bytes->size()),
+                                                  static_cast<float>(pixels), &config, ranges_.data());
+        if (result == nullptr) result = font;
+    }
+    if (result == nullptr) {
+        // Last resort: ImGui's built-in bitmap font, scaled to the size.
+        ImFontConfig config;
+        config.SizePixels = static_cast<float>(pixels);
+        result = atlas.AddFontDefault(&config);
+    }
+    return result;
+}
+
+void FontLibrary::rebuild(ImGuiIO& io) {
+    ImFontAtlas& atlas = *io.Fonts;
+
+    // Keep what was used since the previous rebuild, plus what was asked for since.
+    std::vector<SizeKey> keys;
+    for (const Baked& baked : baked_)
+        if (baked.last_used + 1 >= generation_) keys.push_back(baked.key);
+    for (const SizeKey& key : pending_)
+        if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+    const SizeKey body{FontFace::Proportional, to_pixels(BODY_POINTS)};
+    keys.erase(std::remove(keys.begin(), keys.end(), body), keys.end());
+    keys.insert(keys.begin(), body);  // the first font added becomes the atlas default
+
+    ++generation_;
+    ranges_ = glyph_ranges();
+    atlas.Clear();
+    atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+    atlas.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
+
+    baked_.clear();
+    for (const SizeKey& key : keys) baked_.push_back(Baked{key, add_face(atlas, key.face, key.pixels), generation_});
+    atlas.Build();
+
+    io.FontDefault = baked_.front().font;
+    pending_.clear();
+    glyphs_changed_ = false;
+}
+
+ScopedFont::ScopedFont(FontLibrary& fonts, FontFace face, float points) : font_(fonts.get(face, points)) {
+    // ImGui derives the current size from FontSize * Scale when the font is pushed; a
+    // stand-in of another size is scaled to the one asked for.
+    const float saved_scale = font_->Scale;
+    font_->Scale = fonts.pixel_size(points) / font_->FontSize;
+    ImGui::PushFont(font_);
+    font_->Scale = saved_scale;
+}
+
+ScopedFont::~ScopedFont() { ImGui::PopFont(); }

@@ -1,0 +1,112 @@
+#pragma once
+// Fonts for every view at any size, crisp. Views ask for a face and a size in points and
+// get an ImFont baked at exactly that many physical pixels; a size or character that is not
+// in the atlas yet is recorded and baked by rebuild(), which the shell calls between frames
+// (ImGui forbids touching the atlas inside a frame). Until then the nearest baked size
+// stands in, scaled, for that one frame.
+//
+// The glyph set holds only the characters that were actually shown or noted (interface
+// texts, a document's own characters), so the atlas stays small even with a CJK fallback
+// face. ImFont pointers are valid until the next rebuild only: never keep them across frames.
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <imgui.h>
+
+enum class FontFace { Proportional, ProportionalBold, Monospace };
+inline constexpr std::size_t FONT_FACE_COUNT = 3;
+
+struct FontData {
+    std::string name;
+    std::shared_ptr<const std::string> bytes;  // a TrueType/OpenType file or collection
+    int face_index = 0;                        // face within a collection
+};
+
+// Which font files make up each face: the first name is the primary font, the rest are
+// fallbacks for the characters it lacks, in order.
+struct FontDefinitions {
+    std::vector<FontData> fonts;
+    std::array<std::vector<std::string>, FONT_FACE_COUNT> families;
+};
+
+class FontLibrary {
+public:
+    static constexpr float BODY_POINTS = 14.0f;
+    static constexpr float MIN_POINTS = 4.0f;
+    static constexpr float MAX_POINTS = 200.0f;
+
+    FontLibrary();
+
+    void set_definitions(FontDefinitions definitions);
+    const FontDefinitions& definitions() const { return definitions_; }
+
+    // Physical pixels per point; a change re-bakes every size.
+    void set_ui_scale(float scale);
+    float ui_scale() const { return ui_scale_; }
+
+    // A font for `face` at `points`. Never null once rebuild() has run.
+    ImFont* get(FontFace face, float points);
+
+    // Pixel size that `points` is baked and drawn at (whole pixels), for ImDrawList::AddText.
+    float pixel_size(float points) const;
+
+    // Makes sure the characters of `text` (UTF-8) are in the glyph set by the next rebuild.
+    void note_text(std::string_view text);
+    void note_code_point(char32_t code_point);
+    bool has_code_point(char32_t code_point) const;
+
+    bool needs_rebuild() const { return glyphs_changed_ || !pending_.empty(); }
+
+    // Rebakes the atlas of `io` with every size in use and the whole glyph set, and makes the
+    // body font ImGui's default. Call only outside NewFrame()..Render(); afterwards the
+    // renderer must upload the atlas texture again.
+    void rebuild(ImGuiIO& io);
+
+    std::size_t glyph_count() const { return glyphs_.count(); }
+    std::size_t baked_size_count() const { return baked_.size(); }
+
+private:
+    struct SizeKey {
+        FontFace face;
+        int pixels;
+        bool operator==(const SizeKey&) const = default;
+    };
+    struct Baked {
+        SizeKey key;
+        ImFont* font = nullptr;
+        std::uint64_t last_used = 0;
+    };
+
+    int to_pixels(float points) const;
+    const FontData* find_font(const std::string& name) const;
+    ImFont* add_face(ImFontAtlas& atlas, FontFace face, int pixels);
+    std::vector<ImWchar> glyph_ranges() const;
+
+    FontDefinitions definitions_;
+    float ui_scale_ = 1.0f;
+    std::bitset<0x10000> glyphs_;  // ImGui here keeps 16-bit characters: the Basic Multilingual Plane
+    bool glyphs_changed_ = true;
+    std::vector<Baked> baked_;
+    std::vector<SizeKey> pending_;
+    std::vector<ImWchar> ranges_;  // must outlive the atlas build
+    std::uint64_t generation_ = 1;
+};
+
+// Pushes a face and size for ImGui widgets, exact even in the frame before the size is baked.
+class ScopedFont {
+public:
+    ScopedFont(FontLibrary& fonts, FontFace face, float points);
+    ~ScopedFont();
+    ScopedFont(const ScopedFont&) = delete;
+    ScopedFont& operator=(const ScopedFont&) = delete;
+    ImFont* font() const { return font_; }
+
+private:
+    ImFont* font_;
+};

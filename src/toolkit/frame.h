@@ -1,0 +1,55 @@
+#pragma once
+// One frame of the GUI toolkit as the program sees it: this frame's input, the window
+// commands to carry out when it ends, the texture store, the font library and the redraw
+// request. The GLFW shell fills it from its callbacks; tests build it by hand and run the
+// whole frame update headless.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+class TextureStore;
+class FontLibrary;
+
+// The keys the program reacts to; everything else is not reported.
+enum class Key { Escape, Q, F11, I, E, S, F, M, R, Left, Right, Up, Down, PageUp, PageDown, Home, End };
+
+struct KeyPress {
+    Key key;
+    bool repeat = false;  // produced by auto-repeat while the key is held
+};
+
+struct DroppedFile {
+    std::optional<std::filesystem::path> path;  // some drop sources deliver items without one
+};
+
+struct FrameInput {
+    std::vector<KeyPress> key_presses;  // presses and auto-repeats, never releases
+    bool ctrl = false;                  // held state when the frame began
+    bool shift = false;
+    std::vector<DroppedFile> dropped_files;
+    double time = 0.0;         // seconds since the toolkit started, constant for the frame
+    float zoom_factor = 1.0f;  // from Ctrl+wheel and pinch; 1.0 when there was none
+};
+
+struct WindowCommands {
+    bool close = false;
+    std::optional<bool> fullscreen;
+    std::optional<std::string> title;
+};
+
+struct Frame {
+    FrameInput input;
+    WindowCommands commands;
+    TextureStore& textures;
+    FontLibrary& fonts;
+    float ui_scale = 1.0f;  // physical pixels per logical pixel (point)
+    std::optional<double> redraw_after;  // seconds from now; the shortest request wins
+
+    float px(float points) const { return points * ui_scale; }
+
+    void request_redraw_after(double seconds) {
+        if (!redraw_after || seconds < *redraw_after) redraw_after = seconds;
+    }
+};

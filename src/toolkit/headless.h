@@ -1,0 +1,66 @@
+#pragma once
+// Runs the real frame update without a window: an ImGui context with no renderer, real
+// fonts, and a texture store that records what was uploaded. Used by the tests and by
+// brisklet-bench to drive whole frames from the command line.
+
+#include <imgui.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "toolkit/font_library.h"
+#include "toolkit/texture_store.h"
+
+struct TextureUpload {
+    std::string name;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    ImTextureID id = nullptr;
+};
+
+class RecordingTextureStore final : public TextureStore {
+public:
+    ImTextureID upload(std::string_view name, const TexturePixels& pixels, TextureFilter filter) override;
+    void release(ImTextureID id) override;
+    int max_texture_size() const override { return max_size; }
+
+    std::vector<TextureUpload> uploads;
+    std::vector<ImTextureID> releases;
+    std::size_t live = 0;
+    int max_size = 16384;
+
+private:
+    std::uintptr_t next_id_ = 1;
+};
+
+class HeadlessUi {
+public:
+    explicit HeadlessUi(float width = 900.0f, float height = 700.0f);
+    ~HeadlessUi();
+    HeadlessUi(const HeadlessUi&) = delete;
+    HeadlessUi& operator=(const HeadlessUi&) = delete;
+
+    Frame make_frame(double time = 0.0);
+    // One whole frame of `update`, including the font rebuild the shell would do before it.
+    void run(App& app, Frame& frame);
+    // Any frame body, for views tested on their own.
+    template <class Body>
+    void run_frame(Frame& frame, Body&& body) {
+        begin(frame);
+        body();
+        end();
+    }
+    // Vertices drawn on the foreground layer in the last frame (where the notice goes).
+    int foreground_vertex_count() const { return foreground_vertices_; }
+
+    RecordingTextureStore textures;
+    FontLibrary fonts;
+
+private:
+    void begin(Frame& frame);
+    void end();
+
+    ImGuiContext* context_;
+    int foreground_vertices_ = 0;
+};

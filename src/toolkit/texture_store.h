@@ -1,0 +1,36 @@
+#pragma once
+// The GPU texture store behind the views. The GLFW shell implements it with OpenGL; tests
+// use a recording implementation. Pixels are 8-bit RGBA with premultiplied alpha.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include <imgui.h>
+
+enum class TextureFilter { Linear, Nearest };
+
+struct TexturePixels {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    const std::uint8_t* rgba = nullptr;  // first pixel of the first row
+    std::size_t row_stride = 0;          // bytes from one row to the next
+};
+
+class TextureStore {
+public:
+    virtual ~TextureStore() = default;
+
+    // Uploads a picture and returns the id ImGui draws it with. `name` is for debugging and
+    // tests only. Textures clamp at their edges and have no mipmaps.
+    virtual ImTextureID upload(std::string_view name, const TexturePixels& pixels, TextureFilter filter) = 0;
+    virtual void release(ImTextureID id) = 0;
+
+    // Largest width or height one texture may have.
+    virtual int max_texture_size() const = 0;
+
+    // Our textures hold premultiplied alpha, ImGui's own drawing does not: images are drawn
+    // between these two calls, which switch the renderer's blending and back.
+    virtual void begin_premultiplied(ImDrawList& painter) { (void)painter; }
+    virtual void end_premultiplied(ImDrawList& painter) { (void)painter; }
+};

@@ -1,0 +1,15 @@
+#pragma once
+// The two input queries every view uses.
+
+#include "toolkit/frame.h"
+
+// True when this frame's input holds at least one press (auto-repeat included) of `key`.
+// Modifiers are not looked at; several presses in one frame count once.
+bool key_pressed(const Frame& frame, Key key);
+
+// The multiplicative zoom of this frame's Ctrl+wheel or pinch gesture; 1.0 without one.
+// One wheel notch with Ctrl held is a factor of ZOOM_PER_WHEEL_NOTCH (see the shell).
+float zoom_gesture_factor(const Frame& frame);
+
+// Applies the shared gesture-and-F rule: scale by the gesture, clamp, then reset on F.
+void apply_zoom_gesture(const Frame& frame, float& magnitude, float lower, float upper, float reset_value);

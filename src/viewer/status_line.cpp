@@ -1,0 +1,42 @@
+#include "viewer/status_line.h"
+
+#include <cstdio>
+
+#include "toolkit/font_library.h"
+
+std::string format_file_size(std::uint64_t bytes) {
+    char text[64];
+    // printf rounds the exact binary value of the double, ties to even: 1280 B is 1.25 KB
+    // exactly and prints 1.2 KB.
+    if (bytes >= 1048576) {
+        std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1048576.0);
+    } else if (bytes >= 1024) {
+        std::snprintf(text, sizeof text, "%.1f KB", static_cast<double>(bytes) / 1024.0);
+    } else {
+        std::snprintf(text, sizeof text, "%llu B", static_cast<unsigned long long>(bytes));
+    }
+    return text;
+}
+
+void draw_status_line(Frame& frame, ImDrawList& painter, ImVec2 corner, std::string_view text) {
+    frame.fonts.note_text(text);
+    ImFont* font = frame.fonts.get(FontFace::Proportional, STATUS_FONT_POINTS);
+    const float size = frame.fonts.pixel_size(STATUS_FONT_POINTS);
+    const char* begin = text.data();
+    const char* end = text.data() + text.size();
+    const ImVec2 text_size = font->CalcTextSizeA(size, FLT_MAX, 0.0f, begin, end);
+
+    const float margin = frame.px(8.0f);
+    const ImVec2 text_max(corner.x - margin, corner.y - margin);
+    const ImVec2 text_min(text_max.x - text_size.x, text_max.y - text_size.y);
+    const ImVec2 pad(frame.px(4.0f), frame.px(2.0f));
+    painter.AddRectFilled(ImVec2(text_min.x - pad.x, text_min.y - pad.y), ImVec2(text_max.x + pad.x, text_max.y + pad.y),
+                          IM_COL32(0, 0, 0, 150), frame.px(3.0f));
+    painter.AddText(font, size, text_min, IM_COL32(255, 255, 255, 255), begin, end);
+}
+
+ViewArea take_view_area() {
+    const ImVec2 min = ImGui::GetCursorScreenPos();
+    const ImVec2 available = ImGui::GetContentRegionAvail();
+    return ViewArea{min, ImVec2(min.x + available.x, min.y + available.y)};
+}

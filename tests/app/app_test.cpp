@@ -1,0 +1,218 @@
+#include "app/app.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "toolkit/headless.h"
+#include "viewer/show_document.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class AppTest : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("brisklet-app-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path write(const std::string& name, std::string_view content) {
+        std::ofstream(dir_ / name, std::ios::binary) << content;
+        return dir_ / name;
+    }
+
+    Frame frame_with_keys(double time, std::vector<KeyPress> keys, bool ctrl = false, bool shift = false) {
+        Frame frame = ui_.make_frame(time);
+        frame.input.key_presses = std::move(keys);
+        frame.input.ctrl = ctrl;
+        frame.input.shift = shift;
+        return frame;
+    }
+
+    HeadlessUi ui_;
+    App app_;
+    fs::path dir_;
+};
+
+}  // namespace
+
+TEST_F(AppTest, GlobalKeysActOncePerFrame) {
+    struct Case {
+        const char* name;
+        std::vector<KeyPress> keys;
+        bool close;
+        std::optional<bool> fullscreen;
+        bool status_line;
+    };
+    const Case CASES[] = {
+        {"escape", {{Key::Escape}}, true, std::nullopt, true},
+        {"q with repeats", {{Key::Q}, {Key::Q, true}}, true, std::nullopt, true},
+        {"f11", {{Key::F11}}, false, true, true},
+        {"f11 pressed three times in one frame", {{Key::F11}, {Key::F11, true}, {Key::F11, true}}, false, true, true},
+        {"i", {{Key::I}}, false, std::nullopt, false},
+        {"i twice in one frame", {{Key::I}, {Key::I}}, false, std::nullopt, false},
+        {"i and escape together", {{Key::I}, {Key::Escape}}, true, std::nullopt, false},
+        {"view keys only", {{Key::R}, {Key::F}, {Key::Left}}, false, std::nullopt, true},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        App app;
+        Frame frame = frame_with_keys(1.0, c.keys);
+        ui_.run(app, frame);
+        EXPECT_EQ(frame.commands.close, c.close);
+        EXPECT_EQ(frame.commands.fullscreen, c.fullscreen);
+        EXPECT_EQ(app.show_status_line, c.status_line);
+        EXPECT_FALSE(app.notice.has_value());
+    }
+}
+
+TEST_F(AppTest, FullscreenTogglesAndIsNeverReadBack) {
+    Frame first = frame_with_keys(1.0, {{Key::F11}});
+    ui_.run(app_, first);
+    EXPECT_TRUE(app_.fullscreen);
+    EXPECT_EQ(first.commands.fullscreen, true);
+    Frame second = frame_with_keys(2.0, {{Key::F11}});
+    ui_.run(app_, second);
+    EXPECT_FALSE(app_.fullscreen);
+    EXPECT_EQ(second.commands.fullscreen, false);
+}
+
+TEST_F(AppTest, SaveKeysDoNothingOnDocumentsWithoutATool) {
+    const fs::path text = write("notes.txt", "hello");
+    Frame drop = ui_.make_frame(1.0);
+    drop.input.dropped_files = {DroppedFile{text}};
+    ui_.run(app_, drop);
+    ASSERT_TRUE(std::holds_alternative<TextDoc>(*app_.document));
+
+    struct Case {
+        bool ctrl, shift;
+    };
+    for (const Case c : {Case{true, false}, Case{true, true}, Case{false, false}, Case{false, true}}) {
+        SCOPED_TRACE(testing::Message() << "ctrl " << c.ctrl << " shift " << c.shift);
+        Frame frame = frame_with_keys(2.0, {{Key::S}}, c.ctrl, c.shift);
+        ui_.run(app_, frame);
+        EXPECT_FALSE(app_.notice.has_value());
+    }
+    Frame no_document = frame_with_keys(3.0, {{Key::S}}, true);
+    App empty;
+    ui_.run(empty, no_document);
+    EXPECT_FALSE(empty.notice.has_value());
+}
+
+TEST_F(AppTest, DropTakesTheFirstFileWithAPath) {
+    const fs::path first = write("first.txt", "1");
+    const fs::path second = write("second.txt", "2");
+    const fs::path third = write("third.txt", "3");
+
+    Frame pathless = ui_.make_frame(1.0);
+    pathless.input.dropped_files = {DroppedFile{}, DroppedFile{second}};
+    ui_.run(app_, pathless);
+    EXPECT_FALSE(app_.document.has_value());
+    EXPECT_FALSE(app_.file_path.has_value());
+    EXPECT_FALSE(pathless.commands.title.has_value());
+
+    post_notice(app_, pathless, "kept", true);
+    Frame three = ui_.make_frame(2.0);
+    three.input.dropped_files = {DroppedFile{first}, DroppedFile{second}, DroppedFile{third}};
+    ui_.run(app_, three);
+    ASSERT_TRUE(app_.document.has_value());
+    EXPECT_EQ(std::get<TextDoc>(*app_.document).text, "1");
+    EXPECT_EQ(app_.file_path, first);
+    EXPECT_EQ(three.commands.title, "first.txt");
+    EXPECT_EQ(app_.notice, "kept");  // the notice survives a drop with its first expiry
+    EXPECT_EQ(app_.notice_time, 1.0);
+
+    Frame missing = ui_.make_frame(3.0);
+    missing.input.dropped_files = {DroppedFile{dir_ / "gone.txt"}};
+    ui_.run(app_, missing);
+    EXPECT_TRUE(std::holds_alternative<ErrorDoc>(*app_.document));
+    EXPECT_EQ(missing.commands.title, "gone.txt");
+    EXPECT_EQ(app_.file_path, dir_ / "gone.txt");
+}
+
+TEST_F(AppTest, NoticeLivesFourSecondsAndTicks) {
+    Frame post = ui_.make_frame(10.0);
+    ui_.run(app_, post);
+    post_notice(app_, post, "保存しました", true);
+
+    Frame at_3_9 = ui_.make_frame(13.9);
+    ui_.run(app_, at_3_9);
+    EXPECT_TRUE(app_.notice.has_value());
+    EXPECT_GT(ui_.foreground_vertex_count(), 0);
+    ASSERT_TRUE(at_3_9.redraw_after.has_value());
+    EXPECT_DOUBLE_EQ(*at_3_9.redraw_after, NOTICE_REDRAW_SECONDS);
+
+    Frame at_4_0 = ui_.make_frame(14.0);
+    ui_.run(app_, at_4_0);
+    EXPECT_FALSE(app_.notice.has_value());
+    EXPECT_EQ(ui_.foreground_vertex_count(), 0);
+    EXPECT_FALSE(at_4_0.redraw_after.has_value());
+}
+
+TEST_F(AppTest, ASecondNoticeReplacesTheFirst) {
+    Frame first = ui_.make_frame(1.0);
+    post_notice(app_, first, "first", true);
+    Frame second = ui_.make_frame(3.0);
+    post_notice(app_, second, "second", false);
+    Frame later = ui_.make_frame(6.5);  // first would be gone, second still has half a second
+    ui_.run(app_, later);
+    EXPECT_EQ(app_.notice, "second");
+    EXPECT_FALSE(app_.notice_ok);
+    Frame end = ui_.make_frame(7.0);
+    ui_.run(app_, end);
+    EXPECT_FALSE(app_.notice.has_value());
+}
+
+TEST_F(AppTest, ExternalOpenNeedsAFile) {
+    Frame frame = frame_with_keys(1.0, {{Key::E}});
+    ui_.run(app_, frame);
+    EXPECT_FALSE(app_.notice.has_value());
+    EXPECT_FALSE(frame.commands.close);
+}
+
+TEST_F(AppTest, CreateAppTitlesAndLoads) {
+    struct Case {
+        std::optional<fs::path> path;
+        std::optional<std::string> title;
+        const char* kind;
+    };
+    const Case CASES[] = {
+        {std::nullopt, std::nullopt, "none"},
+        {dir_ / "missing.txt", "missing.txt", "error"},
+        {fs::path("/"), "Brisklet", "error"},
+        {dir_ / "sub" / "..", "Brisklet", "error"},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.kind);
+        Frame frame = ui_.make_frame(0.0);
+        App app = create_app(frame, c.path);
+        EXPECT_EQ(frame.commands.title, c.title);
+        EXPECT_EQ(app.file_path, c.path);
+        EXPECT_TRUE(app.show_status_line);
+        EXPECT_FALSE(app.fullscreen);
+        if (std::string_view(c.kind) == "none") {
+            EXPECT_FALSE(app.document.has_value());
+        } else {
+            ASSERT_TRUE(app.document.has_value());
+            EXPECT_TRUE(std::holds_alternative<ErrorDoc>(*app.document));
+        }
+    }
+}
+
+TEST_F(AppTest, StatusLineToggleHidesTheBox) {
+    const fs::path text = write("a.txt", "abc");
+    Frame frame = ui_.make_frame(0.0);
+    App app = create_app(frame, text);
+    const auto vertices = [&] {
+        Frame f = ui_.make_frame(1.0);
+        ui_.run(app, f);
+        return ImGui::GetDrawData()->TotalVtxCount;
+    };
+    const int with_status = vertices();
+    app.show_status_line = false;
+    const int without_status = vertices();
+    EXPECT_LT(without_status, with_status);
+}
