@@ -1,0 +1,175 @@
+// Windows implementation of platform.h. Paths are wide (UTF-16) and converted to UTF-8 only
+// for display.
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+namespace {
+
+struct HandleCloser {
+    void operator()(HANDLE handle) const {
+        if (handle != INVALID_HANDLE_VALUE && handle != nullptr) CloseHandle(handle);
+    }
+};
+using FileHandle = std::unique_ptr<void, HandleCloser>;
+
+std::string wide_to_utf8(const std::wstring& wide, bool strict) {
+    if (wide.empty()) return {};
+    const DWORD flags = strict ? WC_ERR_INVALID_CHARS : 0;
+    const int length = WideCharToMultiByte(CP_UTF8, flags, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                           nullptr, nullptr);
+    if (length <= 0) return {};
+    std::string out(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, flags, wide.data(), static_cast<int>(wide.size()), out.data(), length, nullptr, nullptr);
+    return out;
+}
+
+std::wstring utf8_to_wide(std::string_view text) {
+    if (text.empty()) return {};
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length);
+    return out;
+}
+
+// A regular file opened for reading, or the Windows error code.
+FileHandle open_regular_file(const std::filesystem::path& path, DWORD& error) {
+    FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.get() == INVALID_HANDLE_VALUE) {
+        error = GetLastError();
+        return FileHandle(nullptr);
+    }
+    if (GetFileType(file.get()) != FILE_TYPE_DISK) {
+        error = ERROR_INVALID_FUNCTION;
+        return FileHandle(nullptr);
+    }
+    return file;
+}
+
+}  // namespace
+
+std::string os_error_text(int code) {
+    wchar_t* message = nullptr;
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                            FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<LPWSTR>(&message), 0,
+                                        nullptr);
+    std::wstring text = length > 0 && message != nullptr ? std::wstring(message, length) : L"Unknown error";
+    if (message != nullptr) LocalFree(message);
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) text.pop_back();
+    return wide_to_utf8(text, false) + " (os error " + std::to_string(code) + ")";
+}
+
+std::string path_display_text(const std::filesystem::path& path) {
+    // Unpaired surrogates become U+FFFD in the lenient conversion.
+    return wide_to_utf8(path.native(), false);
+}
+
+std::filesystem::path path_from_utf8(std::string_view text) { return std::filesystem::path(utf8_to_wide(text)); }
+
+std::optional<std::string> native_to_utf8(const std::filesystem::path::string_type& native) {
+    if (native.empty()) return std::string();
+    const std::string converted = wide_to_utf8(native, true);
+    if (converted.empty()) return std::nullopt;
+    return converted;
+}
+
+std::optional<std::filesystem::path> initial_path_from_command_line(int, char**) {
+    int count = 0;
+    LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (arguments == nullptr) return std::nullopt;
+    std::optional<std::filesystem::path> path;
+    if (count >= 2) path = std::filesystem::path(arguments[1]);
+    LocalFree(arguments);
+    return path;
+}
+
+std::optional<std::filesystem::path> executable_path() {
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0) return std::nullopt;
+        if (length < buffer.size()) {
+            buffer.resize(length);
+            return std::filesystem::path(buffer);
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+Result<std::string> read_whole_file(const std::filesystem::path& path) {
+    DWORD error = 0;
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return Result<std::string>::failure(os_error_text(ERROR_ACCESS_DENIED));
+    FileHandle file = open_regular_file(path, error);
+    if (!file) return Result<std::string>::failure(os_error_text(static_cast<int>(error)));
+
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.get(), &size)) return Result<std::string>::failure(os_error_text(static_cast<int>(GetLastError())));
+    std::string content;
+    try {
+        content.resize(static_cast<std::size_t>(size.QuadPart));
+    } catch (const std::bad_alloc&) {
+        return Result<std::string>::failure(os_error_text(ERROR_NOT_ENOUGH_MEMORY));
+    }
+    std::size_t filled = 0;
+    while (filled < content.size()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(content.size() - filled, 1u << 30));
+        DWORD got = 0;
+        if (!ReadFile(file.get(), content.data() + filled, chunk, &got, nullptr))
+            return Result<std::string>::failure(os_error_text(static_cast<int>(GetLastError())));
+        if (got == 0) break;
+        filled += got;
+    }
+    content.resize(filled);
+    return content;
+}
+
+std::optional<FileHead> read_file_head(const std::filesystem::path& path) {
+    DWORD error = 0;
+    FileHandle file = open_regular_file(path, error);
+    if (!file) return std::nullopt;
+    FileHead head;
+    DWORD got = 0;
+    if (!ReadFile(file.get(), head.bytes, sizeof head.bytes, &got, nullptr)) return std::nullopt;
+    head.count = got;
+    return head;
+}
+
+std::optional<std::uint64_t> file_size(const std::filesystem::path& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return std::nullopt;
+    return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+const FontPaths& font_paths() {
+    static const FontPaths paths{
+        "C:\\Windows\\Fonts\\segoeui.ttf",
+        "C:\\Windows\\Fonts\\segoeuib.ttf",
+        "C:\\Windows\\Fonts\\consola.ttf",
+        {
+            "C:\\Windows\\Fonts\\YuGothM.ttc",
+            "C:\\Windows\\Fonts\\meiryo.ttc",
+            "C:\\Windows\\Fonts\\msgothic.ttc",
+        },
+    };
+    return paths;
+}
+
+const char* pdf_engine_file_name() { return "pdfium.dll"; }
+const char* executable_file_name() { return "brisklet.exe"; }
+
+}  // namespace platform
