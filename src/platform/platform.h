@@ -58,6 +58,8 @@ struct FontPaths {
 };
 const FontPaths& font_paths();
 
+int process_id();
+
 // Short platform names shown in user-facing texts.
 const char* pdf_engine_file_name();   // "libpdfium.so" / "pdfium.dll"
 const char* executable_file_name();   // "brisklet" / "brisklet.exe"

@@ -146,6 +146,8 @@ const FontPaths& font_paths() {
     return paths;
 }
 
+int process_id() { return static_cast<int>(::getpid()); }
+
 const char* pdf_engine_file_name() { return "libpdfium.so"; }
 const char* executable_file_name() { return "brisklet"; }
 

@@ -169,6 +169,8 @@ const FontPaths& font_paths() {
     return paths;
 }
 
+int process_id() { return static_cast<int>(GetCurrentProcessId()); }
+
 const char* pdf_engine_file_name() { return "pdfium.dll"; }
 const char* executable_file_name() { return "brisklet.exe"; }
 

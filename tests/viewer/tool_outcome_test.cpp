@@ -1,0 +1,130 @@
+#include "viewer/tool_outcome.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "core/file_extension.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_file(const fs::path& path, std::string_view bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class CompressionOutputTest : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("brisklet-out-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::size_t files_in_dir() const {
+        return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
+    }
+    fs::path dir_;
+};
+
+}  // namespace
+
+TEST(CompressedOutputPath, NamesTheSibling) {
+    struct Case {
+        fs::path source;
+        const char* extension;
+        fs::path expected;
+    };
+    const Case CASES[] = {
+        {"/photos/IMG_01.JPEG", "jpg", "/photos/IMG_01_compressed.jpg"},
+        {"/photos/photo.jpeg", "jpg", "/photos/photo_compressed.jpg"},
+        {"icon.PNG", "png", "./icon_compressed.png"},
+        {"/a/archive.tar.gz", "pdf", "/a/archive.tar_compressed.pdf"},
+        {"/a/.png", "png", "/a/.png_compressed.png"},
+        {"/a/bad\xFF.pdf", "pdf", "/a/output_compressed.pdf"},
+        {"/", "pdf", "/output_compressed.pdf"},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.source.string());
+        EXPECT_EQ(compressed_output_path(c.source, c.extension), c.expected);
+    }
+}
+
+TEST(FileExtension, AsciiLowerCasing) {
+    struct Case {
+        fs::path path;
+        std::optional<std::string> expected;
+    };
+    const Case CASES[] = {
+        {"a/photo.JPG", "jpg"}, {"Notes.Markdown", "markdown"}, {"ÉTÉ.ÉTÉ", "ÉtÉ"}, {"name.", ""},
+        {".gitignore", std::nullopt}, {"README", std::nullopt}, {"a/..", std::nullopt},
+        {"/", std::nullopt}, {"x.\xFF", std::nullopt}, {"a.tar.GZ", "gz"},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.path.string());
+        EXPECT_EQ(file_extension(c.path), c.expected);
+    }
+}
+
+TEST_F(CompressionOutputTest, SmallerCopyReplacesTheOutputName) {
+    write_file(dir_ / "a_compressed.jpg", "old contents that are long");
+    {
+        PendingOutput output(dir_ / "a_compressed.jpg");
+        write_file(output.temporary_path(), "12345");
+        const ToolOutcome outcome = finish_compression(output, 2048);
+        EXPECT_TRUE(outcome.ok);
+        EXPECT_EQ(outcome.message, "圧縮完了: a_compressed.jpg  2.0 KB → 5 B");
+    }
+    EXPECT_EQ(read_file(dir_ / "a_compressed.jpg"), "12345");
+    EXPECT_EQ(files_in_dir(), 1u);
+}
+
+TEST_F(CompressionOutputTest, NotSmallerKeepsAnExistingFileAndLeavesNoTemporary) {
+    struct Case {
+        std::uint64_t source_size;
+        const char* message;
+    };
+    const Case CASES[] = {
+        {5, "既に十分小さいため圧縮できませんでした（5 B → 5 B）"},
+        {0, "既に十分小さいため圧縮できませんでした（0 B → 5 B）"},  // size unknown at load
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.source_size);
+        write_file(dir_ / "b_compressed.png", "precious");
+        {
+            PendingOutput output(dir_ / "b_compressed.png");
+            write_file(output.temporary_path(), "12345");
+            const ToolOutcome outcome = finish_compression(output, c.source_size);
+            EXPECT_FALSE(outcome.ok);
+            EXPECT_EQ(outcome.message, c.message);
+        }
+        EXPECT_EQ(read_file(dir_ / "b_compressed.png"), "precious");
+        EXPECT_EQ(files_in_dir(), 1u);
+    }
+}
+
+TEST_F(CompressionOutputTest, UnreadableNewSizeIsAFailure) {
+    PendingOutput output(dir_ / "c_compressed.jpg");  // nothing was written
+    const ToolOutcome outcome = finish_compression(output, 1000);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_FALSE(fs::exists(dir_ / "c_compressed.jpg"));
+}
+
+TEST_F(CompressionOutputTest, AbandonedOutputRemovesItsTemporaryFile) {
+    fs::path temporary;
+    {
+        PendingOutput output(dir_ / "d_compressed.jpg");
+        temporary = output.temporary_path();
+        EXPECT_EQ(temporary.parent_path(), dir_);
+        write_file(temporary, "partial");
+    }
+    EXPECT_FALSE(fs::exists(temporary));
+    EXPECT_EQ(files_in_dir(), 0u);
+}
