@@ -1,0 +1,53 @@
+# Shared helpers for the window-level tests. Each test script runs itself again inside its own
+# Xvfb server (xvfb-run -a picks a free display) and drives the real program with xdotool.
+set -euo pipefail
+
+BRISKLET=${1:?usage: $0 PATH-TO-BRISKLET}
+
+if [ -z "${BRISKLET_E2E_INNER:-}" ]; then
+  export BRISKLET_E2E_INNER=1
+  exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$0" "$@"
+fi
+
+WORK=$(mktemp -d)
+APP_PID=""
+cleanup() {
+  [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# start_app [ARG...]: starts the program in the background; its stderr goes to $WORK/stderr.
+start_app() {
+  "$BRISKLET" "$@" 2>"$WORK/stderr" &
+  APP_PID=$!
+}
+
+# wait_for_window NAME: polls until a window with exactly that title exists; prints its id.
+wait_for_window() {
+  local name=$1 id
+  for _ in $(seq 1 200); do
+    id=$(xdotool search --pid "$APP_PID" --name "^${name}\$" 2>/dev/null | head -n 1 || true)
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    kill -0 "$APP_PID" 2>/dev/null || fail "the program exited before showing a window named '$name'"
+    sleep 0.1
+  done
+  fail "no window named '$name' appeared"
+}
+
+# expect_exit STATUS WHAT: waits up to 20 s for the program to end with STATUS.
+expect_exit() {
+  local expected=$1 what=$2 status=0
+  for _ in $(seq 1 200); do
+    if ! kill -0 "$APP_PID" 2>/dev/null; then
+      wait "$APP_PID" || status=$?
+      APP_PID=""
+      [ "$status" = "$expected" ] || fail "$what: exit status $status, expected $expected"
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "$what: the program did not exit"
+}
