@@ -206,6 +206,9 @@ Status run_main_window(std::optional<std::filesystem::path> initial_path) {
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
     glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
     glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+    // Shown once the first frame is drawn, so the user never sees an empty window while
+    // the first file loads.
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
     WindowHandle window(glfwCreateWindow(INITIAL_WIDTH, INITIAL_HEIGHT, "Brisklet", nullptr, nullptr));
     if (!window) return Status::failure("cannot create the main window: " + last_glfw_error);
     glfwMakeContextCurrent(window.get());
@@ -293,6 +296,7 @@ Status run_main_window(std::optional<std::filesystem::path> initial_path) {
             ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
             glfwSwapBuffers(window.get());
 
+            if (!glfwGetWindowAttrib(window.get(), GLFW_VISIBLE)) glfwShowWindow(window.get());
             apply_commands(window.get(), frame.commands, windowed_rect);
             if (frame.redraw_after) redraw_at = glfwGetTime() + *frame.redraw_after;
             --frames_owed;
