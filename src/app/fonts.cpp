@@ -1,15 +1,18 @@
 #include "app/fonts.h"
 
 #include <memory>
+#include <optional>
 
 #include "platform/platform.h"
 
 namespace {
 
-std::shared_ptr<const std::string> read_font(const std::filesystem::path& path) {
-    auto bytes = platform::read_whole_file(path);
-    if (!bytes || bytes.value().empty()) return nullptr;
-    return std::make_shared<const std::string>(std::move(bytes).value());
+// A font file mapped into memory, or none when it cannot be read or is empty.
+std::optional<FontData> read_font(const char* name, const std::filesystem::path& path) {
+    auto mapped = platform::map_file(path);
+    if (!mapped || mapped.value().bytes().empty()) return std::nullopt;
+    auto storage = std::make_shared<const platform::MappedFile>(std::move(mapped).value());
+    return FontData{name, storage->bytes(), storage, 0};
 }
 
 }  // namespace
@@ -19,8 +22,8 @@ void install_fonts(FontLibrary& fonts) {
     FontDefinitions definitions;
 
     const auto add = [&](const char* name, const std::filesystem::path& path, FontFace face) {
-        if (auto bytes = read_font(path)) {
-            definitions.fonts.push_back(FontData{name, std::move(bytes), 0});
+        if (auto font = read_font(name, path)) {
+            definitions.fonts.push_back(std::move(*font));
             definitions.families[static_cast<std::size_t>(face)].push_back(name);
         }
     };
@@ -34,9 +37,9 @@ void install_fonts(FontLibrary& fonts) {
     }
 
     for (const auto& candidate : paths.japanese_candidates) {
-        auto bytes = read_font(candidate);
-        if (!bytes) continue;
-        definitions.fonts.push_back(FontData{"jp", std::move(bytes), 0});
+        auto font = read_font("jp", candidate);
+        if (!font) continue;
+        definitions.fonts.push_back(std::move(*font));
         for (auto& family : definitions.families) family.push_back("jp");
         break;
     }

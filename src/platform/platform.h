@@ -37,6 +37,28 @@ std::optional<std::filesystem::path> executable_path();
 // sockets and devices are refused without blocking, with an OS error text.
 Result<std::string> read_whole_file(const std::filesystem::path& path);
 
+// A read-only memory map of a whole regular file; unmapped with the object. Move-only.
+class MappedFile {
+public:
+    MappedFile() = default;
+    MappedFile(MappedFile&& other) noexcept;
+    MappedFile& operator=(MappedFile&& other) noexcept;
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    ~MappedFile();
+
+    std::string_view bytes() const { return {static_cast<const char*>(data_), size_}; }
+
+private:
+    friend Result<MappedFile> map_file(const std::filesystem::path& path);
+    void* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+// Maps a whole regular file (fonts: the pages are shared with the page cache and only the
+// ones used are read). An empty file maps to no bytes.
+Result<MappedFile> map_file(const std::filesystem::path& path);
+
 struct FileHead {
     unsigned char bytes[8] = {};
     std::size_t count = 0;

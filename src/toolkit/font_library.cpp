@@ -86,7 +86,7 @@ void FontLibrary::note_text(std::string_view text) {
 
 const FontData* FontLibrary::find_font(const std::string& name) const {
     for (const FontData& font : definitions_.fonts)
-        if (font.name == name && font.bytes && !font.bytes->empty()) return &font;
+        if (font.name == name && !font.bytes.empty()) return &font;
     return nullptr;
 }
 
@@ -110,14 +110,18 @@ ImFont* FontLibrary::add_face(ImFontAtlas& atlas, FontFace face, int pixels) {
         const FontData* data = find_font(name);
         if (data == nullptr) continue;
         ImFontConfig config;
-        config.FontDataOwnedByAtlas = false;  // the bytes stay ours, shared by every size
+        // ImGui copies font bytes it does not own, 19 MB for the CJK face at every size. Claim
+        // ownership while adding (no copy), then give it back so the atlas never frees the
+        // bytes, which stay ours and are shared by every size.
+        config.FontDataOwnedByAtlas = true;
         config.FontNo = data->face_index;
         config.MergeMode = result != nullptr;
         config.OversampleH = 1;
         config.OversampleV = 1;
-        ImFont* font = atlas.AddFontFromMemoryTTF(const_cast<char*>(data->bytes->data()),
-                                                  static_cast<int>(data->bytes->size()),
+        ImFont* font = atlas.AddFontFromMemoryTTF(const_cast<char*>(data->bytes.data()),
+                                                  static_cast<int>(data->bytes.size()),
                                                   static_cast<float>(pixels), &config, ranges_.data());
+        atlas.ConfigData.back().FontDataOwnedByAtlas = false;
         if (result == nullptr) result = font;
     }
     if (result == nullptr) {

@@ -24,8 +24,9 @@ inline constexpr std::size_t FONT_FACE_COUNT = 3;
 
 struct FontData {
     std::string name;
-    std::shared_ptr<const std::string> bytes;  // a TrueType/OpenType file or collection
-    int face_index = 0;                        // face within a collection
+    std::string_view bytes;                // a TrueType/OpenType file or collection
+    std::shared_ptr<const void> storage;   // keeps `bytes` alive (a mapped file, a buffer)
+    int face_index = 0;                    // face within a collection
 };
 
 // Which font files make up each face: the first name is the primary font, the rest are

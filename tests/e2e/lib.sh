@@ -25,11 +25,12 @@ start_app() {
   APP_PID=$!
 }
 
-# wait_for_window NAME: polls until a window with exactly that title exists; prints its id.
+# wait_for_window NAME: polls until a visible window with exactly that title exists (the
+# program shows its window once the first frame is drawn); prints its id.
 wait_for_window() {
   local name=$1 id
   for _ in $(seq 1 200); do
-    id=$(xdotool search --pid "$APP_PID" --name "^${name}\$" 2>/dev/null | head -n 1 || true)
+    id=$(xdotool search --onlyvisible --pid "$APP_PID" --name "^${name}\$" 2>/dev/null | head -n 1 || true)
     if [ -n "$id" ]; then echo "$id"; return 0; fi
     kill -0 "$APP_PID" 2>/dev/null || fail "the program exited before showing a window named '$name'"
     sleep 0.1

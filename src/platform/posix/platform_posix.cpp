@@ -1,9 +1,11 @@
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "core/utf8.h"
 #include "platform/platform.h"
@@ -106,6 +108,37 @@ Result<std::string> read_whole_file(const std::filesystem::path& path) {
     }
     content.resize(filled);
     return content;
+}
+
+MappedFile::MappedFile(MappedFile&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+
+MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
+    if (this != &other) {
+        if (data_ != nullptr) ::munmap(data_, size_);
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+}
+
+MappedFile::~MappedFile() {
+    if (data_ != nullptr) ::munmap(data_, size_);
+}
+
+Result<MappedFile> map_file(const std::filesystem::path& path) {
+    FileDescriptor fd = open_for_reading(path);
+    if (!fd.valid()) return Result<MappedFile>::failure(os_error_text(errno));
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) return Result<MappedFile>::failure(os_error_text(errno));
+    if (!S_ISREG(info.st_mode)) return Result<MappedFile>::failure(os_error_text(S_ISDIR(info.st_mode) ? EISDIR : EINVAL));
+    MappedFile mapped;
+    if (info.st_size == 0) return mapped;
+    void* data = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd.get(), 0);
+    if (data == MAP_FAILED) return Result<MappedFile>::failure(os_error_text(errno));
+    mapped.data_ = data;
+    mapped.size_ = static_cast<std::size_t>(info.st_size);
+    return mapped;
 }
 
 std::optional<FileHead> read_file_head(const std::filesystem::path& path) {

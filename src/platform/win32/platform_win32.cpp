@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "platform/platform.h"
 
@@ -135,6 +136,39 @@ Result<std::string> read_whole_file(const std::filesystem::path& path) {
     }
     content.resize(filled);
     return content;
+}
+
+MappedFile::MappedFile(MappedFile&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+
+MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
+    if (this != &other) {
+        if (data_ != nullptr) UnmapViewOfFile(data_);
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+}
+
+MappedFile::~MappedFile() {
+    if (data_ != nullptr) UnmapViewOfFile(data_);
+}
+
+Result<MappedFile> map_file(const std::filesystem::path& path) {
+    DWORD error = 0;
+    FileHandle file = open_regular_file(path, error);
+    if (!file) return Result<MappedFile>::failure(os_error_text(static_cast<int>(error)));
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.get(), &size)) return Result<MappedFile>::failure(os_error_text(static_cast<int>(GetLastError())));
+    MappedFile mapped;
+    if (size.QuadPart == 0) return mapped;
+    FileHandle mapping(CreateFileMappingW(file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
+    if (!mapping) return Result<MappedFile>::failure(os_error_text(static_cast<int>(GetLastError())));
+    void* data = MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0);
+    if (data == nullptr) return Result<MappedFile>::failure(os_error_text(static_cast<int>(GetLastError())));
+    mapped.data_ = data;
+    mapped.size_ = static_cast<std::size_t>(size.QuadPart);
+    return mapped;
 }
 
 std::optional<FileHead> read_file_head(const std::filesystem::path& path) {
