@@ -38,6 +38,21 @@ wait_for_window() {
   fail "no window named '$name' appeared"
 }
 
+# send_key TITLE KEY: presses KEY in the program's visible window titled TITLE. Only the
+# press is sent: the program acts on presses, and a key that closes the window would make
+# the release fail with BadWindow. A send that fails while the program still runs looks the
+# window up again and retries.
+send_key() {
+  local title=$1 key=$2 id
+  for _ in $(seq 1 20); do
+    id=$(wait_for_window "$title")
+    if xdotool keydown --window "$id" "$key" 2>/dev/null; then return 0; fi
+    kill -0 "$APP_PID" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  fail "could not send $key to the window '$title'"
+}
+
 # expect_exit STATUS WHAT: waits up to 20 s for the program to end with STATUS.
 expect_exit() {
   local expected=$1 what=$2 status=0

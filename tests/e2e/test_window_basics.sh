@@ -3,18 +3,15 @@
 source "$(dirname "$0")/lib.sh"
 
 start_app
-id=$(wait_for_window "Brisklet")
-xdotool key --window "$id" Escape
+send_key "Brisklet" Escape
 expect_exit 0 "Escape"
 
 start_app "$WORK/no such file.txt" "ignored second argument"
-id=$(wait_for_window "no such file.txt")
-xdotool key --window "$id" q
+send_key "no such file.txt" q
 expect_exit 0 "Q"
 
 # An argument that is not valid UTF-8 is still a path: the title shows U+FFFD for the bad byte.
 start_app "$WORK/caf$(printf '\xe9').txt"
-id=$(wait_for_window "caf�.txt")
-xdotool key --window "$id" Escape
+send_key "caf�.txt" Escape
 expect_exit 0 "non-UTF-8 argument"
 echo "window basics: ok"
