@@ -1,5 +1,7 @@
 #include "toolkit/font_library.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <imgui_freetype.h>
 
 #include <algorithm>
@@ -18,12 +20,33 @@ void add_base_glyphs(std::bitset<0x10000>& glyphs) {
     glyphs.set(0x2026);
 }
 
+// ImGui sizes a font so that ascender minus descender spans the requested pixels. Faces
+// differ a lot in that ratio (DejaVu 1.16 em, Noto CJK 1.45 em), so a fallback merged at
+// the same size would draw its characters visibly smaller than the primary's. This is the
+// ratio that lets each fallback be sized to the primary's em instead.
+float line_to_em_ratio(const FontData& font) {
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) return 0.0f;
+    float ratio = 0.0f;
+    FT_Face face = nullptr;
+    if (FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(font.bytes.data()),
+                           static_cast<FT_Long>(font.bytes.size()), font.face_index, &face) == 0) {
+        if (face->units_per_EM > 0)
+            ratio = static_cast<float>(face->ascender - face->descender) / static_cast<float>(face->units_per_EM);
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return ratio;
+}
+
 }  // namespace
 
 FontLibrary::FontLibrary() { add_base_glyphs(glyphs_); }
 
 void FontLibrary::set_definitions(FontDefinitions definitions) {
     definitions_ = std::move(definitions);
+    for (FontData& font : definitions_.fonts)
+        if (font.line_to_em <= 0.0f && !font.bytes.empty()) font.line_to_em = line_to_em_ratio(font);
     for (const Baked& baked : baked_) pending_.push_back(baked.key);
     baked_.clear();
 }
@@ -106,9 +129,16 @@ std::vector<ImWchar> FontLibrary::glyph_ranges() const {
 
 ImFont* FontLibrary::add_face(ImFontAtlas& atlas, FontFace face, int pixels) {
     ImFont* result = nullptr;
+    float primary_line_to_em = 0.0f;
     for (const std::string& name : definitions_.families[static_cast<std::size_t>(face)]) {
         const FontData* data = find_font(name);
         if (data == nullptr) continue;
+        float size = static_cast<float>(pixels);
+        if (result == nullptr) {
+            primary_line_to_em = data->line_to_em;
+        } else if (primary_line_to_em > 0.0f && data->line_to_em > 0.0f) {
+            size = std::round(size * data->line_to_em / primary_line_to_em);  // same em as the primary
+        }
         ImFontConfig config;
         // ImGui copies font bytes it does not own, 19 MB for the CJK face at every size. Claim
         // ownership while adding (no copy), then give it back so the atlas never frees the
@@ -120,7 +150,7 @@ ImFont* FontLibrary::add_face(ImFontAtlas& atlas, FontFace face, int pixels) {
         config.OversampleV = 1;
         ImFont* font = atlas.AddFontFromMemoryTTF(const_cast<char*>(data->bytes.data()),
                                                   static_cast<int>(data->bytes.size()),
-                                                  static_cast<float>(pixels), &config, ranges_.data());
+                                                  size, &config, ranges_.data());
         atlas.ConfigData.back().FontDataOwnedByAtlas = false;
         if (result == nullptr) result = font;
     }

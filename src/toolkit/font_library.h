@@ -27,6 +27,7 @@ struct FontData {
     std::string_view bytes;                // a TrueType/OpenType file or collection
     std::shared_ptr<const void> storage;   // keeps `bytes` alive (a mapped file, a buffer)
     int face_index = 0;                    // face within a collection
+    float line_to_em = 0.0f;               // (ascender - descender) / em, filled in by FontLibrary
 };
 
 // Which font files make up each face: the first name is the primary font, the rest are
