@@ -228,7 +228,11 @@ Status run_main_window(std::optional<std::filesystem::path> initial_path) {
 
     ImGui_ImplGlfw_InitForOpenGL(window.get(), false);
     install_callbacks(window.get());
-    ImGui_ImplOpenGL3_Init("#version 330 core");
+    if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
+        ImGui_ImplGlfw_Shutdown();
+        ImGui::DestroyContext();
+        return Status::failure("cannot set up OpenGL rendering");
+    }
 
     {
         GlTextureStore textures;
