@@ -7,18 +7,21 @@
 
 namespace {
 
-// A font file mapped into memory, or none when it cannot be read or is empty.
+// A font file mapped into memory, or none when it cannot be read or holds no usable font.
 std::optional<FontData> read_font(const char* name, const std::filesystem::path& path) {
     auto mapped = platform::map_file(path);
     if (!mapped || mapped.value().bytes().empty()) return std::nullopt;
     auto storage = std::make_shared<const platform::MappedFile>(std::move(mapped).value());
-    return FontData{name, storage->bytes(), storage, 0};
+    FontData font{name, storage->bytes(), storage, 0};
+    if (!FontLibrary::is_usable(font)) return std::nullopt;  // not a font the rasteriser can open
+    return font;
 }
 
 }  // namespace
 
-void install_fonts(FontLibrary& fonts) {
-    const platform::FontPaths& paths = platform::font_paths();
+void install_fonts(FontLibrary& fonts) { install_fonts(fonts, platform::font_paths()); }
+
+void install_fonts(FontLibrary& fonts, const platform::FontPaths& paths) {
     FontDefinitions definitions;
 
     const auto add = [&](const char* name, const std::filesystem::path& path, FontFace face) {

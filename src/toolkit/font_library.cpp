@@ -47,9 +47,12 @@ void FontLibrary::set_definitions(FontDefinitions definitions) {
     definitions_ = std::move(definitions);
     for (FontData& font : definitions_.fonts)
         if (font.line_to_em <= 0.0f && !font.bytes.empty()) font.line_to_em = line_to_em_ratio(font);
+    std::erase_if(definitions_.fonts, [](const FontData& font) { return font.line_to_em <= 0.0f; });
     for (const Baked& baked : baked_) pending_.push_back(baked.key);
     baked_.clear();
 }
+
+bool FontLibrary::is_usable(const FontData& font) { return !font.bytes.empty() && line_to_em_ratio(font) > 0.0f; }
 
 void FontLibrary::set_ui_scale(float scale) {
     if (scale <= 0.0f || scale == ui_scale_) return;
@@ -184,7 +187,16 @@ void FontLibrary::rebuild(ImGuiIO& io) {
 
     baked_.clear();
     for (const SizeKey& key : keys) baked_.push_back(Baked{key, add_face(atlas, key.face, key.pixels), generation_});
-    atlas.Build();
+    if (!atlas.Build()) {
+        // Never leave ImGui without an atlas: fall back to the built-in font at every size.
+        atlas.Clear();
+        for (Baked& baked : baked_) {
+            ImFontConfig config;
+            config.SizePixels = static_cast<float>(baked.key.pixels);
+            baked.font = atlas.AddFontDefault(&config);
+        }
+        atlas.Build();
+    }
 
     io.FontDefault = baked_.front().font;
     pending_.clear();

@@ -45,7 +45,12 @@ public:
 
     FontLibrary();
 
+    // Fonts the rasteriser cannot open are dropped here, so a broken file on disk can never
+    // leave the atlas unbuilt.
     void set_definitions(FontDefinitions definitions);
+
+    // Whether the rasteriser can open this face (a usable TrueType/OpenType font).
+    static bool is_usable(const FontData& font);
     const FontDefinitions& definitions() const { return definitions_; }
 
     // Physical pixels per point; a change re-bakes every size.
