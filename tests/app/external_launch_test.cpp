@@ -116,6 +116,7 @@ TEST_F(ExternalLaunchTest, ConfiguredToolGetsThePathAsItsOnlyArgument) {
         "back\\slash\\.png",
         "$(touch pwned) `id` ; | & *.png",
         "new\nline\ttab.png",
+        "not utf-8 \xFF\xFE.png",
     };
     for (const char* name : NAMES) {
         SCOPED_TRACE(name);
