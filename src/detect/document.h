@@ -12,6 +12,7 @@
 #include "detect/gpu_texture.h"
 #include "detect/markdown_render_cache.h"
 #include "detect/pixel_image.h"
+#include "detect/text_layout_cache.h"
 
 struct Vec2 {
     float x = 0.0f;
@@ -35,6 +36,7 @@ struct TextDoc {
     std::size_t line_count = 0;
     std::uint64_t file_size = 0;
     float font_size = 14.0f;  // points
+    TextLayoutCache layout;   // filled by the text view; never part of the content
 };
 
 struct MarkdownDoc {

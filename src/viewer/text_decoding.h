@@ -4,4 +4,13 @@
 #include <string_view>
 
 // The raw bytes of a text-like file as UTF-8. Never fails: malformed input becomes U+FFFD.
+// Order: UTF-8 mark, UTF-16LE mark, UTF-16BE mark, valid UTF-8 as is, otherwise the legacy
+// encoding the detector guesses over the whole content.
 std::string decode_text(std::string_view bytes);
+
+// The WHATWG encoding name that decode_text would use for content that is neither marked nor
+// valid UTF-8 ("Shift_JIS", "EUC-KR", "windows-1252", ...). Exposed for tests and the bench.
+std::string detect_legacy_encoding(std::string_view bytes);
+
+// Decodes `bytes` with a WHATWG encoding by name, without looking for a mark.
+std::string decode_with_encoding(std::string_view bytes, std::string_view whatwg_name);

@@ -1,0 +1,46 @@
+#pragma once
+// The text view's per-document layout: where lines start, and how they wrap at a given
+// number of columns. Built by the view the first time it shows the document and rebuilt only
+// when the column count changes (width or font size), so a frame costs the same at the top
+// and the bottom of a 200 MB file.
+
+#include <bitset>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct TextLineIndex {
+    // Byte offset of each line's first byte, plus the text's size. A line's visible part ends
+    // before its "\n" (and a "\r" right before it).
+    std::vector<std::uint64_t> line_starts;
+    // One bit per line: printable ASCII only, so a line of n bytes is n columns wide.
+    std::vector<bool> simple;
+    // The characters the document uses (Basic Multilingual Plane), for the font's glyph set.
+    std::unique_ptr<std::bitset<0x10000>> characters;
+    bool characters_noted = false;
+    bool built = false;
+    std::size_t line_count() const { return line_starts.empty() ? 0 : line_starts.size() - 1; }
+};
+
+struct TextWrap {
+    int columns = 0;                     // the key: cells per row
+    std::vector<std::uint64_t> row_starts;  // first visual row of each line; one more entry = total rows
+    // Rows of complex lines (tabs, controls, non-ASCII) cannot be found by arithmetic: for
+    // every such line longer than one checkpoint, the byte offset of each CHECKPOINT_ROWS-th row.
+    struct Checkpoints {
+        std::uint64_t line = 0;
+        std::vector<std::uint64_t> offsets;  // offsets[k] = start of row (k + 1) * CHECKPOINT_ROWS
+    };
+    std::vector<Checkpoints> checkpoints;  // sorted by line
+    std::uint64_t last_used = 0;
+    std::uint64_t total_rows() const { return row_starts.empty() ? 0 : row_starts.back(); }
+};
+
+struct TextLayoutCache {
+    TextLineIndex index;
+    std::vector<TextWrap> wraps;  // a few recent column counts, least recently used dropped
+    double scroll_row = 0.0;      // visual rows above the top of the view, fractional
+    int scroll_columns = 0;       // the wrap scroll_row counts rows of
+    std::uint64_t use_counter = 0;
+    bool dragging_scrollbar = false;
+};

@@ -1,0 +1,75 @@
+#pragma once
+// Monospace layout of a text document on a grid of cells: the line index, wrapping at a
+// column count, and finding the bytes of any visual row without walking the whole text.
+//
+// Cells: printable characters take one cell, East Asian wide and fullwidth characters two,
+// combining marks and format characters none. Tabs advance to the next multiple of
+// TAB_COLUMNS cells of the visual row. Control characters are drawn as their Unicode
+// control pictures (U+2400..U+2421) in one cell, so they are visible, never nothing.
+
+#include <cstdint>
+#include <string_view>
+
+#include "detect/text_layout_cache.h"
+
+inline constexpr int TAB_COLUMNS = 8;
+inline constexpr std::uint64_t CHECKPOINT_ROWS = 64;
+
+// Cells of `c` when it is not a tab (0, 1 or 2).
+int cell_width(char32_t c);
+
+// What is drawn for `c`: control characters become control pictures, a lone CR too, C1
+// controls and characters outside the Basic Multilingual Plane become U+FFFD.
+char32_t display_character(char32_t c);
+
+void build_line_index(std::string_view text, TextLineIndex& index);
+
+// The visible bytes of line `line` (line break removed).
+struct ByteRange {
+    std::uint64_t begin = 0;
+    std::uint64_t end = 0;
+};
+ByteRange line_bytes(std::string_view text, const TextLineIndex& index, std::uint64_t line);
+
+// The wrap for `columns` from the cache, computed when missing.
+const TextWrap& wrap_for(std::string_view text, TextLayoutCache& cache, int columns);
+
+// Steps through the characters of one visual row, giving each its cell.
+struct RowCursor {
+    std::uint64_t line = 0;
+    std::uint64_t row_in_line = 0;
+    std::uint64_t begin = 0;  // first byte of the row
+    std::uint64_t end = 0;    // one past its last byte
+};
+
+// The visual row `row` (0-based over the whole document); row must be below total_rows().
+RowCursor locate_row(std::string_view text, const TextLineIndex& index, const TextWrap& wrap, std::uint64_t row);
+
+// The row after `row`; `row` must not be the last one.
+RowCursor next_row(std::string_view text, const TextLineIndex& index, const TextWrap& wrap, const RowCursor& row);
+
+// Calls visit(code_point, column, cells) for each character of the row; tabs are visited
+// with their expanded width.
+template <class Visit>
+void for_each_cell(std::string_view text, const RowCursor& row, Visit&& visit);
+
+// End of the row starting at `begin` within [begin, line_end) for `columns` cells.
+std::uint64_t row_end(std::string_view text, std::uint64_t begin, std::uint64_t line_end, int columns);
+
+// ---------------------------------------------------------------------------------------
+
+namespace text_layout_detail {
+char32_t next_code_point(std::string_view text, std::uint64_t& pos);
+}
+
+template <class Visit>
+void for_each_cell(std::string_view text, const RowCursor& row, Visit&& visit) {
+    int column = 0;
+    std::uint64_t pos = row.begin;
+    while (pos < row.end) {
+        const char32_t c = text_layout_detail::next_code_point(text, pos);
+        const int cells = c == U'\t' ? TAB_COLUMNS - column % TAB_COLUMNS : cell_width(c);
+        visit(c, column, cells);
+        column += cells;
+    }
+}
