@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
     if (argc < 3) return usage();
     const std::string_view command = argv[1];
     const std::filesystem::path path = argv[2];
+    if (command.starts_with("text-")) return bench::run_text_command(argc, argv);
     if (command == "load") return bench::run_load(path);
     if (command == "dump") return bench::run_dump(path);
     if (command == "frames" && argc >= 4) return bench::run_frames(path, std::atoi(argv[3]));

@@ -33,8 +33,8 @@ Document load_document(const std::filesystem::path& path, TextureStore& textures
     auto bytes = platform::read_whole_file(path);
     if (!bytes) return error_document(bytes.error());
     const std::uint64_t file_size = bytes.value().size();
-    std::string text = decode_text(bytes.value());
-    bytes.value() = std::string();  // the raw bytes go before the document is built
+    // Valid UTF-8 keeps its buffer; anything else is decoded and the raw bytes go with `bytes`.
+    std::string text = decode_text(std::move(bytes).value());
 
     switch (*kind) {
         case FileKind::Text: {

@@ -41,6 +41,8 @@ struct TextLayoutCache {
     std::vector<TextWrap> wraps;  // a few recent column counts, least recently used dropped
     double scroll_row = 0.0;      // visual rows above the top of the view, fractional
     int scroll_columns = 0;       // the wrap scroll_row counts rows of
+    double scroll_fraction = 0.0;   // scroll_row over the total rows, as of the last frame
+    double pending_fraction = -1.0; // set to scroll there on the next frame (0..1), else negative
     std::uint64_t use_counter = 0;
     bool dragging_scrollbar = false;
 };

@@ -76,6 +76,9 @@ public:
     void rebuild(ImGuiIO& io);
 
     std::size_t glyph_count() const { return glyphs_.count(); }
+    // Changes with every rebuild: layouts measured with the fonts of an older generation
+    // (possibly stand-ins of another size) must be measured again.
+    std::uint64_t generation() const { return generation_; }
     std::size_t baked_size_count() const { return baked_.size(); }
 
 private:

@@ -329,3 +329,12 @@ std::string decode_text(std::string_view bytes) {
     // have excluded every mark already, so the guess decodes the whole content.
     return decode_whatwg(bytes, detect_legacy_encoding(bytes)).text;
 }
+
+std::string decode_text(std::string&& bytes) {
+    const bool utf8_mark = bytes.size() >= 3 && std::string_view(bytes).starts_with("\xEF\xBB\xBF");
+    const std::string_view rest = std::string_view(bytes).substr(utf8_mark ? 3 : 0);
+    const bool other_mark = rest.size() == bytes.size() && (rest.starts_with("\xFF\xFE") || rest.starts_with("\xFE\xFF"));
+    if (other_mark || !is_valid_utf8(rest)) return decode_text(std::string_view(bytes));
+    if (utf8_mark) bytes.erase(0, 3);
+    return std::move(bytes);
+}

@@ -7,6 +7,9 @@
 // Order: UTF-8 mark, UTF-16LE mark, UTF-16BE mark, valid UTF-8 as is, otherwise the legacy
 // encoding the detector guesses over the whole content.
 std::string decode_text(std::string_view bytes);
+// The same, reusing the buffer of `bytes` when it is already UTF-8 (the common case), so a
+// large file is not copied.
+std::string decode_text(std::string&& bytes);
 
 // The WHATWG encoding name that decode_text would use for content that is neither marked nor
 // valid UTF-8 ("Shift_JIS", "EUC-KR", "windows-1252", ...). Exposed for tests and the bench.

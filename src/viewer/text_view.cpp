@@ -43,14 +43,12 @@ void handle_scroll_input(const Frame& frame, TextLayoutCache& cache, bool hovere
     if (key_pressed(frame, Key::End)) cache.scroll_row = 1e300;  // clamped below
 }
 
-void draw_rows(const TextDoc& document, const TextWrap& wrap, ImFont& font, float size, ImVec2 origin, float cell,
-               float line_height, std::uint64_t first_row, std::uint64_t row_count) {
+void draw_rows(std::string_view text, const TextLineIndex& index, const TextWrap& wrap, ImFont& font, float size, ImVec2 origin,
+               float cell, float line_height, std::uint64_t first_row, std::uint64_t row_count) {
     ImDrawList& painter = *ImGui::GetWindowDrawList();
     const ImU32 text_colour = ImGui::GetColorU32(ImGuiCol_Text);
     const ImU32 control_colour = ImGui::GetColorU32(ImGuiCol_TextDisabled);
     const float scale = size / font.FontSize;
-    const std::string_view text = document.text;
-    const TextLineIndex& index = document.layout.index;
 
     RowCursor row = locate_row(text, index, wrap, first_row);
     for (std::uint64_t i = 0; i < row_count; ++i) {
@@ -70,12 +68,8 @@ void draw_rows(const TextDoc& document, const TextWrap& wrap, ImFont& font, floa
 
 }  // namespace
 
-void show_text_view(Frame& frame, TextDoc& document, bool show_status_line) {
-    apply_zoom_gesture(frame, document.font_size, MIN_POINTS, MAX_POINTS, RESET_POINTS);
-    const ViewArea area = take_view_area();
-    TextLayoutCache& cache = document.layout;
-
-    if (!cache.index.built) build_line_index(document.text, cache.index);
+void show_text_grid(Frame& frame, std::string_view text, TextLayoutCache& cache, float points, const ViewArea& area) {
+    if (!cache.index.built) build_line_index(text, cache.index);
     if (!cache.index.characters_noted && cache.index.characters) {
         const auto& characters = *cache.index.characters;
         for (char32_t c = 0x80; c < characters.size(); ++c)
@@ -83,8 +77,8 @@ void show_text_view(Frame& frame, TextDoc& document, bool show_status_line) {
         cache.index.characters_noted = true;
     }
 
-    ImFont* font = frame.fonts.get(FontFace::Monospace, document.font_size);
-    const float size = frame.fonts.pixel_size(document.font_size);
+    ImFont* font = frame.fonts.get(FontFace::Monospace, points);
+    const float size = frame.fonts.pixel_size(points);
     const ImFontGlyph* m_glyph = font->FindGlyph('M');
     const float cell = std::max(1.0f, (m_glyph != nullptr ? m_glyph->AdvanceX : font->FontSize * 0.6f) * size / font->FontSize);
     const float line_height = std::round(size * 1.2f);
@@ -100,7 +94,7 @@ void show_text_view(Frame& frame, TextDoc& document, bool show_status_line) {
     const int columns = std::max(1, static_cast<int>(std::floor(text_width / cell)));
 
     const int old_columns = cache.scroll_columns;
-    const TextWrap& wrap = wrap_for(document.text, cache, columns);
+    const TextWrap& wrap = wrap_for(text, cache, columns);
     if (old_columns != 0 && old_columns != columns) cache.scroll_row = carry_scroll(cache, old_columns, wrap);
     cache.scroll_columns = columns;
 
@@ -108,14 +102,19 @@ void show_text_view(Frame& frame, TextDoc& document, bool show_status_line) {
     painter.AddRectFilled(area.min, area.max, ImGui::GetColorU32(ImGuiCol_FrameBg));
 
     ImGui::SetCursorScreenPos(area.min);
-    ImGui::InvisibleButton("##text_view", ImVec2(std::max(1.0f, area.size().x - bar_width), std::max(1.0f, area.size().y)));
+    ImGui::InvisibleButton("##text_grid", ImVec2(std::max(1.0f, area.size().x - bar_width), std::max(1.0f, area.size().y)));
     const bool hovered = ImGui::IsItemHovered();
 
     const double page_rows = static_cast<double>(text_height / line_height);
     const double total_rows = static_cast<double>(wrap.total_rows());
     const double max_scroll = std::max(0.0, total_rows - page_rows);
+    if (cache.pending_fraction >= 0.0) {
+        cache.scroll_row = cache.pending_fraction * total_rows;
+        cache.pending_fraction = -1.0;
+    }
     handle_scroll_input(frame, cache, hovered, page_rows);
     cache.scroll_row = std::clamp(cache.scroll_row, 0.0, max_scroll);
+    cache.scroll_fraction = total_rows > 0.0 ? cache.scroll_row / total_rows : 0.0;
 
     const ScrollBarRect bar{ImVec2(area.max.x - bar_width, area.min.y), area.max};
     scroll_bar(bar, "##text_scroll", total_rows, page_rows, cache.scroll_row, cache.dragging_scrollbar);
@@ -125,17 +124,22 @@ void show_text_view(Frame& frame, TextDoc& document, bool show_status_line) {
         const float offset = static_cast<float>(cache.scroll_row - static_cast<double>(first_row)) * line_height;
         const auto rows_shown = static_cast<std::uint64_t>(std::ceil((text_height + offset) / line_height)) + 1;
         const std::uint64_t row_count = std::min(rows_shown, wrap.total_rows() - first_row);
-        // Glyphs sit in the upper part of the taller line box.
+        // Glyphs sit in the middle of the taller line box.
         const ImVec2 origin(text_min.x, text_min.y - offset + std::round((line_height - size) * 0.5f));
         painter.PushClipRect(text_min, text_max, true);
-        draw_rows(document, wrap, *font, size, origin, cell, line_height, first_row, row_count);
+        draw_rows(text, cache.index, wrap, *font, size, origin, cell, line_height, first_row, row_count);
         painter.PopClipRect();
     }
+}
 
+void show_text_view(Frame& frame, TextDoc& document, bool show_status_line) {
+    apply_zoom_gesture(frame, document.font_size, MIN_POINTS, MAX_POINTS, RESET_POINTS);
+    const ViewArea area = take_view_area();
+    show_text_grid(frame, document.text, document.layout, document.font_size, area);
     if (show_status_line) {
         char status[128];
         std::snprintf(status, sizeof status, "%zu行  %.0fpt  %s", document.line_count,
                       static_cast<double>(document.font_size), format_file_size(document.file_size).c_str());
-        draw_status_line(frame, painter, area.max, status);
+        draw_status_line(frame, *ImGui::GetWindowDrawList(), area.max, status);
     }
 }

@@ -1,6 +1,14 @@
 #pragma once
 
+#include <string_view>
+
 #include "detect/document.h"
 #include "toolkit/frame.h"
+#include "viewer/status_line.h"
 
 void show_text_view(Frame& frame, TextDoc& document, bool show_status_line);
+
+// A read-only monospace box over `area`: wrapped at its width, only the visible rows laid out
+// and drawn, scrolled by wheel, keys and its own scroll bar. Used by the text view and the
+// Markdown source view.
+void show_text_grid(Frame& frame, std::string_view text, TextLayoutCache& cache, float points, const ViewArea& area);

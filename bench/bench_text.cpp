@@ -1,0 +1,161 @@
+// Text benchmarks of brisklet-bench:
+//
+//   brisklet-bench text-quality TSV             legacy-encoded sentences: how many decode back
+//   brisklet-bench text-validate FILE [REPEAT]  UTF-8 validation throughput on FILE
+//   brisklet-bench text-decode FILE             decode_text time on FILE
+//   brisklet-bench text-frames FILE N [WIDTH]   text view CPU per frame at the top, middle and end
+
+#include <time.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <variant>
+
+#include "detect/load_document.h"
+#include "platform/platform.h"
+#include "tests/viewer/legacy_corpus.h"
+#include "toolkit/headless.h"
+#include "viewer/text_decoding.h"
+#include "viewer/text_view.h"
+#include "viewer/utf8_validation.h"
+
+namespace bench {
+
+namespace {
+
+double now_seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+double cpu_now() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+int run_quality(const char* tsv) {
+    const auto samples = legacy_corpus::load(tsv);
+    if (samples.empty()) {
+        std::fprintf(stderr, "no samples in %s\n", tsv);
+        return 1;
+    }
+    std::map<std::string, std::pair<int, int>> by_group, by_length;
+    int ok_total = 0;
+    for (const auto& sample : samples) {
+        const bool ok = decode_text(sample.encoded) == sample.utf8;
+        ok_total += ok;
+        auto& group = by_group[sample.language + " " + sample.encoding];
+        group.first += ok;
+        ++group.second;
+        char length[32];
+        std::snprintf(length, sizeof length, "%5zu", sample.target_bytes);
+        auto& bucket = by_length[length];
+        bucket.first += ok;
+        ++bucket.second;
+        if (!ok)
+            std::printf("miss  %s %-12s %4zu bytes  guessed %s\n", sample.language.c_str(), sample.encoding.c_str(),
+                        sample.encoded.size(), detect_legacy_encoding(sample.encoded).c_str());
+    }
+    for (const auto& [name, counts] : by_group) std::printf("group  %-18s %d/%d\n", name.c_str(), counts.first, counts.second);
+    for (const auto& [name, counts] : by_length) std::printf("up to %s bytes  %d/%d\n", name.c_str(), counts.first, counts.second);
+    std::printf("total  %d/%zu\n", ok_total, samples.size());
+    return 0;
+}
+
+int run_validate(const char* path, int repeat) {
+    auto bytes = platform::read_whole_file(path);
+    if (!bytes) {
+        std::fprintf(stderr, "%s\n", bytes.error().c_str());
+        return 1;
+    }
+    const std::string& data = bytes.value();
+    bool valid = true;
+    const double started = now_seconds();
+    for (int i = 0; i < repeat; ++i) valid = is_valid_utf8(data) && valid;
+    const double seconds = (now_seconds() - started) / repeat;
+    std::printf("{\"bytes\":%zu,\"valid\":%s,\"validate_ms\":%.3f,\"gb_per_s\":%.2f}\n", data.size(), valid ? "true" : "false",
+                seconds * 1e3, static_cast<double>(data.size()) / seconds / 1e9);
+    return 0;
+}
+
+int run_decode(const char* path) {
+    auto bytes = platform::read_whole_file(path);
+    if (!bytes) {
+        std::fprintf(stderr, "%s\n", bytes.error().c_str());
+        return 1;
+    }
+    const double started = now_seconds();
+    const std::string text = decode_text(bytes.value());
+    const double seconds = now_seconds() - started;
+    std::printf("{\"bytes\":%zu,\"utf8_bytes\":%zu,\"decode_ms\":%.3f}\n", bytes.value().size(), text.size(), seconds * 1e3);
+    return 0;
+}
+
+// Frames of the text view alone at a window width, after scrolling to a position; the first
+// frame at a position also pays for layout work the later ones reuse, so it is reported apart.
+int run_frames(const char* path, int frame_count, float width) {
+    HeadlessUi ui(width, 700.0f);
+    const double load_started = now_seconds();
+    Document document = load_document(path, ui.textures);
+    const double load_seconds = now_seconds() - load_started;
+    auto* text = std::get_if<TextDoc>(&document);
+    if (text == nullptr) {
+        std::fprintf(stderr, "not a text document\n");
+        return 1;
+    }
+    const auto frame_body = [&](Frame& frame) {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+        ImGui::Begin("central", nullptr, ImGuiWindowFlags_NoDecoration);
+        show_text_view(frame, *text, true);
+        ImGui::End();
+    };
+    const auto run_one = [&](Key key, bool press) {
+        Frame frame = ui.make_frame(0.0);
+        if (press) frame.input.key_presses.push_back(KeyPress{key});
+        const double started = cpu_now();
+        ui.run_frame(frame, [&] { frame_body(frame); });
+        return cpu_now() - started;
+    };
+    const double first = run_one(Key::Home, false);
+    std::printf("{\"width\":%.0f,\"load_ms\":%.1f,\"first_frame_ms\":%.2f", static_cast<double>(width), load_seconds * 1e3,
+                first * 1e3);
+    for (int i = 0; i < 3; ++i) run_one(Key::Home, false);  // font bake
+
+    const char* names[] = {"top", "middle", "end"};
+    for (int position = 0; position < 3; ++position) {
+        if (position == 0) text->layout.scroll_row = 0.0;
+        if (position == 1) text->layout.scroll_row = static_cast<double>(text->layout.wraps.back().total_rows()) / 2.0;
+        if (position == 2) run_one(Key::End, true);
+        double total = 0.0, worst = 0.0;
+        for (int i = 0; i < frame_count; ++i) {
+            ImGui::GetIO().MousePos = ImVec2(width / 2.0f, 350.0f);
+            ImGui::GetIO().MouseWheel = position == 2 ? 1.0f : -1.0f;  // keep moving, towards the inside
+            const double spent = run_one(Key::Home, false);
+            total += spent;
+            worst = std::max(worst, spent);
+        }
+        std::printf(",\"%s_cpu_ms\":%.4f,\"%s_worst_ms\":%.4f", names[position], total * 1e3 / frame_count, names[position],
+                    worst * 1e3);
+    }
+    std::printf("}\n");
+    return 0;
+}
+
+}  // namespace
+
+int run_text_command(int argc, char** argv) {
+    const std::string command = argv[1];
+    if (command == "text-quality") return run_quality(argv[2]);
+    if (command == "text-validate") return run_validate(argv[2], argc >= 4 ? std::max(1, std::atoi(argv[3])) : 5);
+    if (command == "text-decode") return run_decode(argv[2]);
+    if (command == "text-frames" && argc >= 4)
+        return run_frames(argv[2], std::max(1, std::atoi(argv[3])), argc >= 5 ? static_cast<float>(std::atof(argv[4])) : 900.0f);
+    std::fprintf(stderr,
+                 "usage: brisklet-bench text-quality TSV | text-validate FILE [REPEAT] | text-decode FILE |\n"
+                 "       text-frames FILE N [WIDTH]\n");
+    return 2;
+}
+
+}  // namespace bench

@@ -1,0 +1,33 @@
+#pragma once
+// Lays the Markdown block model out at a width and scale: where each block starts, how tall
+// it is, and where every piece of its text goes. Done once per width, scale and font
+// generation, never per frame.
+
+#include "detect/markdown_render_cache.h"
+#include "toolkit/font_library.h"
+
+inline constexpr float MARKDOWN_BODY_POINTS = 14.0f;
+
+struct MarkdownSpacing {
+    float em = 0.0f;           // body pixel size
+    float list_indent = 0.0f;  // four spaces of the monospace face
+    float quote_indent = 0.0f;
+    float code_padding = 0.0f;
+    float cell_padding = 0.0f;
+};
+
+MarkdownSpacing markdown_spacing(FontLibrary& fonts, float scale);
+
+// Point size of a block's text: graded for headings, the body size otherwise.
+float markdown_block_points(const MarkdownBlock& block, float scale);
+
+FontFace markdown_face(std::uint8_t style);
+
+// Left edge of a block's content, pixels from the document's left.
+float markdown_block_indent(const MarkdownBlock& block, const MarkdownSpacing& spacing);
+
+void layout_markdown(FontLibrary& fonts, const MarkdownModel& model, float width, float scale, MarkdownLayout& layout);
+
+// The runs a fragment refers to.
+const std::vector<MarkdownRun>& markdown_fragment_runs(const MarkdownModel& model, const MarkdownBlock& block,
+                                                       const MarkdownFragment& fragment);
