@@ -38,6 +38,7 @@ struct RunLayout {
     float x = 0.0f;
     float y = 0.0f;
     float widest = 0.0f;
+    std::size_t first = out.size();  // fragments before this belong to other blocks or cells
 
     void new_line() {
         x = 0.0f;
@@ -45,7 +46,7 @@ struct RunLayout {
     }
 
     void place(std::uint32_t run, std::size_t begin, std::size_t end, float piece_width) {
-        if (!out.empty()) {
+        if (out.size() > first) {
             MarkdownFragment& last = out.back();
             if (last.cell == cell && last.run == run && last.y == y && last.begin + last.length == begin) {
                 last.length += static_cast<std::uint32_t>(end - begin);
@@ -262,13 +263,10 @@ void layout_markdown(FontLibrary& fonts, const MarkdownModel& model, float width
             }
             case MarkdownBlockKind::Code:
             case MarkdownBlockKind::Html: {
-                std::string_view code = block.code;
-                while (!code.empty() && code.back() == '\n') code.remove_suffix(1);
-                const std::vector<MarkdownRun> runs{MarkdownRun{std::string(code), MD_STYLE_CODE, -1}};
                 const float pad = spacing.code_padding;
                 const std::size_t first = layout.fragments.size();
                 RunLayout lines{fonts, layout.fragments, placed.font_points, line_height, std::max(em, available - 2.0f * pad), MD_STYLE_CODE};
-                height = lines.lay_out(runs) + 2.0f * pad;
+                height = lines.lay_out(block.runs) + 2.0f * pad;
                 for (std::size_t f = first; f < layout.fragments.size(); ++f) {
                     layout.fragments[f].x += pad;
                     layout.fragments[f].y += pad;

@@ -60,6 +60,13 @@ struct Parser {
 
     void close_leaf() {
         if (leaf < 0) return;
+        MarkdownBlock& block = model.blocks[static_cast<std::size_t>(leaf)];
+        if (block.kind == MarkdownBlockKind::Code || block.kind == MarkdownBlockKind::Html) {
+            // Laid out and drawn as one monospace run; the final line break is no line of its own.
+            std::string_view code = block.code;
+            while (!code.empty() && code.back() == '\n') code.remove_suffix(1);
+            block.runs.assign(1, MarkdownRun{std::string(code), MD_STYLE_CODE, -1});
+        }
         detect_alert();
         if (Container* quote = innermost(ContainerKind::Quote)) quote->first_block = false;
         leaf = -1;
@@ -365,6 +372,7 @@ MarkdownModel parse_markdown(std::string_view source) {
         MarkdownBlock block;
         block.kind = MarkdownBlockKind::Code;
         block.code = std::string(source);
+        block.runs.assign(1, MarkdownRun{block.code, MD_STYLE_CODE, -1});
         parser.model.blocks.push_back(std::move(block));
         return std::move(parser.model);
     }
@@ -382,6 +390,7 @@ MarkdownModel parse_markdown(std::string_view source) {
         MarkdownBlock block;
         block.kind = MarkdownBlockKind::Code;
         block.code = std::string(source);
+        block.runs.assign(1, MarkdownRun{block.code, MD_STYLE_CODE, -1});
         fallback.blocks.push_back(std::move(block));
         return fallback;
     }

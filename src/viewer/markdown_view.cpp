@@ -272,10 +272,12 @@ void show_markdown_view(Frame& frame, MarkdownDoc& document, bool show_status_li
         show_rendered(frame, document, area);
     }
 
-    if (show_status_line) {
-        char status[160];
-        std::snprintf(status, sizeof status, "%zu行  %s  %.0f%%  %s", document.line_count, document.show_raw ? "raw" : "md",
-                      static_cast<double>(document.scale) * 100.0, format_file_size(document.file_size).c_str());
-        draw_status_line(frame, *ImGui::GetWindowDrawList(), area.max, status);
-    }
+    if (show_status_line) draw_status_line(frame, *ImGui::GetWindowDrawList(), area.max, markdown_status(document));
+}
+
+std::string markdown_status(const MarkdownDoc& document) {
+    char status[160];
+    std::snprintf(status, sizeof status, "%zu行  %s  %.0f%%  %s", document.line_count, document.show_raw ? "raw" : "md",
+                  static_cast<double>(document.scale) * 100.0, format_file_size(document.file_size).c_str());
+    return status;
 }

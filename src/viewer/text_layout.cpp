@@ -43,8 +43,9 @@ const std::array<std::uint8_t, 0x10000>& bmp_widths() {
     static const auto table = [] {
         std::array<std::uint8_t, 0x10000> widths{};
         for (char32_t c = 0; c < 0x10000; ++c) widths[c] = static_cast<std::uint8_t>(classify(c));
-        for (char32_t c = 0; c < 0x20; ++c) widths[c] = 1;  // drawn as control pictures
-        for (char32_t c = 0x7F; c < 0xA0; ++c) widths[c] = 1;
+        for (char32_t c = 0; c < 0x20; ++c) widths[c] = 2;  // caret notation: ^@, ^A, ...
+        widths[0x7F] = 2;                                   // ^?
+        for (char32_t c = 0x80; c < 0xA0; ++c) widths[c] = 1;  // U+FFFD
         return widths;
     }();
     return table;
@@ -79,8 +80,6 @@ void collect_characters(std::string_view text, std::bitset<0x10000>& characters)
         const char32_t c = utf8::decode_next(text, pos);
         characters.set(display_character(c));
     }
-    // Control bytes are ASCII and skipped above; their pictures are few, so always add them.
-    for (char32_t c = 0x2400; c <= 0x2421; ++c) characters.set(c);
 }
 
 std::uint64_t rows_of_simple(std::uint64_t bytes, int columns) {
@@ -116,14 +115,14 @@ void compute_wrap(std::string_view text, const TextLineIndex& index, TextWrap& w
 
 }  // namespace
 
+bool is_caret_control(char32_t c) { return (c < 0x20 && c != U'\t') || c == 0x7F; }
+
 int cell_width(char32_t c) {
     if (c < 0x10000) return bmp_widths()[c];
     return c <= 0x10FFFF ? classify(c) : 1;
 }
 
 char32_t display_character(char32_t c) {
-    if (c < 0x20) return 0x2400 + c;  // control pictures: NUL is U+2400, CR U+240D, ...
-    if (c == 0x7F) return 0x2421;
     if (c >= 0x80 && c < 0xA0) return utf8::REPLACEMENT_CHARACTER;
     if (c >= 0x10000) return utf8::REPLACEMENT_CHARACTER;  // the glyph atlas holds the BMP only
     return c;

@@ -4,8 +4,9 @@
 //
 // Cells: printable characters take one cell, East Asian wide and fullwidth characters two,
 // combining marks and format characters none. Tabs advance to the next multiple of
-// TAB_COLUMNS cells of the visual row. Control characters are drawn as their Unicode
-// control pictures (U+2400..U+2421) in one cell, so they are visible, never nothing.
+// TAB_COLUMNS cells of the visual row. Control characters are drawn in caret notation in two
+// cells (^@ for NUL, ^M for a lone CR, ^? for DEL), so they are visible, never nothing; the
+// installed fonts have no control pictures.
 
 #include <cstdint>
 #include <string_view>
@@ -16,10 +17,11 @@ inline constexpr int TAB_COLUMNS = 8;
 inline constexpr std::uint64_t CHECKPOINT_ROWS = 64;
 
 // Cells of `c` when it is not a tab (0, 1 or 2).
+bool is_caret_control(char32_t c);
 int cell_width(char32_t c);
 
-// What is drawn for `c`: control characters become control pictures, a lone CR too, C1
-// controls and characters outside the Basic Multilingual Plane become U+FFFD.
+// What is drawn for a printable `c`: C1 controls and characters outside the Basic
+// Multilingual Plane (the glyph atlas holds 16-bit characters) become U+FFFD.
 char32_t display_character(char32_t c);
 
 void build_line_index(std::string_view text, TextLineIndex& index);

@@ -56,12 +56,18 @@ void draw_rows(std::string_view text, const TextLineIndex& index, const TextWrap
         const float y = origin.y + static_cast<float>(i) * line_height;
         for_each_cell(text, row, [&](char32_t c, int column, int cells) {
             if (c == U' ' || c == U'\t') return;
+            float x = origin.x + static_cast<float>(column) * cell;
+            if (is_caret_control(c)) {
+                font.RenderChar(&painter, size, ImVec2(x, y), control_colour, '^');
+                font.RenderChar(&painter, size, ImVec2(x + cell, y), control_colour, static_cast<ImWchar>(c == 0x7F ? '?' : c + 0x40));
+                return;
+            }
             const char32_t shown = display_character(c);
             const ImFontGlyph* glyph = font.FindGlyph(static_cast<ImWchar>(shown));
-            float x = origin.x + static_cast<float>(column) * cell;
-            if (cells == 2 && glyph != nullptr) x += (2.0f * cell - glyph->AdvanceX * scale) * 0.5f;  // centre wide glyphs
-            const bool control = shown != c;
-            font.RenderChar(&painter, size, ImVec2(x, y), control ? control_colour : text_colour, static_cast<ImWchar>(shown));
+            if (glyph == nullptr) return;
+            if (cells == 2) x += (2.0f * cell - glyph->AdvanceX * scale) * 0.5f;  // centre wide glyphs in their two cells
+            if (cells == 0) x -= cell - (cell - (glyph->X1 - glyph->X0) * scale) * 0.5f + glyph->X0 * scale;  // marks over the previous cell
+            font.RenderChar(&painter, size, ImVec2(x, y), shown != c ? control_colour : text_colour, static_cast<ImWchar>(shown));
         });
     }
 }
@@ -136,10 +142,12 @@ void show_text_view(Frame& frame, TextDoc& document, bool show_status_line) {
     apply_zoom_gesture(frame, document.font_size, MIN_POINTS, MAX_POINTS, RESET_POINTS);
     const ViewArea area = take_view_area();
     show_text_grid(frame, document.text, document.layout, document.font_size, area);
-    if (show_status_line) {
-        char status[128];
-        std::snprintf(status, sizeof status, "%zu行  %.0fpt  %s", document.line_count,
-                      static_cast<double>(document.font_size), format_file_size(document.file_size).c_str());
-        draw_status_line(frame, *ImGui::GetWindowDrawList(), area.max, status);
-    }
+    if (show_status_line) draw_status_line(frame, *ImGui::GetWindowDrawList(), area.max, text_status(document));
+}
+
+std::string text_status(const TextDoc& document) {
+    char status[128];
+    std::snprintf(status, sizeof status, "%zu行  %.0fpt  %s", document.line_count, static_cast<double>(document.font_size),
+                  format_file_size(document.file_size).c_str());
+    return status;
 }

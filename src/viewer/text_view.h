@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "detect/document.h"
@@ -7,6 +8,9 @@
 #include "viewer/status_line.h"
 
 void show_text_view(Frame& frame, TextDoc& document, bool show_status_line);
+
+// "{lines}行  {points}pt  {size}"
+std::string text_status(const TextDoc& document);
 
 // A read-only monospace box over `area`: wrapped at its width, only the visible rows laid out
 // and drawn, scrolled by wheel, keys and its own scroll bar. Used by the text view and the
