@@ -128,7 +128,7 @@ TEST(TextView, ZoomStopsAtTheLimitsAndFResets) {
 TEST(TextView, WrapIsCachedPerColumnCountAndScrollingStaysInRange) {
     ViewHarness harness;
     std::string text;
-    for (int i = 0; i < 20000; ++i) text += "line " + std::to_string(i) + " " + std::string(static_cast<std::size_t>(i % 300), 'x') + "\n";
+    for (int i = 0; i < 20000; ++i) text += "line " + std::to_string(100000 + i) + " " + std::string(static_cast<std::size_t>(i % 2 ? 150 : 40), 'x') + "\n";
     TextDoc doc = make_doc(text);
     harness.frame(doc);  // the first frame may measure with a stand-in size until the font is baked
     harness.frame(doc);
