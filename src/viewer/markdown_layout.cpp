@@ -45,21 +45,22 @@ struct RunLayout {
         y += line_height;
     }
 
-    void place(std::uint32_t run, std::size_t begin, std::size_t end, float piece_width) {
+    // `visible_width` leaves out trailing spaces, which may hang past the line's end.
+    void place(std::uint32_t run, std::size_t begin, std::size_t end, float piece_width, float visible_width) {
         if (out.size() > first) {
             MarkdownFragment& last = out.back();
             if (last.cell == cell && last.run == run && last.y == y && last.begin + last.length == begin) {
                 last.length += static_cast<std::uint32_t>(end - begin);
-                last.width = x + piece_width - last.x;
+                last.width = x + visible_width - last.x;
                 x += piece_width;
-                widest = std::max(widest, x);
+                widest = std::max(widest, last.x + last.width);
                 return;
             }
         }
-        out.push_back(MarkdownFragment{x, y, piece_width, line_height, cell, run, static_cast<std::uint32_t>(begin),
+        out.push_back(MarkdownFragment{x, y, visible_width, line_height, cell, run, static_cast<std::uint32_t>(begin),
                                        static_cast<std::uint32_t>(end - begin)});
+        widest = std::max(widest, x + visible_width);
         x += piece_width;
-        widest = std::max(widest, x);
     }
 
     // Lays out runs from the current position; returns the height used.
@@ -74,7 +75,7 @@ struct RunLayout {
             if (style & MD_STYLE_IMAGE) {
                 const float box = line_height;
                 if (x > 0.0f && x + box > width) new_line();
-                place(index, 0, run.text.size(), box);
+                place(index, 0, run.text.size(), box, box);
                 continue;
             }
             ImFont* font = fonts.get(markdown_face(style), points);
@@ -117,8 +118,11 @@ struct RunLayout {
                     }
                     end = fit;
                     piece_width = measure(pos, end);
+                    place(index, pos, end, piece_width, piece_width);
+                    pos = end;
+                    continue;
                 }
-                place(index, pos, end, piece_width);
+                place(index, pos, end, piece_width, word_width);
                 pos = end;
             }
         }
@@ -164,7 +168,21 @@ float layout_table(FontLibrary& fonts, const MarkdownTable& table, const Markdow
     for (float w : natural) total += w;
     std::vector<float> widths = natural;
     if (total > available) {
-        for (std::size_t c = 0; c < columns; ++c) widths[c] = std::max(3.0f * spacing.em, available * natural[c] / total);
+        // Shrink in proportion, each column keeping a few characters where the width allows.
+        const float least = std::min(3.0f * spacing.em, available / static_cast<float>(columns));
+        float fixed = 0.0f, flexible = 0.0f;
+        for (std::size_t c = 0; c < columns; ++c) {
+            widths[c] = available * natural[c] / total;
+            if (widths[c] < least) {
+                widths[c] = least;
+                fixed += least;
+            } else {
+                flexible += widths[c];
+            }
+        }
+        const float room = available - fixed;
+        for (std::size_t c = 0; c < columns; ++c)
+            if (widths[c] > least && flexible > 0.0f) widths[c] = std::max(least, widths[c] * room / flexible);
     }
     block.column_x.assign(1, 0.0f);
     for (float w : widths) block.column_x.push_back(block.column_x.back() + w);
