@@ -110,18 +110,36 @@ void FontLibrary::note_text(std::string_view text) {
     }
 }
 
+void FontLibrary::note_drawn_code_point(char32_t code_point) {
+    if (code_point < 0x80 || code_point >= drawn_.size()) return;
+    drawn_.set(code_point);
+    if (!glyphs_.test(code_point)) note_code_point(code_point);
+    if (any_limited_ && !limited_set_.test(code_point)) glyphs_changed_ = true;
+}
+
+void FontLibrary::note_drawn_text(std::string_view text) {
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        if (static_cast<unsigned char>(text[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
+        note_drawn_code_point(utf8::decode_next(text, pos));
+    }
+}
+
 const FontData* FontLibrary::find_font(const std::string& name) const {
     for (const FontData& font : definitions_.fonts)
         if (font.name == name && !font.bytes.empty()) return &font;
     return nullptr;
 }
 
-std::vector<ImWchar> FontLibrary::glyph_ranges() const {
+std::vector<ImWchar> FontLibrary::glyph_ranges(const std::bitset<0x10000>& glyphs) {
     std::vector<ImWchar> ranges;
-    for (std::size_t c = 1; c < glyphs_.size(); ++c) {
-        if (!glyphs_.test(c)) continue;
+    for (std::size_t c = 1; c < glyphs.size(); ++c) {
+        if (!glyphs.test(c)) continue;
         std::size_t end = c;
-        while (end + 1 < glyphs_.size() && glyphs_.test(end + 1)) ++end;
+        while (end + 1 < glyphs.size() && glyphs.test(end + 1)) ++end;
         ranges.push_back(static_cast<ImWchar>(c));
         ranges.push_back(static_cast<ImWchar>(end));
         c = end;
@@ -130,7 +148,7 @@ std::vector<ImWchar> FontLibrary::glyph_ranges() const {
     return ranges;
 }
 
-ImFont* FontLibrary::add_face(ImFontAtlas& atlas, FontFace face, int pixels) {
+ImFont* FontLibrary::add_face(ImFontAtlas& atlas, FontFace face, int pixels, const ImWchar* ranges) {
     ImFont* result = nullptr;
     float primary_line_to_em = 0.0f;
     for (const std::string& name : definitions_.families[static_cast<std::size_t>(face)]) {
@@ -153,7 +171,7 @@ ImFont* FontLibrary::add_face(ImFontAtlas& atlas, FontFace face, int pixels) {
         config.OversampleV = 1;
         ImFont* font = atlas.AddFontFromMemoryTTF(const_cast<char*>(data->bytes.data()),
                                                   static_cast<int>(data->bytes.size()),
-                                                  size, &config, ranges_.data());
+                                                  size, &config, ranges);
         atlas.ConfigData.back().FontDataOwnedByAtlas = false;
         if (result == nullptr) result = font;
     }
@@ -180,13 +198,29 @@ void FontLibrary::rebuild(ImGuiIO& io) {
     keys.insert(keys.begin(), body);  // the first font added becomes the atlas default
 
     ++generation_;
-    ranges_ = glyph_ranges();
+    ranges_ = glyph_ranges(glyphs_);
+    const std::size_t glyph_total = glyphs_.count();
+    const auto limited = [&](const SizeKey& key) {
+        return glyph_total * static_cast<std::size_t>(key.pixels) * static_cast<std::size_t>(key.pixels) > GLYPH_AREA_BUDGET;
+    };
+    any_limited_ = std::any_of(keys.begin(), keys.end(), limited);
+    if (any_limited_) {
+        std::bitset<0x10000> base;
+        add_base_glyphs(base);
+        limited_set_ = base | (drawn_ & glyphs_);
+        limited_ranges_ = glyph_ranges(limited_set_);
+        // What is drawn from now on builds the next limited set, so it follows the view.
+        drawn_.reset();
+    }
     atlas.Clear();
     atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
     atlas.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
 
     baked_.clear();
-    for (const SizeKey& key : keys) baked_.push_back(Baked{key, add_face(atlas, key.face, key.pixels), generation_});
+    for (const SizeKey& key : keys) {
+        const ImWchar* ranges = limited(key) ? limited_ranges_.data() : ranges_.data();
+        baked_.push_back(Baked{key, add_face(atlas, key.face, key.pixels, ranges), generation_});
+    }
     if (!atlas.Build()) {
         // Never leave ImGui without an atlas: fall back to the built-in font at every size.
         atlas.Clear();

@@ -68,6 +68,12 @@ public:
     void note_code_point(char32_t code_point);
     bool has_code_point(char32_t code_point) const;
 
+    // Records that a character is on screen this frame. Large sizes of a large glyph set bake
+    // only the base set and what was drawn recently (see GLYPH_AREA_BUDGET); a character drawn
+    // at such a size for the first time asks for a rebuild, so it shows from the next frame.
+    void note_drawn_code_point(char32_t code_point);
+    void note_drawn_text(std::string_view text);
+
     bool needs_rebuild() const { return glyphs_changed_ || !pending_.empty(); }
 
     // Rebakes the atlas of `io` with every size in use and the whole glyph set, and makes the
@@ -95,8 +101,8 @@ private:
 
     int to_pixels(float points) const;
     const FontData* find_font(const std::string& name) const;
-    ImFont* add_face(ImFontAtlas& atlas, FontFace face, int pixels);
-    std::vector<ImWchar> glyph_ranges() const;
+    ImFont* add_face(ImFontAtlas& atlas, FontFace face, int pixels, const ImWchar* ranges);
+    static std::vector<ImWchar> glyph_ranges(const std::bitset<0x10000>& glyphs);
 
     FontDefinitions definitions_;
     float ui_scale_ = 1.0f;
@@ -105,6 +111,14 @@ private:
     std::vector<Baked> baked_;
     std::vector<SizeKey> pending_;
     std::vector<ImWchar> ranges_;  // must outlive the atlas build
+    // Bounds the atlas: one size bakes the whole glyph set only while glyphs x pixels^2 stays
+    // within this many pixels (about 2900 x 2900); a Japanese novel's 3,000 characters fit up
+    // to about 50 px, beyond that a size holds what is on screen.
+    static constexpr std::size_t GLYPH_AREA_BUDGET = 8u << 20;
+    std::bitset<0x10000> drawn_;        // drawn since the set was last trimmed
+    std::bitset<0x10000> limited_set_;  // what the limited sizes hold
+    bool any_limited_ = false;
+    std::vector<ImWchar> limited_ranges_;  // must outlive the atlas build
     std::uint64_t generation_ = 1;
 };
 

@@ -43,8 +43,8 @@ void handle_scroll_input(const Frame& frame, TextLayoutCache& cache, bool hovere
     if (key_pressed(frame, Key::End)) cache.scroll_row = 1e300;  // clamped below
 }
 
-void draw_rows(std::string_view text, const TextLineIndex& index, const TextWrap& wrap, ImFont& font, float size, ImVec2 origin,
-               float cell, float line_height, std::uint64_t first_row, std::uint64_t row_count) {
+void draw_rows(FontLibrary& fonts, std::string_view text, const TextLineIndex& index, const TextWrap& wrap, ImFont& font, float size,
+               ImVec2 origin, float cell, float line_height, std::uint64_t first_row, std::uint64_t row_count) {
     ImDrawList& painter = *ImGui::GetWindowDrawList();
     const ImU32 text_colour = ImGui::GetColorU32(ImGuiCol_Text);
     const ImU32 control_colour = ImGui::GetColorU32(ImGuiCol_TextDisabled);
@@ -63,6 +63,7 @@ void draw_rows(std::string_view text, const TextLineIndex& index, const TextWrap
                 return;
             }
             const char32_t shown = display_character(c);
+            fonts.note_drawn_code_point(shown);
             const ImFontGlyph* glyph = font.FindGlyph(static_cast<ImWchar>(shown));
             if (glyph == nullptr) return;
             if (cells == 2) x += (2.0f * cell - glyph->AdvanceX * scale) * 0.5f;  // centre wide glyphs in their two cells
@@ -133,7 +134,7 @@ void show_text_grid(Frame& frame, std::string_view text, TextLayoutCache& cache,
         // Glyphs sit in the middle of the taller line box.
         const ImVec2 origin(text_min.x, text_min.y - offset + std::round((line_height - size) * 0.5f));
         painter.PushClipRect(text_min, text_max, true);
-        draw_rows(text, cache.index, wrap, *font, size, origin, cell, line_height, first_row, row_count);
+        draw_rows(frame.fonts, text, cache.index, wrap, *font, size, origin, cell, line_height, first_row, row_count);
         painter.PopClipRect();
     }
 }
