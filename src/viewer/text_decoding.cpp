@@ -186,28 +186,51 @@ void replacement_callback(const void* context, UConverterToUnicodeArgs* args, co
     ucnv_cbToUWriteUChars(args, units, count, 0, error);
 }
 
+// UTF-16 from ICU to UTF-8, written straight into the output: this loop sees every
+// character of a legacy file, so it avoids per-byte appends.
+constexpr std::size_t ICU_CHUNK_UNITS = 16384;
+
 void append_utf16_as_utf8(std::string& out, const UChar* units, std::size_t count, char16_t& pending_high) {
+    // 3 bytes per unit at most, plus a pair or a U+FFFD left over from the previous chunk.
+    std::array<char, ICU_CHUNK_UNITS * 3 + 8> staging;
+    char* p = staging.data();
+    const auto put = [&p](char32_t c) {
+        if (c < 0x80) {
+            *p++ = static_cast<char>(c);
+        } else if (c < 0x800) {
+            *p++ = static_cast<char>(0xC0 | (c >> 6));
+            *p++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            *p++ = static_cast<char>(0xE0 | (c >> 12));
+            *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *p++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            *p++ = static_cast<char>(0xF0 | (c >> 18));
+            *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *p++ = static_cast<char>(0x80 | (c & 0x3F));
+        }
+    };
     for (std::size_t i = 0; i < count; ++i) {
         const char16_t unit = units[i];
         if (pending_high != 0) {
             const char16_t high = pending_high;
             pending_high = 0;
             if (unit >= 0xDC00 && unit <= 0xDFFF) {
-                utf8::append(out, 0x10000 + ((static_cast<char32_t>(high) - 0xD800) << 10) + (unit - 0xDC00));
+                put(0x10000 + ((static_cast<char32_t>(high) - 0xD800) << 10) + (unit - 0xDC00));
                 continue;
             }
-            utf8::append(out, utf8::REPLACEMENT_CHARACTER);
+            put(utf8::REPLACEMENT_CHARACTER);
         }
         if (unit >= 0xD800 && unit <= 0xDBFF) {
             pending_high = unit;
         } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-            utf8::append(out, utf8::REPLACEMENT_CHARACTER);
-        } else if (unit < 0x80) {
-            out += static_cast<char>(unit);
+            put(utf8::REPLACEMENT_CHARACTER);
         } else {
-            utf8::append(out, unit);
+            put(unit);
         }
     }
+    out.append(staging.data(), static_cast<std::size_t>(p - staging.data()));
 }
 
 struct IcuResult {
@@ -227,7 +250,7 @@ IcuResult decode_icu(std::string_view bytes, const char* icu_name, bool c1_holes
     if (U_FAILURE(status)) return result;
 
     result.text.reserve(bytes.size() + bytes.size() / 2);
-    std::array<UChar, 16384> buffer;
+    std::array<UChar, ICU_CHUNK_UNITS> buffer;
     const char* source = bytes.data();
     const char* const source_end = bytes.data() + bytes.size();
     char16_t pending_high = 0;
