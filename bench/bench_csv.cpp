@@ -41,13 +41,14 @@ struct Random {
     std::uint64_t below(std::uint64_t bound) { return next() % bound; }
 };
 
-// Mean CPU milliseconds of `count` frames, the wheel turning one notch each frame, down then
-// up, so every frame lays out other rows.
-double frame_cpu_ms(HeadlessUi& ui, App& app, int count, double& clock) {
+// Mean CPU milliseconds of `count` frames, the wheel turning one notch each frame, first by
+// `first_notch` and then back, so every frame lays out other rows and the last one is back
+// where the first began.
+double frame_cpu_ms(HeadlessUi& ui, App& app, int count, float first_notch, double& clock) {
     double total = 0.0;
     for (int i = 0; i < count; ++i) {
         Frame frame = ui.make_frame(clock += 1.0 / 60.0);
-        ImGui::GetIO().MouseWheel = (i % 2 == 0) ? -1.0f : 1.0f;
+        ImGui::GetIO().MouseWheel = (i % 2 == 0) ? first_notch : -first_notch;
         const double started = cpu_now();
         ui.run(app, frame);
         total += cpu_now() - started;
@@ -125,25 +126,26 @@ int run_csv_bench(const std::filesystem::path& path) {
     App app;
     app.document = std::move(document);
     double clock = 1.0;
-    frame_cpu_ms(ui, app, 10, clock);  // fonts and glyphs settle
-    const double top_ms = frame_cpu_ms(ui, app, 200, clock);
+    frame_cpu_ms(ui, app, 10, -1.0f, clock);  // fonts and glyphs settle
+    const double top_ms = frame_cpu_ms(ui, app, 200, -1.0f, clock);
     {
         Frame frame = ui.make_frame(clock += 1.0 / 60.0);
         frame.input.key_presses.push_back(KeyPress{Key::End});
         ui.run(app, frame);
     }
-    frame_cpu_ms(ui, app, 10, clock);
-    const double bottom_ms = frame_cpu_ms(ui, app, 200, clock);
+    frame_cpu_ms(ui, app, 10, 1.0f, clock);
+    const double bottom_ms = frame_cpu_ms(ui, app, 200, 1.0f, clock);
     const CsvTableLayout& layout = std::get<CsvDoc>(*app.document).layout;
 
     std::printf(
         "{\"rows\":%zu,\"columns\":%zu,\"file_size\":%llu,\"read_cpu_ms\":%.1f,\"decode_cpu_ms\":%.1f,\"parse_cpu_ms\":%.1f,"
         "\"table_bytes\":%zu,\"sort_number_cpu_ms\":%.1f,\"sort_text_cpu_ms\":%.1f,\"frame_top_cpu_ms\":%.3f,"
-        "\"frame_bottom_cpu_ms\":%.3f,\"bottom_last_row_shown\":%s}\n",
+        "\"frame_bottom_cpu_ms\":%.3f,\"bottom_last_row_shown\":%s,\"shown\":[%zu,%zu,%zu]}\n",
         std::get<CsvDoc>(*app.document).row_count(), std::get<CsvDoc>(*app.document).column_count,
         static_cast<unsigned long long>(file_size), read_s * 1e3, decode_s * 1e3, parse_s * 1e3, table_bytes,
         sort_number_s * 1e3, sort_text_s * 1e3, top_ms, bottom_ms,
-        layout.first_shown_row + layout.shown_row_count == std::get<CsvDoc>(*app.document).row_count() ? "true" : "false");
+        layout.first_shown_row + layout.shown_row_count == std::get<CsvDoc>(*app.document).row_count() ? "true" : "false",
+        layout.first_shown_row, layout.shown_row_count, layout.shown_column_count);
     return 0;
 }
 

@@ -26,47 +26,78 @@ constexpr std::array<bool, 256> SPECIAL = special_bytes();
 
 constexpr std::string_view AMOUNT_SUFFIXES[] = {"金額", "総額", "残高", "請求額"};
 
+// Expected field and record counts, from the separators in the first 64 KiB. Reserving them
+// up front spares the offset lists their doubling copies (and the page faults of each new
+// block); a guess that proves short just lets them grow.
+void reserve_from_sample(std::string_view text, OffsetList& fields, OffsetList& records) {
+    const std::string_view sample = text.substr(0, 64 * 1024);
+    if (sample.empty()) return;
+    std::size_t separators = 0;
+    std::size_t line_ends = 0;
+    for (const char c : sample) {
+        separators += c == ',' ? 1 : 0;
+        line_ends += c == '\n' ? 1 : 0;
+    }
+    const double scale = static_cast<double>(text.size()) / static_cast<double>(sample.size()) * 1.05;
+    fields.reserve(static_cast<std::size_t>(static_cast<double>(separators + line_ends) * scale) + 16);
+    records.reserve(static_cast<std::size_t>(static_cast<double>(line_ends) * scale) + 16);
+}
+
+// Field ends gathered a block at a time: one call per field into the list would cost more
+// than the parsing itself.
+class FieldEnds {
+public:
+    explicit FieldEnds(OffsetList& list) : list_(list) {}
+    ~FieldEnds() { flush(); }
+    void push_back(std::uint64_t end) {
+        pending_[count_++] = end;
+        if (count_ == BLOCK) flush();
+    }
+    std::size_t size() const { return list_.size() + count_; }
+    void flush() {
+        list_.append(pending_, count_);
+        count_ = 0;
+    }
+
+private:
+    static constexpr std::size_t BLOCK = 1024;
+    OffsetList& list_;
+    std::uint64_t pending_[BLOCK];
+    std::size_t count_ = 0;
+};
+
 }  // namespace
 
 CsvRecords parse_csv(std::string text) {
     CsvRecords records;
+    reserve_from_sample(text, records.field_ends_, records.record_ends_);
+    FieldEnds field_ends(records.field_ends_);
+    OffsetList& record_ends = records.record_ends_;
+
     char* const buffer = text.data();
     const std::size_t size = text.size();
     std::size_t read = 0;
     std::size_t write = 0;
     std::size_t field_begin = 0;       // write offset where the current field starts
     std::size_t fields_in_record = 0;  // fields already finished in the current record
-    bool quoted = false;
-
-    const auto end_field = [&] {
-        records.field_ends_.push_back(write);
-        field_begin = write;
-        ++fields_in_record;
-        quoted = false;
-    };
-    const auto end_record = [&] {
-        records.record_ends_.push_back(records.field_ends_.size());
-        fields_in_record = 0;
-    };
+    bool quoted = false;               // cleared at the start of every field
 
     while (read < size) {
         if (!quoted) {
             while (read < size && !SPECIAL[static_cast<unsigned char>(buffer[read])]) buffer[write++] = buffer[read++];
             if (read == size) break;
-            switch (buffer[read++]) {
-                case ',':
-                    end_field();
-                    break;
-                case '\r':
-                    if (read < size && buffer[read] == '\n') ++read;
-                    [[fallthrough]];
-                case '\n':
-                    end_field();
-                    end_record();
-                    break;
-                default:  // the double quote: quoting starts anywhere in a field
-                    quoted = true;
-                    break;
+            const char c = buffer[read++];
+            if (c == '"') {  // quoting starts anywhere in a field
+                quoted = true;
+                continue;
+            }
+            if (c == '\r' && read < size && buffer[read] == '\n') ++read;
+            field_ends.push_back(write);
+            field_begin = write;
+            ++fields_in_record;
+            if (c != ',') {  // LF, CR LF or a lone CR ends the record
+                record_ends.push_back(field_ends.size());
+                fields_in_record = 0;
             }
         } else {
             const void* quote = std::memchr(buffer + read, '"', size - read);
@@ -86,14 +117,15 @@ CsvRecords parse_csv(std::string text) {
         }
     }
     if (write > field_begin || fields_in_record > 0) {
-        end_field();
-        end_record();
+        field_ends.push_back(write);
+        record_ends.push_back(field_ends.size());
     }
 
+    field_ends.flush();
     text.resize(write);
     records.arena_ = std::move(text);
-    records.field_ends_.shrink_to_fit();
-    records.record_ends_.shrink_to_fit();
+    records.field_ends_.trim_capacity();
+    record_ends.trim_capacity();
     return records;
 }
 

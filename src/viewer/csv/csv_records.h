@@ -16,11 +16,19 @@
 class OffsetList {
 public:
     void push_back(std::uint64_t value) {
-        if (!wide_ && value > std::numeric_limits<std::uint32_t>::max()) widen();
-        if (wide_) {
-            wide_values_.push_back(value);
-        } else {
+        if (!wide_ && value <= std::numeric_limits<std::uint32_t>::max()) [[likely]] {
             narrow_values_.push_back(static_cast<std::uint32_t>(value));
+        } else {
+            push_back_wide(value);
+        }
+    }
+    void append(const std::uint64_t* values, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (wide_ || values[i] > std::numeric_limits<std::uint32_t>::max()) {
+                for (; i < count; ++i) push_back_wide(values[i]);
+                return;
+            }
+            narrow_values_.push_back(static_cast<std::uint32_t>(values[i]));
         }
     }
     std::uint64_t operator[](std::size_t index) const { return wide_ ? wide_values_[index] : narrow_values_[index]; }
@@ -32,19 +40,23 @@ public:
         wide_ = false;
     }
     void reserve(std::size_t count) { wide_ ? wide_values_.reserve(count) : narrow_values_.reserve(count); }
-    void shrink_to_fit() {
-        narrow_values_.shrink_to_fit();
-        wide_values_.shrink_to_fit();
+    // Gives back spare capacity when it is more than an eighth of the whole.
+    void trim_capacity() {
+        if (narrow_values_.capacity() - narrow_values_.size() > narrow_values_.capacity() / 8) narrow_values_.shrink_to_fit();
+        if (wide_values_.capacity() - wide_values_.size() > wide_values_.capacity() / 8) wide_values_.shrink_to_fit();
     }
     std::size_t memory_bytes() const {
         return narrow_values_.capacity() * sizeof(std::uint32_t) + wide_values_.capacity() * sizeof(std::uint64_t);
     }
 
 private:
-    void widen() {
-        wide_values_.assign(narrow_values_.begin(), narrow_values_.end());
-        narrow_values_ = {};
-        wide_ = true;
+    void push_back_wide(std::uint64_t value) {
+        if (!wide_) {
+            wide_values_.assign(narrow_values_.begin(), narrow_values_.end());
+            narrow_values_ = {};
+            wide_ = true;
+        }
+        wide_values_.push_back(value);
     }
 
     std::vector<std::uint32_t> narrow_values_;

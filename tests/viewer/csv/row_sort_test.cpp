@@ -82,7 +82,9 @@ TEST(SortRows, CyclicMixedColumnKeepsEveryRow) {
 TEST(SortRows, MatchesStableSortByCompareCells) {
     std::mt19937 random(1234);
     const char* pieces[] = {"10", "9", "-3.5", " 42 ", "1e2", "100", "0", "-0", "abc", "abd", "ab", "B", "",
-                            "Zürich", "あいう", "あい", "1.50", "1.5", "\u3000" "7", "abcdefghij", "abcdefghik"};
+                            "Zürich", "あいう", "あい", "1.50", "1.5", "\u3000" "7", "abcdefghij", "abcdefghik",
+                            "abcdefghijklmnop", "abcdefghijklmnopq", "abcdefghijklmnopqrs", "abcdefghijklmnopqrt",
+                            "abcdefghijklmnopqrs ", "名前名前名前名前"};
     std::string text = "key,id\n";
     const int rows = 3000;
     for (int i = 0; i < rows; ++i) {
