@@ -1,5 +1,6 @@
 #include "bench/bench_csv.h"
 
+#include <sys/resource.h>
 #include <time.h>
 
 #include <cstdio>
@@ -27,6 +28,12 @@ double cpu_now() {
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+long peak_memory_kib() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }
 
 // A small fixed generator so the file is the same on every machine.
@@ -105,6 +112,7 @@ int run_csv_bench(const std::filesystem::path& path) {
     started = cpu_now();
     Document document = build_csv_document(std::move(text), file_size);
     const double parse_s = cpu_now() - started;
+    const long peak_after_load_kib = peak_memory_kib();
     auto* csv = std::get_if<CsvDoc>(&document);
     if (csv == nullptr) {
         std::fprintf(stderr, "not a table\n");
@@ -140,12 +148,12 @@ int run_csv_bench(const std::filesystem::path& path) {
     std::printf(
         "{\"rows\":%zu,\"columns\":%zu,\"file_size\":%llu,\"read_cpu_ms\":%.1f,\"decode_cpu_ms\":%.1f,\"parse_cpu_ms\":%.1f,"
         "\"table_bytes\":%zu,\"sort_number_cpu_ms\":%.1f,\"sort_text_cpu_ms\":%.1f,\"frame_top_cpu_ms\":%.3f,"
-        "\"frame_bottom_cpu_ms\":%.3f,\"bottom_last_row_shown\":%s,\"shown\":[%zu,%zu,%zu]}\n",
+        "\"frame_bottom_cpu_ms\":%.3f,\"bottom_last_row_shown\":%s,\"peak_after_load_kib\":%ld,\"peak_memory_kib\":%ld}\n",
         std::get<CsvDoc>(*app.document).row_count(), std::get<CsvDoc>(*app.document).column_count,
         static_cast<unsigned long long>(file_size), read_s * 1e3, decode_s * 1e3, parse_s * 1e3, table_bytes,
         sort_number_s * 1e3, sort_text_s * 1e3, top_ms, bottom_ms,
         layout.first_shown_row + layout.shown_row_count == std::get<CsvDoc>(*app.document).row_count() ? "true" : "false",
-        layout.first_shown_row, layout.shown_row_count, layout.shown_column_count);
+        peak_after_load_kib, peak_memory_kib());
     return 0;
 }
 
