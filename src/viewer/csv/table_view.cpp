@@ -27,6 +27,7 @@ void show_csv_view(Frame& frame, CsvDoc& document, bool show_status_line) {
             document.sort_ascending = true;
         }
         sort_rows(document, *clicked, document.sort_ascending);
+        frame.request_redraw_after(0.0);  // this frame is drawn already: show the new order at once
     }
 
     if (show_status_line) draw_status_line(frame, *ImGui::GetWindowDrawList(), area.max, csv_status_text(document));
