@@ -19,6 +19,32 @@ constexpr float RESIZE_HANDLE_HALF_WIDTH = 4.0f;  // points either side of a col
 constexpr float AUTOMATIC_WIDTH_SHARE = 0.5f;     // an automatic width takes at most this share of the table
 constexpr float AUTOMATIC_WIDTH_FLOOR = 100.0f;   // points, the least that share may be
 
+// No cell shows more than this many bytes of its text: far more than fits across any screen,
+// and few enough that a cell of a hundred megabytes costs nothing per frame.
+constexpr std::size_t MAX_SHOWN_BYTES = 16 * 1024;
+
+// The head of `text` (or its tail, for right-aligned cells) within MAX_SHOWN_BYTES, cut at a
+// character boundary.
+std::string_view bounded_text(std::string_view text, bool tail) {
+    if (text.size() <= MAX_SHOWN_BYTES) return text;
+    const auto is_continuation = [&](std::size_t i) { return (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80; };
+    if (tail) {
+        std::size_t begin = text.size() - MAX_SHOWN_BYTES;
+        while (begin < text.size() && is_continuation(begin)) ++begin;
+        return text.substr(begin);
+    }
+    std::size_t end = MAX_SHOWN_BYTES;
+    while (end > 0 && is_continuation(end)) --end;
+    return text.substr(0, end);
+}
+
+// A money cell as shown. Cells too long to be shown whole skip the regrouping: nothing of
+// that length reads as an amount in a useful way, and formatting would copy it every frame.
+std::string shown_amount(std::string_view cell) {
+    if (cell.size() > MAX_SHOWN_BYTES) return std::string(bounded_text(trim_white_space(cell), true));
+    return format_amount(cell);
+}
+
 struct Metrics {
     float row_height = 0.0f;  // pixels
     float padding = 0.0f;
@@ -40,11 +66,11 @@ struct ColumnSpan {
 float automatic_width(CellPainter& cells, const Metrics& metrics, const CsvDoc& csv, std::size_t column,
                       std::size_t first_row, std::size_t row_limit, float cap) {
     const float limit = cap - 2.0f * metrics.padding;
-    float widest = cells.measure(metrics.header, std::string(csv.header(column)) + " ▼", limit);
+    float widest = cells.measure(metrics.header, std::string(bounded_text(csv.header(column), false)) + " ▼", limit);
     const bool amount = csv.amount_columns[column];
     for (std::size_t row = first_row; row < csv.row_count() && row < first_row + row_limit; ++row) {
         const std::string_view text = csv.cell(row, column);
-        widest = std::max(widest, amount ? cells.measure(metrics.body, format_amount(text), limit)
+        widest = std::max(widest, amount ? cells.measure(metrics.body, shown_amount(text), limit)
                                          : cells.measure(metrics.body, text, limit));
     }
     return std::clamp(widest + 2.0f * metrics.padding, metrics.min_width, std::max(cap, metrics.min_width));
@@ -139,7 +165,8 @@ bool column_border(const Frame& frame, CsvTableLayout& layout, ColumnSpan& span,
 }  // namespace
 
 std::string csv_header_label(const CsvDoc& csv, std::size_t column) {
-    std::string label(csv.header(column));
+    const bool amount = column < csv.amount_columns.size() && csv.amount_columns[column];
+    std::string label(bounded_text(csv.header(column), amount));
     if (csv.sort_column == column) label += csv.sort_ascending ? " ▲" : " ▼";
     return label;
 }
@@ -244,7 +271,7 @@ std::optional<std::size_t> draw_csv_table(Frame& frame, CsvDoc& csv, ImVec2 min,
             const float left = span.left + metrics.padding;
             const float right = std::min(span.left + span.width - metrics.padding, content_right);
             if (csv.amount_columns[span.column]) {
-                cells.draw(metrics.body, format_amount(text), left, right, y + text_offset, true, text_colour, body_clip);
+                cells.draw(metrics.body, shown_amount(text), left, right, y + text_offset, true, text_colour, body_clip);
             } else {
                 cells.draw(metrics.body, text, left, right, y + text_offset, false, text_colour, body_clip);
             }

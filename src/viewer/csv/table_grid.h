@@ -19,7 +19,8 @@ inline constexpr float MIN_COLUMN_WIDTH = 50.0f;     // points
 inline constexpr float CELL_PADDING = 4.0f;          // points, left and right inside a cell
 inline constexpr double WHEEL_ROWS = 3.0;            // rows per wheel notch
 
-// The header text of `column`, with " ▲" or " ▼" after the sorted one.
+// The header text of `column` (cut to what can show when very long), with " ▲" or " ▼" after
+// the sorted one.
 std::string csv_header_label(const CsvDoc& csv, std::size_t column);
 
 // Draws the header and the rows in view inside [min, max], handling the wheel, the scroll

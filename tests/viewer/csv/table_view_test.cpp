@@ -201,6 +201,7 @@ TEST_F(CsvViewTest, HostileInputShowsWithoutTrouble) {
         if (const auto* csv = std::get_if<CsvDoc>(&*app_.document)) {
             EXPECT_GE(csv->layout.shown_column_count, 1u);
             EXPECT_LE(csv->layout.column_widths[0], ImGui::GetIO().DisplaySize.x);
+            EXPECT_LE(csv_header_label(*csv, 0).size(), 16u * 1024u);  // a huge header is never copied whole
         }
     }
 }
