@@ -128,6 +128,7 @@ int run_csv_bench(const std::filesystem::path& path) {
     sort_rows(*csv, 2, true);
     const double sort_text_s = cpu_now() - started;
     csv->row_order.clear();
+    const long peak_after_sorts_kib = peak_memory_kib();
 
     HeadlessUi ui;
     ImGui::GetIO().MousePos = ImVec2(300.0f, 300.0f);  // over the table, for the wheel
@@ -148,12 +149,12 @@ int run_csv_bench(const std::filesystem::path& path) {
     std::printf(
         "{\"rows\":%zu,\"columns\":%zu,\"file_size\":%llu,\"read_cpu_ms\":%.1f,\"decode_cpu_ms\":%.1f,\"parse_cpu_ms\":%.1f,"
         "\"table_bytes\":%zu,\"sort_number_cpu_ms\":%.1f,\"sort_text_cpu_ms\":%.1f,\"frame_top_cpu_ms\":%.3f,"
-        "\"frame_bottom_cpu_ms\":%.3f,\"bottom_last_row_shown\":%s,\"peak_after_load_kib\":%ld,\"peak_memory_kib\":%ld}\n",
+        "\"frame_bottom_cpu_ms\":%.3f,\"bottom_last_row_shown\":%s,\"peak_after_load_kib\":%ld,\"peak_after_sorts_kib\":%ld,\"peak_memory_kib\":%ld}\n",
         std::get<CsvDoc>(*app.document).row_count(), std::get<CsvDoc>(*app.document).column_count,
         static_cast<unsigned long long>(file_size), read_s * 1e3, decode_s * 1e3, parse_s * 1e3, table_bytes,
         sort_number_s * 1e3, sort_text_s * 1e3, top_ms, bottom_ms,
         layout.first_shown_row + layout.shown_row_count == std::get<CsvDoc>(*app.document).row_count() ? "true" : "false",
-        peak_after_load_kib, peak_memory_kib());
+        peak_after_load_kib, peak_after_sorts_kib, peak_memory_kib());
     return 0;
 }
 
