@@ -7,6 +7,7 @@
 
 #include "viewer/csv/csv_parser.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -38,9 +39,11 @@ void reserve_from_sample(std::string_view text, OffsetList& fields, OffsetList& 
         separators += c == ',' ? 1 : 0;
         line_ends += c == '\n' ? 1 : 0;
     }
+    // A sample that is all separators must not reserve more than a plausible table needs.
     const double scale = static_cast<double>(text.size()) / static_cast<double>(sample.size()) * 1.05;
-    fields.reserve(static_cast<std::size_t>(static_cast<double>(separators + line_ends) * scale) + 16);
-    records.reserve(static_cast<std::size_t>(static_cast<double>(line_ends) * scale) + 16);
+    const double most = static_cast<double>(text.size() / 2);
+    fields.reserve(static_cast<std::size_t>(std::min(static_cast<double>(separators + line_ends) * scale, most)) + 16);
+    records.reserve(static_cast<std::size_t>(std::min(static_cast<double>(line_ends) * scale, most)) + 16);
 }
 
 // Field ends gathered a block at a time: one call per field into the list would cost more

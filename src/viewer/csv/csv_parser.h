@@ -6,7 +6,7 @@
 
 #include "viewer/csv/csv_records.h"
 
-// parse_csv is declared with CsvRecords, whose arena it fills.
+// parse_csv is declared in csv_records.h, beside the table whose arena it fills.
 
 // Per column: does the header name a money amount? The header cell, trimmed of Unicode white
 // space, ends with 金額, 総額, 残高 or 請求額. Columns beyond the header are not.
