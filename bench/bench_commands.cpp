@@ -73,7 +73,7 @@ std::string document_facts(const Document& document) {
                        ",\"file_size\":" + std::to_string(markdown.file_size);
             },
             [](const CsvDoc& csv) {
-                return "\"kind\":\"csv\",\"rows\":" + std::to_string(csv.rows.size()) +
+                return "\"kind\":\"csv\",\"rows\":" + std::to_string(csv.row_count()) +
                        ",\"columns\":" + std::to_string(csv.column_count) + ",\"file_size\":" + std::to_string(csv.file_size);
             },
             [](const PdfDoc& pdf) {
@@ -116,16 +116,18 @@ int run_dump(const std::filesystem::path& path) {
     } else if (const auto* markdown = std::get_if<MarkdownDoc>(&document)) {
         std::fwrite(markdown->source.data(), 1, markdown->source.size(), stdout);
     } else if (const auto* csv = std::get_if<CsvDoc>(&document)) {
-        const auto write_record = [](const std::vector<std::string>& record) {
-            for (std::size_t i = 0; i < record.size(); ++i) {
+        // Records in the order shown, fields separated by U+001F, records by U+001E.
+        const auto write_record = [&](std::size_t record) {
+            for (std::size_t i = 0; i < csv->records.field_count(record); ++i) {
                 if (i > 0) std::fputs("\x1F", stdout);
-                std::fwrite(record[i].data(), 1, record[i].size(), stdout);
+                const std::string_view field = csv->records.field(record, i);
+                std::fwrite(field.data(), 1, field.size(), stdout);
             }
         };
-        write_record(csv->header);
-        for (const auto& row : csv->rows) {
+        write_record(0);
+        for (std::size_t row = 0; row < csv->row_count(); ++row) {
             std::fputs("\x1E", stdout);
-            write_record(row);
+            write_record(csv->row_record(row));
         }
     } else if (const auto* error = std::get_if<ErrorDoc>(&document)) {
         std::fprintf(stderr, "%s\n", error->message.c_str());

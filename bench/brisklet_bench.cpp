@@ -3,6 +3,8 @@
 //   brisklet-bench load PATH        load_document, then one JSON line of facts and timings
 //   brisklet-bench dump PATH        the document's content on standard output
 //   brisklet-bench frames PATH N    N headless frames of the real update, CPU time per frame
+//   brisklet-bench csv-generate PATH ROWS   a generated 10-column CSV (see bench/csv/run)
+//   brisklet-bench csv PATH         CSV parse, sort and frame timings
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include <string_view>
 
 #include "bench/bench_commands.h"
+#include "bench/bench_csv.h"
 
 namespace {
 
@@ -17,7 +20,9 @@ int usage() {
     std::fprintf(stderr,
                  "usage: brisklet-bench load PATH\n"
                  "       brisklet-bench dump PATH\n"
-                 "       brisklet-bench frames PATH N\n");
+                 "       brisklet-bench frames PATH N\n"
+                 "       brisklet-bench csv-generate PATH ROWS\n"
+                 "       brisklet-bench csv PATH\n");
     return 2;
 }
 
@@ -31,5 +36,7 @@ int main(int argc, char** argv) {
     if (command == "load") return bench::run_load(path);
     if (command == "dump") return bench::run_dump(path);
     if (command == "frames" && argc >= 4) return bench::run_frames(path, std::atoi(argv[3]));
+    if (command == "csv-generate" && argc >= 4) return bench::run_csv_generate(path, std::strtoull(argv[3], nullptr, 10));
+    if (command == "csv") return bench::run_csv_bench(path);
     return usage();
 }

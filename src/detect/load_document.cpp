@@ -49,6 +49,6 @@ Document load_document(const std::filesystem::path& path, TextureStore& textures
             return markdown;
         }
         default:
-            return build_csv_document(text, file_size);
+            return build_csv_document(std::move(text), file_size);
     }
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
+#include <string>
 
 #include "detect/document.h"
 
-// The Csv document of a decoded CSV text, or the Error document for a table with no record.
-Document build_csv_document(std::string_view text, std::uint64_t file_size);
+inline constexpr const char* EMPTY_CSV_MESSAGE = "空のCSVファイルです";
+
+// The Csv document of a decoded CSV text (taken over: it becomes the table's cell arena), or
+// the Error document when the text holds no record.
+Document build_csv_document(std::string text, std::uint64_t file_size);

@@ -1,8 +1,34 @@
 #include "viewer/csv/table_view.h"
 
+#include <cstdio>
+
+#include "viewer/csv/row_sort.h"
+#include "viewer/csv/table_grid.h"
+#include "viewer/input.h"
 #include "viewer/status_line.h"
 
+std::string csv_status_text(const CsvDoc& document) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%zu行  %zu列  %.0fpt  %s", document.row_count(), document.column_count,
+                  static_cast<double>(document.font_size), format_file_size(document.file_size).c_str());
+    return text;
+}
+
 void show_csv_view(Frame& frame, CsvDoc& document, bool show_status_line) {
+    apply_zoom_gesture(frame, document.font_size, CSV_MIN_FONT_SIZE, CSV_MAX_FONT_SIZE, CSV_DEFAULT_FONT_SIZE);
     const ViewArea area = take_view_area();
-    if (show_status_line) draw_status_line(frame, *ImGui::GetWindowDrawList(), area.max, format_file_size(document.file_size));
+    const std::optional<std::size_t> clicked = draw_csv_table(frame, document, area.min, area.max);
+
+    if (clicked) {
+        if (document.sort_column == *clicked) {
+            document.sort_ascending = !document.sort_ascending;
+        } else {
+            document.sort_column = *clicked;
+            document.sort_ascending = true;
+        }
+        sort_rows(document, *clicked, document.sort_ascending);
+        frame.request_redraw_after(0.0);  // this frame is drawn already: show the new order at once
+    }
+
+    if (show_status_line) draw_status_line(frame, *ImGui::GetWindowDrawList(), area.max, csv_status_text(document));
 }

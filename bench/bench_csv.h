@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+namespace bench {
+
+// Writes a CSV of `rows` rows and 10 columns (numbers, dates, Japanese text, quoted fields),
+// the same bytes for the same count.
+int run_csv_generate(const std::filesystem::path& path, std::uint64_t rows);
+
+// Times the stages of opening a CSV (read, decode, parse), sorting by a numeric and by a text
+// column, and headless frames at the top and at the bottom of the table; one JSON line. All
+// times are CPU time of this process: the machines it runs on are shared, and wall time there
+// mostly measures the neighbours.
+int run_csv_bench(const std::filesystem::path& path);
+
+}  // namespace bench

@@ -1,0 +1,38 @@
+#pragma once
+// One-line cell texts: only the part that can show is measured, noted for the glyph atlas
+// and drawn, so a cell of a hundred megabytes costs what its visible characters cost. Line
+// breaks and other control characters show as spaces: a cell always stays on its row.
+
+#include <string>
+#include <string_view>
+
+#include <imgui.h>
+
+#include "toolkit/font_library.h"
+
+struct CellFont {
+    ImFont* font = nullptr;
+    float size = 0.0f;  // pixels
+};
+
+class CellPainter {
+public:
+    CellPainter(ImDrawList& painter, FontLibrary& fonts) : painter_(painter), fonts_(fonts) {}
+
+    // Draws `text` with its top at `y` between `left` and `right`, against the left edge or
+    // the right one; glyphs outside [left, right] and outside `clip` (top and bottom) are cut.
+    void draw(const CellFont& font, std::string_view text, float left, float right, float y, bool align_right,
+              ImU32 colour, const ImVec4& clip);
+
+    // Width of `text` in pixels, measured no further than `limit`.
+    float measure(const CellFont& font, std::string_view text, float limit);
+
+private:
+    // Fills shown_ with the visible head (or tail) of `text` no wider than just past `limit`;
+    // returns its width.
+    float take_visible(const CellFont& font, std::string_view text, float limit, bool from_end);
+
+    ImDrawList& painter_;
+    FontLibrary& fonts_;
+    std::string shown_;  // reused from cell to cell
+};

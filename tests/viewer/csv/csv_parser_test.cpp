@@ -1,0 +1,115 @@
+#include "viewer/csv/csv_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "viewer/csv/csv_document.h"
+
+namespace {
+
+using Records = std::vector<std::vector<std::string>>;
+
+Records to_lists(const CsvRecords& records) {
+    Records lists;
+    for (std::size_t record = 0; record < records.record_count(); ++record) {
+        lists.emplace_back();
+        for (std::size_t field = 0; field < records.field_count(record); ++field)
+            lists.back().emplace_back(records.field(record, field));
+    }
+    return lists;
+}
+
+}  // namespace
+
+TEST(ParseCsv, QuotesLineEndsAndTheEndOfText) {
+    using namespace std::string_literals;
+    struct Case {
+        const char* name;
+        std::string text;
+        Records expected;
+    };
+    const Case CASES[] = {
+        {"final line feed", "a,b\nc,d\n", {{"a", "b"}, {"c", "d"}}},
+        {"no final line feed", "a,b\nc,d", {{"a", "b"}, {"c", "d"}}},
+        {"comma inside quotes", "a,\"b,c\",d", {{"a", "b,c", "d"}}},
+        {"doubled quotes", "\"say \"\"hi\"\"\"", {{"say \"hi\""}}},
+        {"text after a closing quote", "\"ab\"cd", {{"abcd"}}},
+        {"quote in the middle of a field", "ab\"cd\"ef", {{"abcdef"}}},
+        {"CR LF kept inside quotes", "\"x\r\ny\",z\r\nw", {{"x\r\ny", "z"}, {"w"}}},
+        {"blank line between records", "a,b\n\nc", {{"a", "b"}, {""}, {"c"}}},
+        {"final blank line", "a,b\n\n", {{"a", "b"}, {""}}},
+        {"unterminated quote", "h\na,\"unterminated", {{"h"}, {"a", "unterminated"}}},
+        {"unterminated quote over a line break", "x\"\ny", {{"x\ny"}}},
+        {"mixed line ends", "a\rb\r\nc\nd\r", {{"a"}, {"b"}, {"c"}, {"d"}}},
+        {"two lone CRs leave a blank record", "a\r\rb", {{"a"}, {""}, {"b"}}},
+        {"uneven rows", "a,b,c\nd\ne,f,g,h", {{"a", "b", "c"}, {"d"}, {"e", "f", "g", "h"}}},
+        {"empty fields", ",\n,,", {{"", ""}, {"", "", ""}}},
+        {"doubled quote at the very end", "\"a\"\"", {{"a\""}}},
+        {"closing quote at the very end", "\"a\"", {{"a"}}},
+        {"NUL bytes are ordinary", "a\0b,c"s, {{"a\0b"s, "c"}}},
+        {"multi-byte text", "名前,金額\n山田,１２３", {{"名前", "金額"}, {"山田", "１２３"}}},
+        {"empty text", "", {}},
+        {"lone pair of quotes", "\"\"", {}},
+        {"lone quote", "\"", {}},
+        {"quoted empty field then a line feed", "\"\"\n", {{""}}},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(to_lists(parse_csv(c.text)), c.expected);
+    }
+}
+
+TEST(ParseCsv, FieldOffsetsGrowPastThirtyTwoBits) {
+    OffsetList offsets;
+    offsets.push_back(7);
+    offsets.push_back(0xFFFFFFFFull);
+    offsets.push_back(0x1'0000'0003ull);
+    offsets.push_back(9);
+    ASSERT_EQ(offsets.size(), 4u);
+    EXPECT_EQ(offsets[0], 7u);
+    EXPECT_EQ(offsets[1], 0xFFFFFFFFull);
+    EXPECT_EQ(offsets[2], 0x1'0000'0003ull);
+    EXPECT_EQ(offsets[3], 9u);
+}
+
+TEST(FindAmountColumns, SuffixAfterTrimming) {
+    const std::vector<std::string_view> header = {"合計金額", "\u3000残高 ", "請求額", "金額（円）", "総額", " 金額\t", "金額x"};
+    const std::vector<bool> expected = {true, true, true, false, true, true, false, false, false};
+    EXPECT_EQ(find_amount_columns(header, 9), expected);
+}
+
+TEST(BuildCsvDocument, HeaderRowsColumnsAndEmptyTables) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t rows;
+        std::size_t columns;
+        std::vector<bool> amounts;
+    };
+    const Case CASES[] = {
+        {"longest row sets the column count", "品名,金額\nりんご,100,extra\n", 1, 3, {false, true, false}},
+        {"short header", "a\n1,2\n3", 2, 2, {false, false}},
+        {"header only", "日付,残高\n", 0, 2, {false, true}},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        Document document = build_csv_document(c.text, c.text.size());
+        const auto* csv = std::get_if<CsvDoc>(&document);
+        ASSERT_NE(csv, nullptr);
+        EXPECT_EQ(csv->row_count(), c.rows);
+        EXPECT_EQ(csv->column_count, c.columns);
+        EXPECT_EQ(csv->amount_columns, c.amounts);
+        EXPECT_EQ(csv->file_size, c.text.size());
+        EXPECT_FALSE(csv->sort_column.has_value());
+        EXPECT_TRUE(csv->sort_ascending);
+        EXPECT_EQ(csv->font_size, 14.0f);
+    }
+    for (const char* empty : {"", "\"\"", "\""}) {
+        SCOPED_TRACE(empty);
+        Document document = build_csv_document(empty, 0);
+        ASSERT_TRUE(std::holds_alternative<ErrorDoc>(document));
+        EXPECT_EQ(std::get<ErrorDoc>(document).message, "空のCSVファイルです");
+    }
+}

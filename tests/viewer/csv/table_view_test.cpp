@@ -1,0 +1,217 @@
+#include "viewer/csv/table_view.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/app.h"
+#include "detect/load_document.h"
+#include "toolkit/headless.h"
+#include "viewer/csv/csv_document.h"
+#include "viewer/csv/table_grid.h"
+
+namespace {
+
+class CsvViewTest : public testing::Test {
+protected:
+    void open(const std::string& text) {
+        app_.document = build_csv_document(text, text.size());
+        ASSERT_TRUE(std::holds_alternative<CsvDoc>(*app_.document));
+        run();
+        run();  // the second frame has the glyphs the first one noted
+    }
+    CsvDoc& csv() { return std::get<CsvDoc>(*app_.document); }
+
+    void run(std::vector<KeyPress> keys = {}, float zoom = 1.0f) {
+        time_ += 0.05;
+        Frame frame = ui_.make_frame(time_);
+        frame.input.key_presses = std::move(keys);
+        frame.input.zoom_factor = zoom;
+        ui_.run(app_, frame);
+        ImGui::GetIO().MouseWheel = 0.0f;
+    }
+
+    // Press at `from`, move to `to`, release there: one frame each.
+    void drag(ImVec2 from, ImVec2 to) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.MousePos = from;
+        run();
+        io.MouseDown[0] = true;
+        run();
+        io.MousePos = to;
+        run();
+        io.MouseDown[0] = false;
+        run();
+    }
+    void click(ImVec2 at) { drag(at, at); }
+
+    // The table starts at the central panel's padding.
+    ImVec2 origin() const { return ImGui::GetStyle().WindowPadding; }
+    float column_left(std::size_t column) {
+        float x = origin().x;
+        for (std::size_t i = 0; i < column; ++i) x += csv().layout.column_widths[i];
+        return x;
+    }
+    ImVec2 header_point(std::size_t column) { return ImVec2(column_left(column) + 12.0f, origin().y + 8.0f); }
+
+    std::vector<std::string> column_of(std::size_t column) {
+        std::vector<std::string> cells;
+        for (std::size_t row = 0; row < csv().row_count(); ++row) cells.emplace_back(csv().cell(row, column));
+        return cells;
+    }
+
+    HeadlessUi ui_;
+    App app_;
+    double time_ = 1.0;
+};
+
+}  // namespace
+
+TEST_F(CsvViewTest, HeaderClicksSortAndReverse) {
+    open("name,score,金額\nb,10,3\na,9,1\nc,100,2\n");
+    click(header_point(1));
+    EXPECT_EQ(csv().sort_column, 1u);
+    EXPECT_TRUE(csv().sort_ascending);
+    EXPECT_EQ(column_of(0), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(csv_header_label(csv(), 1), "score ▲");
+
+    click(header_point(1));
+    EXPECT_FALSE(csv().sort_ascending);
+    EXPECT_EQ(column_of(0), (std::vector<std::string>{"c", "b", "a"}));
+    EXPECT_EQ(csv_header_label(csv(), 1), "score ▼");
+
+    click(header_point(2));  // an amount column sorts like any other
+    EXPECT_EQ(csv().sort_column, 2u);
+    EXPECT_TRUE(csv().sort_ascending);
+    EXPECT_EQ(column_of(0), (std::vector<std::string>{"a", "c", "b"}));
+    EXPECT_EQ(csv_header_label(csv(), 1), "score");
+}
+
+TEST_F(CsvViewTest, ClickOnTheBodyDoesNotSort) {
+    open("k\n2\n1\n");
+    click(ImVec2(origin().x + 12.0f, origin().y + 40.0f));
+    EXPECT_FALSE(csv().sort_column.has_value());
+    EXPECT_EQ(column_of(0), (std::vector<std::string>{"2", "1"}));
+}
+
+TEST_F(CsvViewTest, FontSizeLimitsAndRowHeight) {
+    open("a\n1\n");
+    const float body_at_14 = csv().layout.body_height;
+    run({}, 100.0f);
+    EXPECT_EQ(csv().font_size, 72.0f);
+    EXPECT_NEAR(csv().layout.body_height, body_at_14 + 1.6f * 14.0f - 1.6f * 72.0f, 0.01f);
+    run({}, 1e-4f);
+    EXPECT_EQ(csv().font_size, 6.0f);
+    run({}, 1.5f);
+    EXPECT_EQ(csv().font_size, 9.0f);
+    run({{Key::F}});
+    EXPECT_EQ(csv().font_size, 14.0f);
+    EXPECT_NEAR(csv().layout.body_height, body_at_14, 0.01f);
+}
+
+TEST_F(CsvViewTest, StatusText) {
+    open("a,b\n1,2,3\n4\n");
+    EXPECT_EQ(csv_status_text(csv()), "2行  3列  14pt  12 B");
+    csv().font_size = 10.5f;  // the tie goes to the even digit
+    EXPECT_EQ(csv_status_text(csv()), "2行  3列  10pt  12 B");
+    open("見出し\n");
+    EXPECT_EQ(csv_status_text(csv()), "0行  1列  14pt  10 B");
+}
+
+TEST_F(CsvViewTest, ThreeMillionRowsScrollToTheLastRowExactly) {
+    std::string text = "n\n";
+    const std::size_t rows = 3'000'000;
+    for (std::size_t i = 0; i < rows; ++i) text += std::to_string(i) + '\n';
+    open(text);
+    EXPECT_EQ(csv().layout.first_shown_row, 0u);
+
+    run({{Key::End}});
+    const CsvTableLayout& layout = csv().layout;
+    EXPECT_EQ(layout.first_shown_row + layout.shown_row_count, rows);
+    EXPECT_NEAR(layout.last_row_bottom, layout.body_height, 0.01f);
+    EXPECT_EQ(csv().cell(rows - 1, 0), "2999999");
+
+    ImGui::GetIO().MouseWheel = 1.0f;  // one notch up, with the pointer over the table
+    ImGui::GetIO().MousePos = ImVec2(origin().x + 20.0f, origin().y + 100.0f);
+    run();
+    run();
+    EXPECT_LT(layout.first_shown_row + layout.shown_row_count, rows);
+
+    run({{Key::Home}});
+    EXPECT_EQ(layout.first_shown_row, 0u);
+
+    // Dragging the scroll bar's grab past the bottom lands on the last row too.
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const float bar_x = display.x - origin().x - ImGui::GetStyle().ScrollbarSize * 0.5f;
+    drag(ImVec2(bar_x, origin().y + 40.0f), ImVec2(bar_x, display.y + 400.0f));
+    EXPECT_EQ(layout.first_shown_row + layout.shown_row_count, rows);
+    EXPECT_NEAR(layout.last_row_bottom, layout.body_height, 0.01f);
+}
+
+TEST_F(CsvViewTest, ManyColumnsShowTheFirstOnesAndStillSort) {
+    std::string header, first, second;
+    for (int column = 0; column < 300; ++column) {
+        header += (column ? ",c" : "c") + std::to_string(column);
+        first += (column ? "," : "") + std::to_string(column % 3 == 2 ? 5 : column);
+        second += (column ? "," : "") + std::to_string(column % 3 == 2 ? 1 : column);
+    }
+    open(header + "\n" + first + "\n" + second + "\n");
+    const CsvTableLayout& layout = csv().layout;
+    EXPECT_GT(layout.shown_column_count, 3u);
+    EXPECT_LT(layout.shown_column_count, 300u);
+    for (std::size_t column = 0; column < layout.shown_column_count; ++column) EXPECT_GE(layout.column_widths[column], 50.0f);
+    click(header_point(2));
+    EXPECT_EQ(csv().sort_column, 2u);
+    EXPECT_EQ(column_of(2), (std::vector<std::string>{"1", "5"}));
+
+    std::string wide = "x";
+    for (int column = 1; column < 100'000; ++column) wide += ",x";
+    open(wide + "\n");
+    EXPECT_LT(csv().layout.shown_column_count, 100u);
+}
+
+TEST_F(CsvViewTest, DraggingABorderResizesDownToTheMinimum) {
+    open("name,value\nabc,1\n");
+    const float width = csv().layout.column_widths[0];
+    const float border = column_left(1);
+    drag(ImVec2(border, origin().y + 30.0f), ImVec2(border + 40.0f, origin().y + 30.0f));
+    EXPECT_NEAR(csv().layout.column_widths[0], width + 40.0f, 0.01f);
+    EXPECT_FALSE(csv().sort_column.has_value());
+    const float wider = column_left(1);
+    drag(ImVec2(wider, origin().y + 5.0f), ImVec2(wider - 1000.0f, origin().y + 5.0f));
+    EXPECT_EQ(csv().layout.column_widths[0], 50.0f);
+}
+
+TEST_F(CsvViewTest, HostileInputShowsWithoutTrouble) {
+    using namespace std::string_literals;
+    const std::string huge_field = "\"" + std::string(8'000'000, 'x') + "\n,\"\"\"";
+    const std::string cases[] = {
+        huge_field,
+        "a\0b,c\n\0,\0\0\n"s,
+        "\"",
+        "a\r\nb\rc\n\"d\re\"\r\n",
+        "金額\n" + std::string(200, '9') + "\n1e999\n-0.0000000000000000000001\n",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text.substr(0, 20));
+        app_.document = build_csv_document(text, text.size());
+        run();
+        run();
+        if (const auto* csv = std::get_if<CsvDoc>(&*app_.document)) {
+            EXPECT_GE(csv->layout.shown_column_count, 1u);
+            EXPECT_LE(csv->layout.column_widths[0], ImGui::GetIO().DisplaySize.x);
+            EXPECT_LE(csv_header_label(*csv, 0).size(), 16u * 1024u);  // a huge header is never copied whole
+        }
+    }
+}
+
+TEST(CsvLoad, ByteOrderMarkAloneIsAnEmptyTable) {
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / ("brisklet-bom-" + std::to_string(::getpid()) + ".csv");
+    std::ofstream(path, std::ios::binary) << "\xEF\xBB\xBF";
+    RecordingTextureStore textures;
+    const Document document = load_document(path, textures);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(std::holds_alternative<ErrorDoc>(document));
+    EXPECT_EQ(std::get<ErrorDoc>(document).message, "空のCSVファイルです");
+}
