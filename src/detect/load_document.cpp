@@ -1,6 +1,6 @@
 #include "detect/load_document.h"
 
-#include <algorithm>
+#include <cstring>
 
 #include "detect/file_kind.h"
 #include "platform/platform.h"
@@ -10,7 +10,16 @@
 #include "viewer/text_decoding.h"
 
 std::size_t count_lines(std::string_view text) {
-    const auto breaks = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    // memchr is vectorised in libc and several times faster than a byte loop on large logs.
+    std::size_t breaks = 0;
+    const char* cursor = text.data();
+    const char* const end = text.data() + text.size();
+    while (cursor < end) {
+        const void* found = std::memchr(cursor, '\n', static_cast<std::size_t>(end - cursor));
+        if (found == nullptr) break;
+        ++breaks;
+        cursor = static_cast<const char*>(found) + 1;
+    }
     const bool unterminated_tail = !text.empty() && text.back() != '\n';
     return breaks + (unterminated_tail ? 1 : 0);
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -33,6 +34,17 @@ private:
 // turns such special files away before anything reads from them.
 FileDescriptor open_for_reading(const std::filesystem::path& path) {
     return FileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+}
+
+// Page faults dominate reading a large file into fresh memory (one per 4 KiB page, costly
+// on virtual machines). Asking for transparent huge pages on the buffer before it is first
+// touched cuts them 512-fold where the kernel allows it; elsewhere this is a no-op.
+void advise_huge_pages(void* buffer, std::size_t size) {
+    constexpr std::uintptr_t HUGE_PAGE = 2u << 20;
+    if (size < 4 * HUGE_PAGE) return;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(buffer) + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(buffer) + size) & ~(HUGE_PAGE - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 }  // namespace
@@ -78,7 +90,10 @@ Result<std::string> read_whole_file(const std::filesystem::path& path) {
 
     std::string content;
     try {
-        content.resize(static_cast<std::size_t>(info.st_size));
+        const auto size = static_cast<std::size_t>(info.st_size);
+        content.reserve(size);
+        advise_huge_pages(content.data(), size);
+        content.resize(size);
     } catch (const std::bad_alloc&) {
         return Result<std::string>::failure(os_error_text(ENOMEM));
     }
