@@ -80,9 +80,27 @@ struct PageSize {
     float height = 0.0f;
 };
 
+// A rendered page held losslessly compressed: a long document keeps every page without
+// needing 11 MB of memory for each. Unpacked when shown or written by a tool.
+struct PackedPage {
+    std::uint32_t width = 0;  // pixels
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> data;  // one zstd frame of width * height * 4 premultiplied RGBA bytes
+};
+
+// One page as uploaded, turned by the view rotation. A page larger than the GPU's texture
+// limit is split into a grid of tiles, row by row.
+struct PageTexture {
+    std::vector<GpuTexture> tiles;
+    std::uint32_t width = 0;  // pixels of the whole turned page
+    std::uint32_t height = 0;
+    std::uint32_t tile_size = 0;  // side of a full tile
+    std::uint32_t columns = 1;
+};
+
 struct PdfDoc {
-    std::vector<PixelImage> pages;  // one per page, 1400 pixels wide
-    std::vector<std::optional<GpuTexture>> page_textures;  // uploaded when first shown
+    std::vector<PackedPage> pages;  // one per page, 1400 pixels wide, unturned
+    std::vector<std::optional<PageTexture>> page_textures;  // uploaded when first shown
     std::filesystem::path path;
     std::vector<PageSize> page_sizes;
     std::size_t current_page = 0;

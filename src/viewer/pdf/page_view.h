@@ -3,4 +3,15 @@
 #include "detect/document.h"
 #include "toolkit/frame.h"
 
+inline constexpr float PDF_MIN_ZOOM = 0.1f;
+inline constexpr float PDF_MAX_ZOOM = 8.0f;
+
+// One page at a time, as wide as the view times the zoom, in a scroll area.
 void show_pdf_view(Frame& frame, PdfDoc& document, bool show_status_line);
+
+// Uploads the current page, turned by the view rotation, unless it already is ("pdf_{index}";
+// pages larger than the texture limit go up as tiles "pdf_{index}_{row}_{column}").
+void ensure_page_texture(Frame& frame, PdfDoc& document);
+
+// "{page} / {count}ページ  {zoom}%{  rotation°}  {size}".
+std::string pdf_status_text(const PdfDoc& document);

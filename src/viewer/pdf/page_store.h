@@ -1,0 +1,32 @@
+#pragma once
+// Compact storage of rendered pages (zstd, lossless) and the quarter turns the view and the
+// compression tool apply to them.
+
+#include <cstdint>
+#include <memory>
+
+#include "core/result.h"
+#include "detect/document.h"
+#include "detect/pixel_image.h"
+
+// Packs page after page with one reused compression context.
+class PagePacker {
+public:
+    PagePacker();
+    ~PagePacker();
+    PagePacker(const PagePacker&) = delete;
+    PagePacker& operator=(const PagePacker&) = delete;
+
+    Result<PackedPage> pack(const PixelImage& image);
+
+private:
+    struct Context;
+    std::unique_ptr<Context> context_;
+};
+
+// The page's pixels again, exactly as packed.
+Result<PixelImage> unpack_page(const PackedPage& page);
+
+// `image` turned clockwise by `degrees` taken modulo 360: 90 makes the top row the right-hand
+// column, 180 turns it upside down, 270 a quarter turn back; other values leave it as it is.
+PixelImage rotate_page_image(PixelImage image, std::uint16_t degrees);

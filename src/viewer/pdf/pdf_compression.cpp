@@ -1,0 +1,112 @@
+#include <cmath>
+#include <cstring>
+
+#include "viewer/img/jpeg_encoder.h"
+#include "viewer/pdf/page_store.h"
+#include "viewer/pdf/pdf_document.h"
+#include "viewer/pdf/pdf_engine.h"
+#include "viewer/pdf/pdf_tools.h"
+
+namespace {
+
+double srgb_to_linear(double value) {
+    return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+}
+
+double linear_to_srgb(double value) {
+    return value <= 0.0031308 ? value * 12.92 : 1.055 * std::pow(value, 1.0 / 2.4) - 0.055;
+}
+
+std::uint8_t unpremultiply(std::uint8_t value, std::uint8_t alpha) {
+    double linear = srgb_to_linear(value / 255.0);
+    if (alpha != 0) linear /= alpha / 255.0;
+    const double encoded = linear_to_srgb(linear);
+    if (encoded <= 0.0) return 0;
+    if (encoded > 1.0) return 255;
+    return static_cast<std::uint8_t>(std::lround(encoded * 255.0));
+}
+
+// The engine pulls the JPEG through this, block by block, straight from our buffer.
+struct MemoryReader {
+    const std::vector<std::uint8_t>* bytes;
+
+    static int read_block(void* self, unsigned long position, unsigned char* buffer, unsigned long size) {
+        const auto& data = *static_cast<MemoryReader*>(self)->bytes;
+        if (position > data.size() || size > data.size() - position) return 0;
+        std::memcpy(buffer, data.data() + position, size);
+        return 1;
+    }
+};
+
+// Appends page `index` of `document` to `target` as one JPEG covering a page of `size`.
+// The error is the whole failure text.
+Status append_image_page(const PdfEngine& engine, const PdfDocument& target, const PdfDoc& document, std::size_t index) {
+    const PdfApi& api = engine.api();
+    std::vector<std::uint8_t> jpeg;
+    {
+        auto unpacked = unpack_page(document.pages[index]);
+        if (!unpacked) return Status::failure(unpacked.error());
+        const PixelImage turned = rotate_page_image(std::move(unpacked.value()), document.rotation);
+        const std::vector<std::uint8_t> rgb = page_image_to_rgb(turned);
+        auto encoded = encode_jpeg_rgb(rgb.data(), turned.width, turned.height, PDF_JPEG_QUALITY);
+        if (!encoded) return Status::failure(encoded.error());
+        jpeg = std::move(encoded.value());
+    }
+
+    PageSize size = document.page_sizes[index];
+    if (document.rotation % 180 == 90) std::swap(size.width, size.height);
+    PdfPagePtr page = new_pdf_page(engine, target.handle(), api.FPDF_GetPageCount(target.handle()), size.width, size.height);
+    if (!page) return Status::failure("ページ作成失敗: " + engine.last_error());
+
+    FPDF_PAGEOBJECT image = api.FPDFPageObj_NewImageObj(target.handle());
+    if (image == nullptr) return Status::failure("画像埋め込み失敗: " + engine.last_error());
+    MemoryReader reader{&jpeg};
+    FPDF_FILEACCESS access{static_cast<unsigned long>(jpeg.size()), &MemoryReader::read_block, &reader};
+    if (!api.FPDFImageObj_LoadJpegFileInline(nullptr, 0, image, &access)) {
+        const std::string error = engine.last_error();
+        api.FPDFPageObj_Destroy(image);
+        return Status::failure("画像埋め込み失敗: " + error);
+    }
+    jpeg = std::vector<std::uint8_t>();  // the engine holds its own copy now
+    api.FPDFPageObj_Transform(image, size.width, 0, 0, size.height, 0, 0);
+    api.FPDFPage_InsertObject(page.get(), image);  // the page owns the object from here
+    if (!api.FPDFPage_GenerateContent(page.get())) return Status::failure("ページへの追加失敗: " + engine.last_error());
+    return success();
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> page_image_to_rgb(const PixelImage& image) {
+    const std::size_t count = static_cast<std::size_t>(image.width) * image.height;
+    std::vector<std::uint8_t> rgb(count * 3);
+    const std::uint8_t* source = image.pixels.data();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* pixel = source + i * 4;
+        std::uint8_t* target = rgb.data() + i * 3;
+        if (pixel[3] == 255) {
+            std::memcpy(target, pixel, 3);
+        } else {
+            for (int c = 0; c < 3; ++c) target[c] = unpremultiply(pixel[c], pixel[3]);
+        }
+    }
+    return rgb;
+}
+
+ToolOutcome compress_pdf(const PdfDoc& document) {
+    auto bound = bind_pdf_engine();
+    if (!bound) return tool_failure(bound.error());
+    const PdfEngine& engine = *bound.value();
+
+    const std::unique_ptr<PdfDocument> target = PdfDocument::create(engine);
+    if (!target) return tool_failure("PDF 作成失敗: " + engine.last_error());
+
+    for (std::size_t index = 0; index < document.pages.size(); ++index) {
+        if (Status added = append_image_page(engine, *target, document, index); !added)
+            return tool_failure(added.error());
+    }
+
+    PendingOutput output(compressed_output_path(document.path, "pdf"));
+    if (Status saved = save_pdf_copy(engine, target->handle(), output.temporary_path()); !saved)
+        return tool_failure("保存失敗: " + saved.error());
+    return finish_compression(output, document.file_size);
+}

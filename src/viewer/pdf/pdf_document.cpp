@@ -1,0 +1,143 @@
+#include "viewer/pdf/pdf_document.h"
+
+#include <cerrno>
+#include <limits>
+#include <system_error>
+
+#include "platform/platform.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string system_error_text(int fallback_errno) {
+    return platform::os_error_text(errno != 0 ? errno : fallback_errno);
+}
+
+}  // namespace
+
+PdfPagePtr load_pdf_page(const PdfEngine& engine, FPDF_DOCUMENT document, int index) {
+    return PdfPagePtr(engine.api().FPDF_LoadPage(document, index), PdfPageCloser{engine.api().FPDF_ClosePage});
+}
+
+PdfPagePtr new_pdf_page(const PdfEngine& engine, FPDF_DOCUMENT document, int index, double width, double height) {
+    return PdfPagePtr(engine.api().FPDFPage_New(document, index, width, height),
+                      PdfPageCloser{engine.api().FPDF_ClosePage});
+}
+
+PdfOpenResult PdfDocument::open(const PdfEngine& engine, const fs::path& path) {
+    PdfOpenResult result;
+    // Only regular files: opening a FIFO would block, and a directory has nothing to read.
+    std::error_code status_error;
+    const auto status = fs::status(path, status_error);
+    if (status_error) {
+        result.error = platform::os_error_text(status_error.value());
+        return result;
+    }
+    if (!fs::is_regular_file(status)) {
+        result.error = platform::os_error_text(fs::is_directory(status) ? EISDIR : EINVAL);
+        return result;
+    }
+
+    std::unique_ptr<PdfDocument> document(new PdfDocument(engine));
+    errno = 0;
+    document->file_.open(path, std::ios::binary);
+    if (!document->file_) {
+        result.error = system_error_text(EIO);
+        return result;
+    }
+    document->file_.seekg(0, std::ios::end);
+    const std::streamoff length = document->file_.tellg();
+    if (length < 0) {
+        result.error = system_error_text(EIO);
+        return result;
+    }
+    // The engine takes the length as an unsigned long, 32 bits on Windows.
+    if (static_cast<std::uint64_t>(length) > std::numeric_limits<unsigned long>::max()) {
+        result.error = platform::os_error_text(EFBIG);
+        return result;
+    }
+    document->file_length_ = static_cast<std::uint64_t>(length);
+    document->access_.m_FileLen = static_cast<unsigned long>(length);
+    document->access_.m_GetBlock = &PdfDocument::read_block;
+    document->access_.m_Param = document.get();
+
+    document->document_ = engine.api().FPDF_LoadCustomDocument(&document->access_, nullptr);
+    if (document->document_ == nullptr) {
+        result.engine_error = engine.last_error_code();
+        result.error = pdf_error_description(result.engine_error);
+        return result;
+    }
+    document->attach_forms();
+    result.document = std::move(document);
+    return result;
+}
+
+std::unique_ptr<PdfDocument> PdfDocument::create(const PdfEngine& engine) {
+    std::unique_ptr<PdfDocument> document(new PdfDocument(engine));
+    document->document_ = engine.api().FPDF_CreateNewDocument();
+    if (document->document_ == nullptr) return nullptr;
+    document->attach_forms();
+    return document;
+}
+
+void PdfDocument::attach_forms() {
+    form_info_ = FPDF_FORMFILLINFO{};
+    form_info_.version = 1;
+    form_ = engine_.api().FPDFDOC_InitFormFillEnvironment(document_, &form_info_);
+    if (form_ != nullptr && engine_.api().FPDF_GetFormType(document_) == 0) {
+        engine_.api().FPDFDOC_ExitFormFillEnvironment(form_);
+        form_ = nullptr;
+    }
+}
+
+PdfDocument::~PdfDocument() {
+    if (form_ != nullptr) engine_.api().FPDFDOC_ExitFormFillEnvironment(form_);
+    if (document_ != nullptr) engine_.api().FPDF_CloseDocument(document_);
+}
+
+int PdfDocument::read_block(void* self, unsigned long position, unsigned char* buffer, unsigned long size) {
+    auto& document = *static_cast<PdfDocument*>(self);
+    if (position > document.file_length_ || size > document.file_length_ - position) return 0;
+    document.file_.clear();
+    document.file_.seekg(static_cast<std::streamoff>(position));
+    document.file_.read(reinterpret_cast<char*>(buffer), static_cast<std::streamsize>(size));
+    return document.file_.gcount() == static_cast<std::streamsize>(size) ? 1 : 0;
+}
+
+namespace {
+
+// FPDF_SaveAsCopy hands the record back to WriteBlock, so it comes first.
+struct FileWriter {
+    FPDF_FILEWRITE record;
+    std::ofstream* file = nullptr;
+    int error = 0;  // errno of the first failed write
+
+    static int write_block(FPDF_FILEWRITE* self, const void* data, unsigned long size) {
+        auto& writer = *reinterpret_cast<FileWriter*>(self);
+        if (writer.error != 0) return 0;
+        errno = 0;
+        writer.file->write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+        if (!*writer.file) {
+            writer.error = errno != 0 ? errno : EIO;
+            return 0;
+        }
+        return 1;
+    }
+};
+
+}  // namespace
+
+Status save_pdf_copy(const PdfEngine& engine, FPDF_DOCUMENT document, const fs::path& path) {
+    errno = 0;
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file) return Status::failure(system_error_text(EIO));
+    FileWriter writer{FPDF_FILEWRITE{1, &FileWriter::write_block}, &file, 0};
+    const bool saved = engine.api().FPDF_SaveAsCopy(document, &writer.record, 0) != 0;
+    if (writer.error != 0) return Status::failure(platform::os_error_text(writer.error));
+    if (!saved) return Status::failure(engine.last_error());
+    errno = 0;
+    file.close();  // flushes: a full disk may only show here
+    if (file.fail()) return Status::failure(system_error_text(EIO));
+    return success();
+}

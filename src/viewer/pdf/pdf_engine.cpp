@@ -1,0 +1,103 @@
+#include "viewer/pdf/pdf_engine.h"
+
+#include "platform/platform.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Held from FPDF_InitLibrary to FPDF_DestroyLibrary: the engine has process-wide state and
+// must never be initialised twice at once.
+std::mutex& engine_mutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+template <class Function>
+bool resolve(const platform::SharedLibrary& library, const char* name, Function& slot) {
+    void* address = library.symbol(name);
+    if (address == nullptr) return false;
+    slot = reinterpret_cast<Function>(address);
+    return true;
+}
+
+// Fills every entry point; false when the library lacks any of them.
+bool resolve_all(const platform::SharedLibrary& library, PdfApi& api) {
+#define BRISKLET_RESOLVE(name) resolve(library, #name, api.name)
+    return BRISKLET_RESOLVE(FPDF_InitLibrary) && BRISKLET_RESOLVE(FPDF_DestroyLibrary) &&
+           BRISKLET_RESOLVE(FPDF_GetLastError) && BRISKLET_RESOLVE(FPDF_LoadCustomDocument) &&
+           BRISKLET_RESOLVE(FPDF_CreateNewDocument) && BRISKLET_RESOLVE(FPDF_GetPageCount) &&
+           BRISKLET_RESOLVE(FPDF_CloseDocument) && BRISKLET_RESOLVE(FPDFDOC_InitFormFillEnvironment) &&
+           BRISKLET_RESOLVE(FPDFDOC_ExitFormFillEnvironment) && BRISKLET_RESOLVE(FPDF_GetFormType) &&
+           BRISKLET_RESOLVE(FPDF_LoadPage) && BRISKLET_RESOLVE(FPDF_ClosePage) &&
+           BRISKLET_RESOLVE(FPDF_GetPageWidthF) && BRISKLET_RESOLVE(FPDF_GetPageHeightF) &&
+           BRISKLET_RESOLVE(FPDFPage_New) && BRISKLET_RESOLVE(FPDFPage_GetRotation) &&
+           BRISKLET_RESOLVE(FPDFPage_SetRotation) && BRISKLET_RESOLVE(FPDFPage_GenerateContent) &&
+           BRISKLET_RESOLVE(FPDFBitmap_CreateEx) && BRISKLET_RESOLVE(FPDFBitmap_FillRect) &&
+           BRISKLET_RESOLVE(FPDF_RenderPageBitmap) && BRISKLET_RESOLVE(FPDF_FFLDraw) &&
+           BRISKLET_RESOLVE(FPDFBitmap_GetBuffer) && BRISKLET_RESOLVE(FPDFBitmap_GetStride) &&
+           BRISKLET_RESOLVE(FPDFBitmap_GetWidth) && BRISKLET_RESOLVE(FPDFBitmap_GetHeight) &&
+           BRISKLET_RESOLVE(FPDFBitmap_GetFormat) && BRISKLET_RESOLVE(FPDFBitmap_Destroy) &&
+           BRISKLET_RESOLVE(FPDFPageObj_NewImageObj) && BRISKLET_RESOLVE(FPDFImageObj_LoadJpegFileInline) &&
+           BRISKLET_RESOLVE(FPDFPageObj_Transform) && BRISKLET_RESOLVE(FPDFPage_InsertObject) &&
+           BRISKLET_RESOLVE(FPDFPageObj_Destroy) && BRISKLET_RESOLVE(FPDF_ImportPagesByIndex) &&
+           BRISKLET_RESOLVE(FPDF_SaveAsCopy);
+#undef BRISKLET_RESOLVE
+}
+
+}  // namespace
+
+std::string pdf_engine_not_found_message() {
+    const std::string library = platform::pdf_engine_file_name();
+    return library + " が見つかりません。\n"
+                     "https://github.com/bblanchon/pdfium-binaries/releases から\n" +
+           library + " を " + platform::executable_file_name() + " と同じフォルダに配置してください。";
+}
+
+std::string pdf_error_description(int code) {
+    switch (code) {
+        case 2: return "ファイルを開けないか、見つかりません (FPDF_ERR_FILE)";
+        case 3: return "PDF の形式ではないか、壊れています (FPDF_ERR_FORMAT)";
+        case 4: return "パスワードが必要か、違います (FPDF_ERR_PASSWORD)";
+        case 5: return "対応していないセキュリティ方式です (FPDF_ERR_SECURITY)";
+        case 6: return "ページが見つからないか、壊れています (FPDF_ERR_PAGE)";
+        default: return "不明なエラー (FPDF_ERR_UNKNOWN)";
+    }
+}
+
+Result<std::unique_ptr<PdfEngine>> bind_pdf_engine() {
+    const fs::path name = platform::pdf_engine_file_name();
+    return bind_pdf_engine_from({fs::path(".") / name, name});
+}
+
+Result<std::unique_ptr<PdfEngine>> bind_pdf_engine_from(const std::vector<fs::path>& candidates) {
+    std::unique_ptr<PdfEngine> engine(new PdfEngine());
+    engine->lock_ = std::unique_lock<std::mutex>(engine_mutex());
+    for (const fs::path& candidate : candidates) {
+        auto library = platform::SharedLibrary::open(candidate);
+        if (!library) continue;
+        PdfApi api{};
+        if (!resolve_all(library.value(), api)) continue;  // a wrong or outdated library: try the next
+        engine->library_ = std::move(library.value());
+        engine->api_ = api;
+        engine->api_.FPDF_InitLibrary();
+        return engine;
+    }
+    return Result<std::unique_ptr<PdfEngine>>::failure(pdf_engine_not_found_message());
+}
+
+PdfEngine::~PdfEngine() {
+    if (library_.loaded()) {
+        api_.FPDF_DestroyLibrary();
+        library_.unload();
+    }
+    // lock_ is released after the library is gone (members are destroyed in reverse order,
+    // and it is declared first).
+}
+
+int PdfEngine::last_error_code() const {
+    const unsigned long code = api_.FPDF_GetLastError();
+    return code >= 1 && code <= 6 ? static_cast<int>(code) : FPDF_ERR_UNKNOWN;
+}
+
+std::string PdfEngine::last_error() const { return pdf_error_description(last_error_code()); }

@@ -1,0 +1,92 @@
+#include <system_error>
+
+#include "platform/platform.h"
+#include "viewer/pdf/pdf_document.h"
+#include "viewer/pdf/pdf_engine.h"
+#include "viewer/pdf/pdf_tools.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string file_stem_or(const fs::path& path, const char* fallback) {
+    const fs::path name = path.filename();
+    if (name.empty() || name == "." || name == "..") return fallback;
+    return platform::native_to_utf8(name.stem().native()).value_or(fallback);
+}
+
+int quarter_turns(unsigned degrees) {
+    switch (degrees) {
+        case 90: return 1;
+        case 180: return 2;
+        case 270: return 3;
+        default: return 0;
+    }
+}
+
+// Copies page `index` of `source` into a new document turned by `rotation` and writes it to
+// `path`. The error is the whole failure text.
+Status write_single_page(const PdfEngine& engine, const PdfDocument& source, int index, std::uint16_t rotation,
+                         const fs::path& path) {
+    const PdfApi& api = engine.api();
+    const std::string number = std::to_string(index + 1);
+    const std::unique_ptr<PdfDocument> single = PdfDocument::create(engine);
+    if (!single) return Status::failure("PDF 作成失敗: " + engine.last_error());
+    if (!api.FPDF_ImportPagesByIndex(single->handle(), source.handle(), &index, 1, 0))
+        return Status::failure(number + "ページ目のコピー失敗: " + engine.last_error());
+
+    if (rotation != 0) {
+        PdfPagePtr page = load_pdf_page(engine, single->handle(), 0);
+        if (!page) return Status::failure(number + "ページ目の取得失敗: " + engine.last_error());
+        const int turns = api.FPDFPage_GetRotation(page.get());
+        if (turns < 0 || turns > 3) return Status::failure(engine.last_error());
+        api.FPDFPage_SetRotation(page.get(), quarter_turns((static_cast<unsigned>(turns) * 90u + rotation) % 360u));
+    }
+
+    // Written beside the target first: a failed save never leaves a torn copy in place of a
+    // page file from an earlier run.
+    PendingOutput output(path);
+    if (Status saved = save_pdf_copy(engine, single->handle(), output.temporary_path()); !saved)
+        return Status::failure(number + "ページ目の保存失敗: " + saved.error());
+    std::error_code error;
+    fs::rename(output.temporary_path(), path, error);
+    if (error) return Status::failure(number + "ページ目の保存失敗: " + platform::os_error_text(error.value()));
+    return success();
+}
+
+}  // namespace
+
+std::string split_page_file_name(std::string_view stem, std::size_t number, std::size_t count) {
+    const std::size_t width = std::max<std::size_t>(std::to_string(count).size(), 2);
+    std::string digits = std::to_string(number);
+    if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+    return std::string(stem) + "_p" + digits + ".pdf";
+}
+
+ToolOutcome split_pdf(const PdfDoc& document) {
+    auto bound = bind_pdf_engine();
+    if (!bound) return tool_failure(bound.error());
+    const PdfEngine& engine = *bound.value();
+
+    if (!platform::native_to_utf8(document.path.native())) return tool_failure("パスに無効な文字が含まれています");
+    PdfOpenResult opened = PdfDocument::open(engine, document.path);
+    if (!opened.document) return tool_failure("PDF 読み込み失敗: " + opened.error);
+
+    fs::path parent = document.path.parent_path();
+    if (parent.empty()) parent = ".";
+    const fs::path folder = parent / platform::path_from_utf8(file_stem_or(document.path, "output") + "_pages");
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error) return tool_failure(platform::os_error_text(error.value()));
+
+    const std::string stem = file_stem_or(document.path, "page");
+    const std::size_t count = document.pages.size();
+    for (std::size_t index = 0; index < count; ++index) {
+        const fs::path path = folder / platform::path_from_utf8(split_page_file_name(stem, index + 1, count));
+        if (Status written = write_single_page(engine, *opened.document, static_cast<int>(index), document.rotation, path);
+            !written)
+            return tool_failure(written.error());
+    }
+    return tool_success("分割保存完了: " + platform::path_display_text(folder.filename()) + "/ に " +
+                        std::to_string(count) + "ページを保存しました");
+}
