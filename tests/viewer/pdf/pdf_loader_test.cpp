@@ -1,0 +1,234 @@
+#include "viewer/pdf/pdf_loader.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "viewer/pdf/page_store.h"
+#include "viewer/pdf/pdf_engine.h"
+#include "viewer/pdf/pdf_fixture.h"
+
+namespace fs = std::filesystem;
+using pdf_fixture::Page;
+using pdf_fixture::TempFolder;
+
+namespace {
+
+struct Rgba {
+    int r, g, b, a;
+};
+
+// The pixel at (x, y) points from the page's lower-left corner, on an unturned A4 page.
+Rgba pixel_at_points(const PixelImage& image, double x, double y, double page_height = 842.0) {
+    const double scale = image.width / 595.0;
+    const auto px = static_cast<std::size_t>(x * scale);
+    const auto py = static_cast<std::size_t>((page_height - y) * scale);
+    const std::uint8_t* p = image.pixels.data() + (py * image.width + px) * 4;
+    return Rgba{p[0], p[1], p[2], p[3]};
+}
+
+PixelImage page_image(const PdfDoc& pdf, std::size_t index) {
+    auto image = unpack_page(pdf.pages.at(index));
+    EXPECT_TRUE(image.ok());
+    return image.ok() ? std::move(image.value()) : PixelImage{};
+}
+
+std::string error_of(const Document& document) {
+    const auto* error = std::get_if<ErrorDoc>(&document);
+    return error ? error->message : "(not an error: variant " + std::to_string(document.index()) + ")";
+}
+
+}  // namespace
+
+TEST(PdfLoader, RendersEveryPage1400PixelsWide) {
+    TempFolder folder("pdf-sizes");
+    struct Case {
+        Page page;
+        float points_width, points_height;  // as the engine reports them: after the page's own rotation
+        std::uint32_t width, height;
+    };
+    const Case CASES[] = {
+        {{595, 842}, 595, 842, 1400, 1981},        // A4 portrait
+        {{842, 595}, 842, 595, 1400, 989},         // A4 landscape
+        {{612, 792}, 612, 792, 1400, 1812},        // US Letter
+        {{595, 842, 270}, 842, 595, 1400, 989},    // a page turned by its own /Rotate
+    };
+    std::vector<Page> pages;
+    for (const Case& c : CASES) pages.push_back(c.page);
+    const fs::path path = folder / "sizes.pdf";
+    const std::string bytes = pdf_fixture::make_pdf(pages);
+    pdf_fixture::write_file(path, bytes);
+
+    const Document document = load_pdf_document(path);
+    const auto* pdf = std::get_if<PdfDoc>(&document);
+    ASSERT_NE(pdf, nullptr) << error_of(document);
+    ASSERT_EQ(pdf->pages.size(), std::size(CASES));
+    EXPECT_EQ(pdf->page_textures.size(), std::size(CASES));
+    EXPECT_EQ(pdf->file_size, bytes.size());
+    EXPECT_EQ(pdf->path, path);
+    EXPECT_EQ(pdf->current_page, 0u);
+    EXPECT_EQ(pdf->zoom, 1.0f);
+    EXPECT_EQ(pdf->rotation, 0);
+    for (std::size_t i = 0; i < std::size(CASES); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(pdf->pages[i].width, CASES[i].width);
+        EXPECT_EQ(pdf->pages[i].height, CASES[i].height);
+        EXPECT_EQ(pdf->page_sizes[i].width, CASES[i].points_width);
+        EXPECT_EQ(pdf->page_sizes[i].height, CASES[i].points_height);
+        EXPECT_FALSE(pdf->page_textures[i].has_value());
+    }
+}
+
+TEST(PdfLoader, PagesAreWhiteWithContentAnnotationsAndFormFieldsDrawn) {
+    TempFolder folder("pdf-pixels");
+    const fs::path path = folder / "drawn.pdf";
+    pdf_fixture::write_file(path, pdf_fixture::make_pdf(pdf_fixture::a4_pages(1), {true, true}));
+    const Document document = load_pdf_document(path);
+    const auto* pdf = std::get_if<PdfDoc>(&document);
+    ASSERT_NE(pdf, nullptr) << error_of(document);
+    const PixelImage image = page_image(*pdf, 0);
+
+    const Rgba corner = pixel_at_points(image, 5, 5);
+    EXPECT_EQ(corner.r, 255);
+    EXPECT_EQ(corner.g, 255);
+    EXPECT_EQ(corner.b, 255);
+    EXPECT_EQ(corner.a, 255);
+    const Rgba square = pixel_at_points(image, 200, 200);
+    EXPECT_EQ(square.r + square.g + square.b, 0);
+    const Rgba annotation = pixel_at_points(image, 400, 650);
+    EXPECT_GT(annotation.r, 200);
+    EXPECT_LT(annotation.g, 60);
+    EXPECT_LT(annotation.b, 60);
+
+    // The field's value is drawn in blue somewhere inside its rectangle.
+    bool blue_text = false;
+    for (double x = 102; x < 398 && !blue_text; x += 0.5)
+        for (double y = 402; y < 438 && !blue_text; y += 0.5) {
+            const Rgba p = pixel_at_points(image, x, y);
+            blue_text = p.b > 150 && p.r < 100 && p.g < 100;
+        }
+    EXPECT_TRUE(blue_text);
+    for (std::size_t i = 3; i < image.pixels.size(); i += 4) ASSERT_EQ(image.pixels[i], 255) << "pixel " << i / 4;
+}
+
+TEST(PdfLoader, FailuresGiveTheirMessages) {
+    TempFolder folder("pdf-errors");
+    const std::string pdf = pdf_fixture::make_pdf(pdf_fixture::a4_pages(2));
+    pdf_fixture::write_file(folder / "plain.pdf", pdf);
+    int status = -1;
+    pdf_fixture::run("qpdf --encrypt user owner 256 -- " + pdf_fixture::quoted(folder / "plain.pdf") + " " +
+                         pdf_fixture::quoted(folder / "locked.pdf"),
+                     &status);
+    ASSERT_EQ(status, 0) << "qpdf could not encrypt";
+    pdf_fixture::write_file(folder / "x.pdf", "This is plain text, not a PDF.\n");
+    pdf_fixture::write_file(folder / "truncated.pdf", pdf.substr(0, 40));
+    pdf_fixture::write_file(folder / "empty.pdf", "");
+    pdf_fixture::write_file(folder / "no-pages.pdf", pdf_fixture::make_pdf({}));
+    pdf_fixture::write_file(folder / "first-broken.pdf", pdf_fixture::make_pdf({Page{0, 0, 0, true}, Page{}}));
+    fs::create_directories(folder / "folder.pdf");
+    ASSERT_EQ(::mkfifo((folder / "fifo.pdf").c_str(), 0600), 0);
+
+    const std::string format = "PDF 読み込み失敗: " + pdf_error_description(3);
+    struct Case {
+        const char* name;
+        std::string message;
+    };
+    const Case CASES[] = {
+        {"locked.pdf", PDF_PASSWORD_MESSAGE},
+        {"x.pdf", format},
+        {"truncated.pdf", format},
+        {"empty.pdf", format},
+        {"no-pages.pdf", "PDF にページがありません"},
+        {"first-broken.pdf", "PDF にページがありません"},
+        {"missing.pdf", "PDF 読み込み失敗: No such file or directory (os error 2)"},
+        {"folder.pdf", "PDF 読み込み失敗: Is a directory (os error 21)"},
+        {"fifo.pdf", "PDF 読み込み失敗: Invalid argument (os error 22)"},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(error_of(load_pdf_document(folder / c.name)), c.message);
+    }
+    EXPECT_EQ(std::string(PDF_PASSWORD_MESSAGE),
+              "このPDFはパスワードで保護されています。\nこのビューアはパスワード付きPDFの表示に対応していません。");
+}
+
+TEST(PdfLoader, StopsAtTheFirstPageThatCannotBeLoaded) {
+    TempFolder folder("pdf-broken");
+    std::vector<Page> pages = pdf_fixture::a4_pages(6);
+    pages[4].broken = true;
+    pdf_fixture::write_file(folder / "five.pdf", pdf_fixture::make_pdf(pages));
+    const Document document = load_pdf_document(folder / "five.pdf");
+    const auto* pdf = std::get_if<PdfDoc>(&document);
+    ASSERT_NE(pdf, nullptr) << error_of(document);
+    EXPECT_EQ(pdf->pages.size(), 4u);
+    EXPECT_EQ(pdf->page_sizes.size(), 4u);
+    EXPECT_EQ(pdf->page_textures.size(), 4u);
+}
+
+TEST(PdfLoader, RenderSizeRounding) {
+    struct Case {
+        float width, height;
+        std::int32_t pixel_width, pixel_height;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case CASES[] = {
+        {595, 842, 1400, 1981},
+        {842, 595, 1400, 989},
+        {612, 792, 1400, 1812},
+        {1400, 0.5f, 1400, 1},  // 0.5 rounds away from zero
+        {2800, 1, 1400, 1},     // 0.5 again
+        {1, 1e9f, 1400, std::numeric_limits<std::int32_t>::max()},
+        {0, 842, 0, std::numeric_limits<std::int32_t>::max()},
+        {nan, 842, 0, 0},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const RenderSize size = pdf_render_size(c.width, c.height);
+        EXPECT_EQ(size.width, c.pixel_width);
+        EXPECT_EQ(size.height, c.pixel_height);
+    }
+}
+
+TEST(PdfLoader, AbsurdPageSizesFailInsteadOfExhaustingMemory) {
+    TempFolder folder("pdf-huge");
+    pdf_fixture::write_file(folder / "strip.pdf", pdf_fixture::make_pdf({Page{1, 14400}}));
+    const std::string message = error_of(load_pdf_document(folder / "strip.pdf"));
+    EXPECT_EQ(message.rfind("PDF レンダリング失敗: ", 0), 0u) << message;
+}
+
+TEST(PdfPageStore, PackingIsLosslessAndRotationTurnsClockwise) {
+    // 3 x 2 picture whose pixels all differ.
+    PixelImage image{3, 2, {}};
+    for (std::uint8_t i = 0; i < 6; ++i) image.pixels.insert(image.pixels.end(), {i, std::uint8_t(i * 10), 7, 255});
+    PagePacker packer;
+    auto packed = packer.pack(image);
+    ASSERT_TRUE(packed.ok());
+    auto unpacked = unpack_page(packed.value());
+    ASSERT_TRUE(unpacked.ok());
+    EXPECT_EQ(unpacked.value().pixels, image.pixels);
+    packed.value().data.resize(packed.value().data.size() / 2);
+    EXPECT_FALSE(unpack_page(packed.value()).ok());
+
+    // Pixel indices, row by row:  0 1 2 / 3 4 5.
+    struct Case {
+        std::uint16_t degrees;
+        std::uint32_t width, height;
+        std::vector<std::uint8_t> order;
+    };
+    const Case CASES[] = {
+        {0, 3, 2, {0, 1, 2, 3, 4, 5}},
+        {90, 2, 3, {3, 0, 4, 1, 5, 2}},
+        {180, 3, 2, {5, 4, 3, 2, 1, 0}},
+        {270, 2, 3, {2, 5, 1, 4, 0, 3}},
+        {450, 2, 3, {3, 0, 4, 1, 5, 2}},
+        {45, 3, 2, {0, 1, 2, 3, 4, 5}},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.degrees);
+        const PixelImage turned = rotate_page_image(image, c.degrees);
+        EXPECT_EQ(turned.width, c.width);
+        EXPECT_EQ(turned.height, c.height);
+        std::vector<std::uint8_t> order;
+        for (std::size_t i = 0; i < turned.pixels.size(); i += 4) order.push_back(turned.pixels[i]);
+        EXPECT_EQ(order, c.order);
+    }
+}
