@@ -1,0 +1,199 @@
+#include "viewer/pdf/page_view.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <set>
+
+#include "app/app.h"
+#include "toolkit/headless.h"
+#include "viewer/pdf/pdf_fixture.h"
+#include "viewer/pdf/pdf_loader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Rect {
+    float x0 = FLT_MAX, y0 = FLT_MAX, x1 = -FLT_MAX, y1 = -FLT_MAX;
+    float width() const { return x1 - x0; }
+    float height() const { return y1 - y0; }
+};
+
+class PdfViewTest : public testing::Test {
+protected:
+    void SetUp() override {
+        const fs::path path = folder_ / "three.pdf";
+        pdf_fixture::write_file(path, pdf_fixture::make_pdf(pdf_fixture::a4_pages(3)));
+        Document document = load_pdf_document(path);
+        ASSERT_TRUE(std::holds_alternative<PdfDoc>(document));
+        app_.document = std::move(document);
+        app_.file_path = path;
+    }
+
+    PdfDoc& pdf() { return std::get<PdfDoc>(*app_.document); }
+
+    void frame(std::vector<Key> keys = {}, float zoom_factor = 1.0f) {
+        Frame next = ui_.make_frame(time_ += 0.1);
+        for (Key key : keys) next.input.key_presses.push_back(KeyPress{key});
+        next.input.zoom_factor = zoom_factor;
+        ui_.run(app_, next);
+    }
+
+    std::vector<std::string> upload_names() const {
+        std::vector<std::string> names;
+        for (const auto& upload : ui_.textures.uploads) names.push_back(upload.name);
+        return names;
+    }
+
+    // Where the current page's textures were drawn in the last frame.
+    Rect drawn_page() const {
+        std::set<ImTextureID> ids;
+        if (const auto& texture = std::get<PdfDoc>(*app_.document).page_textures[std::get<PdfDoc>(*app_.document).current_page])
+            for (const auto& tile : texture->tiles) ids.insert(tile.id());
+        Rect rect;
+        const ImDrawData* data = ImGui::GetDrawData();
+        for (int l = 0; l < data->CmdListsCount; ++l) {
+            const ImDrawList* list = data->CmdLists[l];
+            for (const ImDrawCmd& command : list->CmdBuffer) {
+                if (!ids.count(command.TextureId)) continue;
+                for (unsigned i = 0; i < command.ElemCount; ++i) {
+                    const ImDrawVert& v = list->VtxBuffer[list->IdxBuffer[command.IdxOffset + i] + command.VtxOffset];
+                    rect.x0 = std::min(rect.x0, v.pos.x);
+                    rect.y0 = std::min(rect.y0, v.pos.y);
+                    rect.x1 = std::max(rect.x1, v.pos.x);
+                    rect.y1 = std::max(rect.y1, v.pos.y);
+                }
+            }
+        }
+        return rect;
+    }
+
+    pdf_fixture::TempFolder folder_{"pdf-view"};
+    HeadlessUi ui_;
+    App app_;
+    double time_ = 0.0;
+};
+
+}  // namespace
+
+TEST_F(PdfViewTest, PagingKeysStopAtBothEnds) {
+    struct Case {
+        const char* name;
+        std::size_t start;
+        std::vector<Key> keys;
+        std::size_t expected;
+    };
+    const Case CASES[] = {
+        {"left on the first page", 0, {Key::Left}, 0},
+        {"page up on the first page", 0, {Key::PageUp}, 0},
+        {"right", 0, {Key::Right}, 1},
+        {"page down", 1, {Key::PageDown}, 2},
+        {"right on the last page", 2, {Key::Right}, 2},
+        {"page down on the last page", 2, {Key::PageDown}, 2},
+        {"left", 2, {Key::Left}, 1},
+        {"left and right on the first page", 0, {Key::Right, Key::Left}, 1},
+        {"left and right in the middle", 1, {Key::Left, Key::Right}, 1},
+        {"left and page up together step once", 2, {Key::Left, Key::PageUp}, 1},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        pdf().current_page = c.start;
+        frame(c.keys);
+        EXPECT_EQ(pdf().current_page, c.expected);
+    }
+}
+
+TEST_F(PdfViewTest, PagesUploadOnFirstDisplayOnly) {
+    frame();
+    EXPECT_EQ(upload_names(), std::vector<std::string>{"pdf_0"});
+    EXPECT_EQ(ui_.textures.uploads[0].width, 1400u);
+    EXPECT_EQ(ui_.textures.uploads[0].height, 1981u);
+    frame({Key::Right});
+    frame({Key::Left});
+    frame({Key::Right});
+    frame();
+    EXPECT_EQ(upload_names(), (std::vector<std::string>{"pdf_0", "pdf_1"}));
+    EXPECT_FALSE(pdf().page_textures[2].has_value());
+}
+
+TEST_F(PdfViewTest, RotationAndFitResetTheTextures) {
+    frame();
+    const Rect upright = drawn_page();
+    EXPECT_NEAR(upright.height() / upright.width(), 1981.0 / 1400.0, 0.01);
+
+    frame({Key::R});
+    EXPECT_EQ(pdf().rotation, 90);
+    EXPECT_EQ(ui_.textures.live, 1u);  // the upright page went, the turned one came
+    EXPECT_EQ(ui_.textures.uploads.back().width, 1981u);
+    EXPECT_EQ(ui_.textures.uploads.back().height, 1400u);
+    const Rect turned = drawn_page();
+    EXPECT_NEAR(turned.width(), upright.width(), 0.5);  // refitted to the same width
+    EXPECT_NEAR(turned.height() / turned.width(), 1400.0 / 1981.0, 0.01);
+    EXPECT_NE(pdf_status_text(pdf()).find("  90°  "), std::string::npos);
+
+    frame({Key::Right});  // later pages are turned too
+    EXPECT_EQ(ui_.textures.uploads.back().name, "pdf_1");
+    EXPECT_EQ(ui_.textures.uploads.back().width, 1981u);
+
+    frame({Key::R});
+    frame({Key::F}, 2.5f);
+    EXPECT_EQ(pdf().rotation, 0);
+    EXPECT_EQ(pdf().zoom, 1.0f);
+    const std::size_t uploads = ui_.textures.uploads.size();
+    frame({Key::F});  // unturned: F keeps the textures
+    EXPECT_EQ(ui_.textures.uploads.size(), uploads);
+}
+
+TEST_F(PdfViewTest, ZoomScalesTheWidthWithinItsLimits) {
+    frame();
+    const float fitted = drawn_page().width();
+    frame({}, 2.0f);
+    EXPECT_EQ(pdf().zoom, 2.0f);
+    EXPECT_NEAR(drawn_page().width(), 2 * fitted, 0.5);
+    frame({}, 100.0f);
+    EXPECT_EQ(pdf().zoom, 8.0f);
+    frame({}, 0.0001f);
+    EXPECT_FLOAT_EQ(pdf().zoom, 0.1f);
+    frame({Key::F});
+    EXPECT_EQ(pdf().zoom, 1.0f);
+    EXPECT_NEAR(drawn_page().width(), fitted, 0.5);
+}
+
+TEST_F(PdfViewTest, StatusLineText) {
+    struct Case {
+        std::size_t page;
+        float zoom;
+        std::uint16_t rotation;
+        std::uint64_t size;
+        std::string expected;
+    };
+    const Case CASES[] = {
+        {2, 1.5f, 0, 1258291, "3 / 3ページ  150%  1.2 MB"},
+        {0, 1.0f, 270, 512, "1 / 3ページ  100%  270°  512 B"},
+        {1, 0.125f, 0, 2048, "2 / 3ページ  12%  2.0 KB"},  // 12.5 rounds to even
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.expected);
+        pdf().current_page = c.page;
+        pdf().zoom = c.zoom;
+        pdf().rotation = c.rotation;
+        pdf().file_size = c.size;
+        EXPECT_EQ(pdf_status_text(pdf()), c.expected);
+    }
+}
+
+TEST_F(PdfViewTest, PagesBeyondTheTextureLimitAreTiled) {
+    ui_.textures.max_size = 1000;
+    frame();
+    EXPECT_EQ(upload_names(), (std::vector<std::string>{"pdf_0_0_0", "pdf_0_0_1", "pdf_0_1_0", "pdf_0_1_1"}));
+    for (const auto& upload : ui_.textures.uploads) {
+        EXPECT_LE(upload.width, 1000u);
+        EXPECT_LE(upload.height, 1000u);
+    }
+    EXPECT_EQ(ui_.textures.uploads[3].width, 400u);
+    EXPECT_EQ(ui_.textures.uploads[3].height, 981u);
+    const Rect page = drawn_page();
+    EXPECT_NEAR(page.height() / page.width(), 1981.0 / 1400.0, 0.01);
+}
