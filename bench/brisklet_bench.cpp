@@ -5,7 +5,12 @@
 //   brisklet-bench frames PATH N    N headless frames of the real update, CPU time per frame
 //   brisklet-bench csv-generate PATH ROWS   a generated 10-column CSV (see bench/csv/run)
 //   brisklet-bench csv PATH         CSV parse, sort and frame timings
+//   brisklet-bench compress-pdf PATH [ROTATION]   the PDF compression tool on the loaded document
+//   brisklet-bench split PATH [ROTATION]          the PDF split tool on the loaded document
+//   brisklet-bench cycles PATH N    N PDF loads in one process, with resident memory
+//   brisklet-bench sample-pdf PATH PAGES          writes a text-heavy A4 document
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +18,7 @@
 
 #include "bench/bench_commands.h"
 #include "bench/bench_csv.h"
+#include "bench/bench_pdf.h"
 
 namespace {
 
@@ -22,7 +28,11 @@ int usage() {
                  "       brisklet-bench dump PATH\n"
                  "       brisklet-bench frames PATH N\n"
                  "       brisklet-bench csv-generate PATH ROWS\n"
-                 "       brisklet-bench csv PATH\n");
+                 "       brisklet-bench csv PATH\n"
+                 "       brisklet-bench compress-pdf PATH [ROTATION]\n"
+                 "       brisklet-bench split PATH [ROTATION]\n"
+                 "       brisklet-bench cycles PATH N\n"
+                 "       brisklet-bench sample-pdf PATH PAGES\n");
     return 2;
 }
 
@@ -38,5 +48,10 @@ int main(int argc, char** argv) {
     if (command == "frames" && argc >= 4) return bench::run_frames(path, std::atoi(argv[3]));
     if (command == "csv-generate" && argc >= 4) return bench::run_csv_generate(path, std::strtoull(argv[3], nullptr, 10));
     if (command == "csv") return bench::run_csv_bench(path);
+    const auto rotation = static_cast<std::uint16_t>(argc >= 4 ? std::atoi(argv[3]) : 0);
+    if (command == "compress-pdf") return bench::run_compress_pdf(path, rotation);
+    if (command == "split") return bench::run_split_pdf(path, rotation);
+    if (command == "cycles" && argc >= 4) return bench::run_pdf_cycles(path, std::atoi(argv[3]));
+    if (command == "sample-pdf" && argc >= 4) return bench::run_sample_pdf(path, std::atoi(argv[3]));
     return usage();
 }

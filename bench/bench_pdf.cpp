@@ -1,0 +1,118 @@
+// PDF commands of brisklet-bench: the tools on a loaded document, load cycles in one
+// process, and a text-heavy sample document for the load benchmarks.
+
+#include "bench/bench_pdf.h"
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "viewer/pdf/pdf_loader.h"
+#include "viewer/pdf/pdf_tools.h"
+
+namespace bench {
+
+namespace {
+
+long resident_kib() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+
+long peak_kib() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+int run_tool(const std::filesystem::path& path, std::uint16_t rotation, ToolOutcome (*tool)(const PdfDoc&)) {
+    Document document = load_pdf_document(path);
+    auto* pdf = std::get_if<PdfDoc>(&document);
+    if (pdf == nullptr) {
+        std::fprintf(stderr, "%s\n", std::get<ErrorDoc>(document).message.c_str());
+        return 1;
+    }
+    pdf->rotation = rotation;
+    const auto started = std::chrono::steady_clock::now();
+    const ToolOutcome outcome = tool(*pdf);
+    std::printf("{\"ok\":%s,\"pages\":%zu,\"tool_ms\":%.3f,\"peak_memory_kib\":%ld}\n%s\n", outcome.ok ? "true" : "false",
+                pdf->pages.size(), seconds_since(started) * 1e3, peak_kib(), outcome.message.c_str());
+    return outcome.ok ? 0 : 1;
+}
+
+}  // namespace
+
+int run_compress_pdf(const std::filesystem::path& path, std::uint16_t rotation) {
+    return run_tool(path, rotation, compress_pdf);
+}
+
+int run_split_pdf(const std::filesystem::path& path, std::uint16_t rotation) { return run_tool(path, rotation, split_pdf); }
+
+int run_pdf_cycles(const std::filesystem::path& path, int cycles) {
+    const auto started = std::chrono::steady_clock::now();
+    long settled = 0;
+    const int settle_at = std::max(cycles / 10, 1);
+    for (int i = 0; i < cycles; ++i) {
+        const Document document = load_pdf_document(path);
+        if (!std::holds_alternative<PdfDoc>(document)) {
+            std::printf("{\"failed_at_cycle\":%d}\n%s\n", i, std::get<ErrorDoc>(document).message.c_str());
+            return 1;
+        }
+        if (i + 1 == settle_at) settled = resident_kib();
+    }
+    const long final_rss = resident_kib();
+    std::printf("{\"cycles\":%d,\"ms_per_cycle\":%.3f,\"rss_kib_after_%d\":%ld,\"rss_kib_at_end\":%ld,\"peak_memory_kib\":%ld}\n",
+                cycles, seconds_since(started) * 1e3 / cycles, settle_at, settled, final_rss, peak_kib());
+    return 0;
+}
+
+int run_sample_pdf(const std::filesystem::path& path, int pages) {
+    // A4 pages of 60 lines of 10-point Helvetica each, every page different.
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "",
+                                        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    std::string kids;
+    for (int p = 0; p < pages; ++p) {
+        std::string content = "BT /F1 10 Tf 12 TL 56 790 Td";
+        for (int line = 0; line < 60; ++line) {
+            content += " (Page " + std::to_string(p + 1) + ", line " + std::to_string(line + 1) +
+                       ": the quick brown fox jumps over the lazy dog while the viewer renders text.) '";
+        }
+        content += " ET";
+        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R >> >>"
+                          " /Contents " + std::to_string(objects.size()) + " 0 R >>");
+        kids += std::to_string(objects.size()) + " 0 R ";
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+    std::string out = "%PDF-1.7\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(out.size());
+        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::size_t xref = out.size();
+    out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const std::size_t offset : offsets) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+        out += line;
+    }
+    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    std::ofstream file(path, std::ios::binary);
+    file << out;
+    return file ? 0 : 1;
+}
+
+}  // namespace bench

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+namespace bench {
+
+int run_compress_pdf(const std::filesystem::path& path, std::uint16_t rotation);
+int run_split_pdf(const std::filesystem::path& path, std::uint16_t rotation);
+int run_pdf_cycles(const std::filesystem::path& path, int cycles);
+int run_sample_pdf(const std::filesystem::path& path, int pages);
+
+}  // namespace bench

@@ -1,0 +1,233 @@
+#include "viewer/pdf/pdf_tools.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "viewer/pdf/pdf_document.h"
+#include "viewer/pdf/pdf_engine.h"
+#include "viewer/pdf/pdf_fixture.h"
+#include "viewer/pdf/pdf_loader.h"
+
+namespace fs = std::filesystem;
+using pdf_fixture::Page;
+using pdf_fixture::TempFolder;
+
+namespace {
+
+struct PageFacts {
+    float width = 0, height = 0;
+    int rotation = 0;
+};
+
+// Page sizes and rotations as the engine reads the file back.
+std::vector<PageFacts> read_pages(const fs::path& path) {
+    std::vector<PageFacts> facts;
+    auto engine = bind_pdf_engine();
+    if (!engine) return facts;
+    const PdfEngine& e = *engine.value();
+    PdfOpenResult opened = PdfDocument::open(e, path);
+    if (!opened.document) return facts;
+    const int count = e.api().FPDF_GetPageCount(opened.document->handle());
+    for (int i = 0; i < count; ++i) {
+        PdfPagePtr page = load_pdf_page(e, opened.document->handle(), i);
+        if (!page) break;
+        facts.push_back({e.api().FPDF_GetPageWidthF(page.get()), e.api().FPDF_GetPageHeightF(page.get()),
+                         e.api().FPDFPage_GetRotation(page.get())});
+    }
+    return facts;
+}
+
+// Per page, the pixel sizes of the images it shows, from qpdf's listing.
+std::vector<std::vector<std::string>> page_images(const fs::path& path) {
+    const std::string listing = pdf_fixture::run("qpdf --show-pages --with-images " + pdf_fixture::quoted(path));
+    std::vector<std::vector<std::string>> pages;
+    std::istringstream lines(listing);
+    std::string line;
+    const std::regex image(R"(^\s+/\S+: \d+ 0 R, (\d+ x \d+))");
+    std::smatch match;
+    while (std::getline(lines, line)) {
+        if (line.rfind("page ", 0) == 0) pages.emplace_back();
+        else if (!pages.empty() && std::regex_search(line, match, image)) pages.back().push_back(match[1]);
+    }
+    return pages;
+}
+
+PdfDoc load(const fs::path& path) {
+    Document document = load_pdf_document(path);
+    EXPECT_TRUE(std::holds_alternative<PdfDoc>(document));
+    return std::holds_alternative<PdfDoc>(document) ? std::move(std::get<PdfDoc>(document)) : PdfDoc{};
+}
+
+}  // namespace
+
+TEST(PdfCompression, EveryPageBecomesOneJpegTurnedWithTheView) {
+    TempFolder folder("pdf-compress");
+    const fs::path source = folder / "report.pdf";
+    pdf_fixture::write_file(source, pdf_fixture::make_pdf({Page{595, 842}, Page{842, 595}, Page{612, 792}}));
+    PdfDoc pdf = load(source);
+    ASSERT_EQ(pdf.pages.size(), 3u);
+    pdf.file_size = 100'000'000;  // pretend the source is large so the result is kept
+
+    struct Case {
+        std::uint16_t rotation;
+        std::vector<PageFacts> pages;
+        std::vector<std::string> images;
+    };
+    const Case CASES[] = {
+        {0, {{595, 842}, {842, 595}, {612, 792}}, {"1400 x 1981", "1400 x 989", "1400 x 1812"}},
+        {90, {{842, 595}, {595, 842}, {792, 612}}, {"1981 x 1400", "989 x 1400", "1812 x 1400"}},
+        {180, {{595, 842}, {842, 595}, {612, 792}}, {"1400 x 1981", "1400 x 989", "1400 x 1812"}},
+    };
+    const fs::path output = folder / "report_compressed.pdf";
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.rotation);
+        pdf.rotation = c.rotation;
+        const ToolOutcome outcome = compress_pdf(pdf);
+        ASSERT_TRUE(outcome.ok) << outcome.message;
+        EXPECT_EQ(outcome.message.rfind("圧縮完了: report_compressed.pdf  95.4 MB → ", 0), 0u) << outcome.message;
+        const std::vector<PageFacts> pages = read_pages(output);
+        ASSERT_EQ(pages.size(), 3u);
+        const auto images = page_images(output);
+        ASSERT_EQ(images.size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(pages[i].width, c.pages[i].width, 0.01);
+            EXPECT_NEAR(pages[i].height, c.pages[i].height, 0.01);
+            EXPECT_EQ(pages[i].rotation, 0);
+            EXPECT_EQ(images[i], std::vector<std::string>{c.images[i]});
+        }
+    }
+    // Only JPEG image data: every stream with an image is DCT-encoded.
+    const std::string expanded = pdf_fixture::run("qpdf --qdf --object-streams=disable " + pdf_fixture::quoted(output) + " -");
+    std::size_t images = 0, jpegs = 0;
+    for (std::size_t at = 0; (at = expanded.find("/Subtype /Image", at)) != std::string::npos; ++at) ++images;
+    for (std::size_t at = 0; (at = expanded.find("/DCTDecode", at)) != std::string::npos; ++at) ++jpegs;
+    EXPECT_EQ(images, 3u);
+    EXPECT_EQ(jpegs, 3u);
+}
+
+TEST(PdfCompression, ResultNotSmallerIsRemovedAndAnEarlierFileSurvives) {
+    TempFolder folder("pdf-compress-small");
+    const fs::path source = folder / "tiny.pdf";
+    pdf_fixture::write_file(source, pdf_fixture::make_pdf(pdf_fixture::a4_pages(1)));
+    PdfDoc pdf = load(source);
+    const fs::path output = folder / "tiny_compressed.pdf";
+    pdf_fixture::write_file(output, "an earlier result");
+
+    for (const std::uint64_t size : {pdf.file_size, std::uint64_t{0}}) {
+        SCOPED_TRACE(size);
+        pdf.file_size = size;
+        const ToolOutcome outcome = compress_pdf(pdf);
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.message.rfind("既に十分小さいため圧縮できませんでした（", 0), 0u) << outcome.message;
+        EXPECT_EQ(pdf_fixture::read_file(output), "an earlier result");
+    }
+    // Nothing else was left in the folder.
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.path())) ++files;
+    EXPECT_EQ(files, 2u);
+}
+
+TEST(PdfCompression, PageImageToRgb) {
+    struct Case {
+        std::array<std::uint8_t, 4> premultiplied;
+        std::array<std::uint8_t, 3> rgb;
+    };
+    const Case CASES[] = {
+        {{10, 20, 30, 255}, {10, 20, 30}},    // opaque: copied
+        {{0, 0, 0, 0}, {0, 0, 0}},            // transparent: left as it is
+        {{50, 60, 70, 0}, {50, 60, 70}},
+        {{188, 0, 188, 128}, {255, 0, 255}},  // half-covered magenta, premultiplied in linear light
+        {{255, 255, 255, 128}, {255, 255, 255}},  // brighter than possible: clamped
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(testing::PrintToString(c.premultiplied));
+        const PixelImage image{1, 1, {c.premultiplied.begin(), c.premultiplied.end()}};
+        const std::vector<std::uint8_t> rgb = page_image_to_rgb(image);
+        EXPECT_EQ(rgb, std::vector<std::uint8_t>(c.rgb.begin(), c.rgb.end()));
+    }
+}
+
+TEST(PdfSplit, FileNamesPadToTheDigitsOfTheCount) {
+    struct Case {
+        std::size_t number, count;
+        const char* expected;
+    };
+    const Case CASES[] = {
+        {1, 9, "report_p01.pdf"},    {9, 9, "report_p09.pdf"},     {12, 12, "report_p12.pdf"},
+        {1, 120, "report_p001.pdf"}, {120, 120, "report_p120.pdf"}, {7, 1000, "report_p0007.pdf"},
+        {1, 1, "report_p01.pdf"},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(split_page_file_name("report", c.number, c.count), c.expected);
+    }
+}
+
+TEST(PdfSplit, WritesOnePageFilePerPageWithTheViewRotationAdded) {
+    TempFolder folder("pdf-split");
+    const fs::path source = folder / "report.pdf";
+    pdf_fixture::write_file(source, pdf_fixture::make_pdf({Page{595, 842, 0}, Page{595, 842, 270}, Page{842, 595, 90}}));
+    PdfDoc pdf = load(source);
+    ASSERT_EQ(pdf.pages.size(), 3u);
+
+    struct Case {
+        std::uint16_t rotation;
+        std::array<int, 3> quarter_turns;
+    };
+    const Case CASES[] = {{0, {0, 3, 1}}, {90, {1, 0, 2}}, {270, {3, 2, 0}}};  // the second run reuses the folder
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.rotation);
+        pdf.rotation = c.rotation;
+        const ToolOutcome outcome = split_pdf(pdf);
+        ASSERT_TRUE(outcome.ok) << outcome.message;
+        EXPECT_EQ(outcome.message, "分割保存完了: report_pages/ に 3ページを保存しました");
+        for (std::size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            const auto pages = read_pages(folder / "report_pages" / split_page_file_name("report", i + 1, 3));
+            ASSERT_EQ(pages.size(), 1u);
+            EXPECT_EQ(pages[0].rotation, c.quarter_turns[i]);
+        }
+    }
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder / "report_pages")) ++files;
+    EXPECT_EQ(files, 3u);
+}
+
+TEST(PdfSplit, Failures) {
+    TempFolder folder("pdf-split-fail");
+    const fs::path source = folder / "doc.pdf";
+    pdf_fixture::write_file(source, pdf_fixture::make_pdf(pdf_fixture::a4_pages(2)));
+    PdfDoc pdf = load(source);
+
+    // A file where the folder should go.
+    pdf_fixture::write_file(folder / "doc_pages", "in the way");
+    ToolOutcome outcome = split_pdf(pdf);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_NE(outcome.message.find("(os error "), std::string::npos) << outcome.message;
+    fs::remove(folder / "doc_pages");
+
+    // The file on disk lost a page since it was opened: the missing page fails to copy,
+    // the pages before it stay written.
+    pdf.pages.resize(3);
+    outcome = split_pdf(pdf);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.message, "3ページ目のコピー失敗: " + pdf_error_description(1)) << outcome.message;
+    EXPECT_TRUE(fs::exists(folder / "doc_pages" / "doc_p01.pdf"));
+    EXPECT_TRUE(fs::exists(folder / "doc_pages" / "doc_p02.pdf"));
+    EXPECT_FALSE(fs::exists(folder / "doc_pages" / "doc_p03.pdf"));
+
+    // A page file that cannot be written: a folder holds its name.
+    fs::remove(folder / "doc_pages" / "doc_p02.pdf");
+    fs::create_directories(folder / "doc_pages" / "doc_p02.pdf");
+    pdf.pages.resize(2);
+    outcome = split_pdf(pdf);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.message.rfind("2ページ目の保存失敗: ", 0), 0u) << outcome.message;
+
+    // The source vanished.
+    fs::remove(source);
+    outcome = split_pdf(pdf);
+    EXPECT_EQ(outcome.message, "PDF 読み込み失敗: No such file or directory (os error 2)");
+}
