@@ -14,16 +14,19 @@ std::mutex& engine_mutex() {
 }
 
 template <class Function>
-bool resolve(const platform::SharedLibrary& library, const char* name, Function& slot) {
+bool resolve(const platform::SharedLibrary& library, const char* name, Function& slot, const char*& missing) {
     void* address = library.symbol(name);
-    if (address == nullptr) return false;
+    if (address == nullptr) {
+        missing = name;
+        return false;
+    }
     slot = reinterpret_cast<Function>(address);
     return true;
 }
 
-// Fills every entry point; false when the library lacks any of them.
-bool resolve_all(const platform::SharedLibrary& library, PdfApi& api) {
-#define BRISKLET_RESOLVE(name) resolve(library, #name, api.name)
+// Fills every entry point; false when the library lacks one, whose name goes to `missing`.
+bool resolve_all(const platform::SharedLibrary& library, PdfApi& api, const char*& missing) {
+#define BRISKLET_RESOLVE(name) resolve(library, #name, api.name, missing)
     return BRISKLET_RESOLVE(FPDF_InitLibrary) && BRISKLET_RESOLVE(FPDF_DestroyLibrary) &&
            BRISKLET_RESOLVE(FPDF_GetLastError) && BRISKLET_RESOLVE(FPDF_LoadCustomDocument) &&
            BRISKLET_RESOLVE(FPDF_CreateNewDocument) && BRISKLET_RESOLVE(FPDF_GetPageCount) &&
@@ -73,17 +76,25 @@ Result<std::unique_ptr<PdfEngine>> bind_pdf_engine() {
 Result<std::unique_ptr<PdfEngine>> bind_pdf_engine_from(const std::vector<fs::path>& candidates) {
     std::unique_ptr<PdfEngine> engine(new PdfEngine());
     engine->lock_ = std::unique_lock<std::mutex>(engine_mutex());
+    std::string missing_entry;  // of the first library found that lacked one
     for (const fs::path& candidate : candidates) {
         auto library = platform::SharedLibrary::open(candidate);
         if (!library) continue;
         PdfApi api{};
-        if (!resolve_all(library.value(), api)) continue;  // a wrong or outdated library: try the next
+        const char* missing = nullptr;
+        if (!resolve_all(library.value(), api, missing)) {  // a wrong or outdated library: try the next
+            if (missing_entry.empty()) missing_entry = platform::path_display_text(candidate) + ": " + missing;
+            continue;
+        }
         engine->library_ = std::move(library.value());
         engine->api_ = api;
         engine->api_.FPDF_InitLibrary();
         return engine;
     }
-    return Result<std::unique_ptr<PdfEngine>>::failure(pdf_engine_not_found_message());
+    std::string message = pdf_engine_not_found_message();
+    // A library that loads but lacks an entry point is usually an outdated build: say which.
+    if (!missing_entry.empty()) message += "\n(" + missing_entry + " がありません)";
+    return Result<std::unique_ptr<PdfEngine>>::failure(message);
 }
 
 PdfEngine::~PdfEngine() {

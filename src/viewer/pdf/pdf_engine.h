@@ -142,6 +142,7 @@ private:
 Result<std::unique_ptr<PdfEngine>> bind_pdf_engine();
 
 // The same with the places to try given; the first that loads and has every entry point wins.
+// When a library loaded but lacked an entry point, a fourth line names it.
 Result<std::unique_ptr<PdfEngine>> bind_pdf_engine_from(const std::vector<std::filesystem::path>& candidates);
 
 // Description of an engine error code (1 to 6; anything else reads as 1).

@@ -41,7 +41,6 @@ TEST(PdfEngine, MissingOrUnusableLibraryGivesTheNotFoundText) {
     const Case CASES[] = {
         {"nothing to try", {}},
         {"absent files", {"./no-such-dir/libpdfium.so", "libpdfium-not-installed.so"}},
-        {"a library without the entry points", {"libz.so.1"}},
     };
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.what);
@@ -49,6 +48,10 @@ TEST(PdfEngine, MissingOrUnusableLibraryGivesTheNotFoundText) {
         ASSERT_FALSE(engine.ok());
         EXPECT_EQ(engine.error(), NOT_FOUND);
     }
+    // A library without the entry points: the message also names the first one missing.
+    auto wrong = bind_pdf_engine_from({"libz.so.1"});
+    ASSERT_FALSE(wrong.ok());
+    EXPECT_EQ(wrong.error(), std::string(NOT_FOUND) + "\n(libz.so.1: FPDF_InitLibrary がありません)");
     EXPECT_EQ(pdf_engine_not_found_message(), NOT_FOUND);
     // A wrong library first does not stop the search.
     EXPECT_TRUE(bind_pdf_engine_from({"libz.so.1", BRISKLET_BINARY_DIR "/libpdfium.so"}).ok());
