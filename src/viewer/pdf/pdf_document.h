@@ -2,6 +2,7 @@
 // Owning handles for engine objects. Each closes its object through the engine that made
 // it, so every one must be gone before that engine is released.
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>

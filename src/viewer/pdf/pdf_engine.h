@@ -4,11 +4,11 @@
 // FPDF_InitLibrary to FPDF_DestroyLibrary. The engine's declarations are our own, written
 // from its public API documentation; only what the program calls is declared.
 
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
-#include <filesystem>
 
 #include "core/result.h"
 #include "platform/shared_library.h"

@@ -1,5 +1,6 @@
 #include "viewer/pdf/pdf_loader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
