@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <sstream>
 
 #include "viewer/pdf/pdf_document.h"
 #include "viewer/pdf/pdf_engine.h"
@@ -44,11 +44,12 @@ std::vector<std::vector<std::string>> page_images(const fs::path& path) {
     std::vector<std::vector<std::string>> pages;
     std::istringstream lines(listing);
     std::string line;
-    const std::regex image(R"(^\s+/\S+: \d+ 0 R, (\d+ x \d+))");
-    std::smatch match;
+    // Image lines read "    /Name: 6 0 R, 1400 x 1981".
     while (std::getline(lines, line)) {
+        const std::size_t sizes = line.find(" 0 R, ");
         if (line.rfind("page ", 0) == 0) pages.emplace_back();
-        else if (!pages.empty() && std::regex_search(line, match, image)) pages.back().push_back(match[1]);
+        else if (!pages.empty() && line.find(": ") != std::string::npos && sizes != std::string::npos)
+            pages.back().push_back(line.substr(sizes + 6));
     }
     return pages;
 }
