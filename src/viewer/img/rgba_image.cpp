@@ -1,0 +1,36 @@
+#include "viewer/img/rgba_image.h"
+
+#include <cstdio>
+#include <new>
+
+Status check_image_size(std::uint64_t width, std::uint64_t height) {
+    if (width == 0 || height == 0)
+        return Status::failure("The image has no pixels (" + std::to_string(width) + "x" + std::to_string(height) + ")");
+    // Neither factor exceeds 2^32, so the product of the two and 4 cannot wrap past 2^66
+    // unless both are huge; compare in steps instead.
+    const std::uint64_t limit_pixels = IMAGE_DECODE_LIMIT_BYTES / 4;
+    if (width > limit_pixels || height > limit_pixels / width) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "The image is too large to decode: %llux%llu pixels need %.1f MiB, over the 512 MiB limit",
+                      static_cast<unsigned long long>(width), static_cast<unsigned long long>(height),
+                      static_cast<double>(width) * static_cast<double>(height) * 4.0 / (1024.0 * 1024.0));
+        return Status::failure(text);
+    }
+    return success();
+}
+
+Result<RgbaImage> allocate_rgba(std::uint32_t width, std::uint32_t height, std::uint8_t fill) {
+    const Status fits = check_image_size(width, height);
+    if (!fits) return Result<RgbaImage>::failure(fits.error());
+    RgbaImage image;
+    image.width = width;
+    image.height = height;
+    try {
+        image.pixels.assign(std::size_t{width} * height * 4, fill);
+    } catch (const std::bad_alloc&) {
+        return Result<RgbaImage>::failure("Not enough memory to decode a " + std::to_string(width) + "x" +
+                                          std::to_string(height) + " image");
+    }
+    return image;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// What every decoder produces: 8-bit straight (unmultiplied) RGBA, rows back to back.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/result.h"
+
+struct RgbaImage {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> pixels;  // width * height * 4
+    bool has_alpha = false;            // the source format carried an alpha channel or transparency
+};
+
+// The most a decoder may allocate for one picture's pixels (4 bytes each), checked from the
+// header before anything is allocated.
+inline constexpr std::uint64_t IMAGE_DECODE_LIMIT_BYTES = 512ull * 1024 * 1024;
+
+// The limit message when `width` x `height` RGBA pixels would not fit, else success. Zero
+// sizes are refused too: no format holds an empty picture we could show.
+Status check_image_size(std::uint64_t width, std::uint64_t height);
+
+// Allocates the pixels of an image that passed check_image_size, every byte `fill`.
+Result<RgbaImage> allocate_rgba(std::uint32_t width, std::uint32_t height, std::uint8_t fill = 0);
