@@ -66,6 +66,20 @@ bool read_rows(png_structp png, png_bytepp rows) {
 
 Result<RgbaImage> decode_png(ByteSource& bytes) {
     using Decoded = Result<RgbaImage>;
+    // The size is checked from IHDR before libpng starts: png_read_info reads on to the first
+    // IDAT, which a hostile header need not have.
+    const std::uint64_t start = bytes.position();
+    std::uint8_t head[8 + 8 + 13] = {};
+    const std::size_t got = bytes.read(head, sizeof head);
+    if (got < 8 || png_sig_cmp(head, 0, 8) != 0) return Decoded::failure("PNG decoding failed: Not a PNG file");
+    if (got == sizeof head && std::memcmp(head + 12, "IHDR", 4) == 0) {
+        const auto be32 = [](const std::uint8_t* p) {
+            return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+        };
+        const Status fits = check_image_size(be32(head + 16), be32(head + 20));
+        if (!fits) return Decoded::failure(fits.error());
+    }
+    if (!bytes.seek(start)) return Decoded::failure("PNG decoding failed: the file cannot be read");
     PngState state{&bytes, {}};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, on_png_error, on_png_warning);
     if (png == nullptr) return Decoded::failure("PNG decoding failed: libpng could not start");

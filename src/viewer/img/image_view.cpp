@@ -185,7 +185,8 @@ void show_image_view(Frame& frame, ImageDoc& document, bool show_status_line) {
             document.pan.y = ratio * (document.pan.y - dy) + dy;
         }
     }
-    if (ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 0.0f)) {
+    // The press frame's delta is the pointer's travel before the button went down.
+    if (ImGui::IsItemActive() && !ImGui::IsItemActivated()) {
         document.pan.x += io.MouseDelta.x / scale;
         document.pan.y += io.MouseDelta.y / scale;
     }
