@@ -5,6 +5,7 @@
 //   brisklet-bench frames PATH N    N headless frames of the real update, CPU time per frame
 //   brisklet-bench csv-generate PATH ROWS   a generated 10-column CSV (see bench/csv/run)
 //   brisklet-bench csv PATH         CSV parse, sort and frame timings
+//   brisklet-bench compress PATH [ROTATION]   the image re-compression tool, timed
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 
 #include "bench/bench_commands.h"
 #include "bench/bench_csv.h"
+#include "bench/bench_image.h"
 
 namespace {
 
@@ -22,7 +24,8 @@ int usage() {
                  "       brisklet-bench dump PATH\n"
                  "       brisklet-bench frames PATH N\n"
                  "       brisklet-bench csv-generate PATH ROWS\n"
-                 "       brisklet-bench csv PATH\n");
+                 "       brisklet-bench csv PATH\n"
+                 "       brisklet-bench compress PATH [ROTATION]\n");
     return 2;
 }
 
@@ -38,5 +41,6 @@ int main(int argc, char** argv) {
     if (command == "frames" && argc >= 4) return bench::run_frames(path, std::atoi(argv[3]));
     if (command == "csv-generate" && argc >= 4) return bench::run_csv_generate(path, std::strtoull(argv[3], nullptr, 10));
     if (command == "csv") return bench::run_csv_bench(path);
+    if (command == "compress") return bench::run_compress(path, static_cast<std::uint16_t>(argc >= 4 ? std::atoi(argv[3]) : 0));
     return usage();
 }

@@ -268,12 +268,17 @@ Decoded decode_dib(ByteSource& source, std::uint64_t pixel_offset, bool icon) {
     auto read = read_dib_header(source, icon);
     if (!read) return Decoded::failure(read.error());
     const Header& header = read.value();
+    if (!icon && pixel_offset != 0 && !source.seek(pixel_offset)) return bmp_failure("the pixel data offset lies past the end");
+    // Uncompressed rows must all be in the file: a short file claiming a huge size is refused
+    // before its pixels are allocated.
+    const Status fits = check_image_size(header.width, header.height);  // also bounds the product below
+    if (!fits) return Decoded::failure(fits.error());
+    const bool rle = header.compression == RLE8 || header.compression == RLE4;
+    if (!rle && row_bytes(header.width, header.bits) * header.height > source.size() - source.position())
+        return bmp_failure("the pixel data is truncated");
     auto image = allocate_rgba(header.width, header.height, 0);
     if (!image) return image;
     image.value().has_alpha = icon || header.use_alpha || header.compression == RLE4 || header.compression == RLE8;
-
-    if (!icon && pixel_offset != 0 && !source.seek(pixel_offset)) return bmp_failure("the pixel data offset lies past the end");
-    const bool rle = header.compression == RLE8 || header.compression == RLE4;
     const Status pixels = rle ? read_rle(source, header, image.value()) : read_uncompressed(source, header, image.value());
     if (!pixels) return Decoded::failure(pixels.error());
 

@@ -12,9 +12,10 @@ Status check_image_size(std::uint64_t width, std::uint64_t height) {
     if (width > limit_pixels || height > limit_pixels / width) {
         char text[160];
         std::snprintf(text, sizeof text,
-                      "The image is too large to decode: %llux%llu pixels need %.1f MiB, over the 512 MiB limit",
+                      "The image is too large to decode: %llux%llu pixels need %.1f MiB, over the %llu MiB limit",
                       static_cast<unsigned long long>(width), static_cast<unsigned long long>(height),
-                      static_cast<double>(width) * static_cast<double>(height) * 4.0 / (1024.0 * 1024.0));
+                      static_cast<double>(width) * static_cast<double>(height) * 4.0 / (1024.0 * 1024.0),
+                      static_cast<unsigned long long>(IMAGE_DECODE_LIMIT_BYTES / (1024 * 1024)));
         return Status::failure(text);
     }
     return success();

@@ -16,7 +16,11 @@ struct RgbaImage {
 
 // The most a decoder may allocate for one picture's pixels (4 bytes each), checked from the
 // header before anything is allocated.
-inline constexpr std::uint64_t IMAGE_DECODE_LIMIT_BYTES = 512ull * 1024 * 1024;
+// The fuzz build lowers it so that each run stays fast.
+#ifndef BRISKLET_DECODE_LIMIT_BYTES
+#define BRISKLET_DECODE_LIMIT_BYTES (512ull * 1024 * 1024)
+#endif
+inline constexpr std::uint64_t IMAGE_DECODE_LIMIT_BYTES = BRISKLET_DECODE_LIMIT_BYTES;
 
 // The limit message when `width` x `height` RGBA pixels would not fit, else success. Zero
 // sizes are refused too: no format holds an empty picture we could show.

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Image loading against libjpeg-turbo's djpeg and libpng's pngtopnm on the same files:
+# wall time (best of RUNS) and peak resident memory. Usage: bench/image_load.sh [BUILD_DIR] [RUNS]
+# Makes a 24-megapixel JPEG and PNG and a 20000 x 12000 JPEG with ImageMagick in a temporary folder.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+bench="${1:-$root/build}/bench/brisklet-bench"
+runs=${2:-3}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+convert -size 6000x4000 plasma:fractal -seed 7 -quality 90 "$work/24mp.jpg"
+convert "$work/24mp.jpg" "$work/24mp.png"
+convert -size 20000x12000 plasma:fractal -seed 7 -quality 90 "$work/large.jpg"
+
+# best wall seconds and the peak KiB of that run
+measure() {
+  local best="" best_kib=""
+  for _ in $(seq "$runs"); do
+    local out
+    out=$( { /usr/bin/time -f "%e %M" "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -1)
+    local secs=${out% *} kib=${out#* }
+    if [ -z "$best" ] || awk "BEGIN{exit !($secs < $best)}"; then best=$secs; best_kib=$kib; fi
+  done
+  echo "$best $best_kib"
+}
+
+report() {
+  local name=$1 ours=$2 reference=$3
+  awk -v n="$name" -v o="$ours" -v r="$reference" 'BEGIN{
+    split(o, a, " "); split(r, b, " ");
+    printf "%-12s brisklet %.2f s %.0f MiB   reference %.2f s %.0f MiB   time ratio %.2f   memory ratio %.2f\n",
+      n, a[1], a[2]/1024, b[1], b[2]/1024, a[1]/b[1], a[2]/b[2] }'
+}
+
+report "24MP JPEG" "$(measure "$bench" load "$work/24mp.jpg")" "$(measure djpeg -outfile /dev/null "$work/24mp.jpg")"
+report "24MP PNG" "$(measure "$bench" load "$work/24mp.png")" "$(measure pngtopnm "$work/24mp.png")"
+report "20000x12000" "$(measure "$bench" load "$work/large.jpg")" "$(measure djpeg -outfile /dev/null "$work/large.jpg")"
