@@ -1,6 +1,7 @@
 // JPEG through libjpeg-turbo, decoding straight into the RGBA rows (no extra pass for
 // opaque pictures). CMYK and YCCK files come out as CMYK and are converted here.
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>

@@ -75,6 +75,8 @@ Result<RgbaImage> decode_tiff(ByteSource& bytes) {
     std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(TIFFOpenOptionsAlloc(), TIFFOpenOptionsFree);
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), on_tiff_error, &client);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), on_tiff_warning, &client);
+    // libtiff's own buffers (strips, tiles) obey the same limit as the pixels.
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(IMAGE_DECODE_LIMIT_BYTES));
     // "m": never memory-map; every byte goes through the source.
     std::unique_ptr<TIFF, TiffCloser> tiff(TIFFClientOpenExt("image", "rm", &client, tiff_read, tiff_write, tiff_seek,
                                                              tiff_close, tiff_size, tiff_map, tiff_unmap, options.get()));
