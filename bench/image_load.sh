@@ -11,7 +11,19 @@ trap 'rm -rf "$work"' EXIT
 
 convert -size 6000x4000 plasma:fractal -seed 7 -quality 90 "$work/24mp.jpg"
 convert "$work/24mp.jpg" "$work/24mp.png"
-convert -size 20000x12000 plasma:fractal -seed 7 -quality 90 "$work/large.jpg"
+# ImageMagick's policy stops at 16K pixels a side: tile the 24-megapixel picture out to
+# 20000 x 12000 as PPM and let libjpeg-turbo's cjpeg write it.
+convert "$work/24mp.jpg" -depth 8 ppm:- | python3 -c '
+import sys
+data = sys.stdin.buffer.read()
+magic, width, height, depth, pixels = data.split(maxsplit=4)
+width, height = int(width), int(height)
+out = sys.stdout.buffer
+out.write(b"P6\n20000 12000\n255\n")
+for y in range(12000):
+    row = pixels[(y % height) * width * 3:(y % height + 1) * width * 3]
+    out.write((row * 4)[:60000])
+' | cjpeg -quality 90 >"$work/large.jpg"
 
 # best wall seconds and the peak KiB of that run
 measure() {

@@ -271,12 +271,14 @@ Decoded decode_dib(ByteSource& source, std::uint64_t pixel_offset, bool icon) {
     if (!icon && pixel_offset != 0 && !source.seek(pixel_offset)) return bmp_failure("the pixel data offset lies past the end");
     // Uncompressed rows must all be in the file: a short file claiming a huge size is refused
     // before its pixels are allocated.
-    const Status fits = check_image_size(header.width, header.height);  // also bounds the product below
+    // Decoded as RGB, or RGBA when the pixels carry alpha (or RLE leaves holes).
+    const unsigned decoded_bytes = icon || header.use_alpha || header.compression == RLE4 || header.compression == RLE8 ? 4 : 3;
+    const Status fits = check_image_size(header.width, header.height, decoded_bytes);  // also bounds the product below
     if (!fits) return Decoded::failure(fits.error());
     const bool rle = header.compression == RLE8 || header.compression == RLE4;
     if (!rle && row_bytes(header.width, header.bits) * header.height > source.size() - source.position())
         return bmp_failure("the pixel data is truncated");
-    auto image = allocate_rgba(header.width, header.height, 0);
+    auto image = allocate_rgba(header.width, header.height, decoded_bytes, 0);
     if (!image) return image;
     image.value().has_alpha = icon || header.use_alpha || header.compression == RLE4 || header.compression == RLE8;
     const Status pixels = rle ? read_rle(source, header, image.value()) : read_uncompressed(source, header, image.value());

@@ -83,9 +83,9 @@ Result<RgbaImage> decode_gif(ByteSource& bytes) {
         // A screen of 0 x 0 (seen in the wild) takes the frame's extent.
         const long long screen_width = gif->SWidth > 0 ? gif->SWidth : static_cast<long long>(frame.Left) + frame.Width;
         const long long screen_height = gif->SHeight > 0 ? gif->SHeight : static_cast<long long>(frame.Top) + frame.Height;
-        const Status frame_fits = check_image_size(static_cast<std::uint64_t>(frame.Width), static_cast<std::uint64_t>(frame.Height));
+        const Status frame_fits = check_image_size(static_cast<std::uint64_t>(frame.Width), static_cast<std::uint64_t>(frame.Height), 1);
         if (!frame_fits) return Decoded::failure(frame_fits.error());
-        auto image = allocate_rgba(static_cast<std::uint32_t>(screen_width), static_cast<std::uint32_t>(screen_height));
+        auto image = allocate_rgba(static_cast<std::uint32_t>(screen_width), static_cast<std::uint32_t>(screen_height), 4);
         if (!image) return image;
         RgbaImage& canvas = image.value();
         canvas.has_alpha = true;

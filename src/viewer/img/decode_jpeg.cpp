@@ -144,7 +144,7 @@ Result<RgbaImage> decode_jpeg(ByteSource& bytes) {
     } destroy{&cinfo};
 
     if (!read_header(cinfo, errors, *source)) return Decoded::failure(std::string("JPEG decoding failed: ") + errors.message);
-    auto image = allocate_rgba(cinfo.image_width, cinfo.image_height);
+    auto image = allocate_rgba(cinfo.image_width, cinfo.image_height, static_cast<unsigned>(cinfo.num_components));
     if (!image) return image;
     if (!read_pixels(cinfo, errors, image.value().pixels.data()))
         return Decoded::failure(std::string("JPEG decoding failed: ") + errors.message);

@@ -35,7 +35,21 @@ struct PngHeader {
     png_uint_32 width;
     png_uint_32 height;
     bool has_alpha;
+    unsigned decoded_bytes;
 };
+
+// Bytes a pixel takes decoded in the file's own layout: palettes expand to RGB, grey stays one
+// sample, 16-bit samples take two bytes.
+unsigned png_decoded_bytes(int colour_type, int bit_depth) {
+    unsigned samples = 3;
+    switch (colour_type) {
+        case PNG_COLOR_TYPE_GRAY: samples = 1; break;
+        case PNG_COLOR_TYPE_GRAY_ALPHA: samples = 2; break;
+        case PNG_COLOR_TYPE_RGB_ALPHA: samples = 4; break;
+        default: break;
+    }
+    return bit_depth == 16 ? samples * 2 : samples;
+}
 
 bool read_header(png_structp png, png_infop info, PngHeader& header) {
     if (setjmp(png_jmpbuf(png))) return false;
@@ -45,6 +59,7 @@ bool read_header(png_structp png, png_infop info, PngHeader& header) {
     header.height = png_get_image_height(png, info);
     const int colour_type = png_get_color_type(png, info);
     header.has_alpha = (colour_type & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    header.decoded_bytes = png_decoded_bytes(colour_type, png_get_bit_depth(png, info));
 
     png_set_expand(png);  // palette to RGB, low-bit grey to 8 bits, tRNS to alpha
     png_set_scale_16(png);
@@ -76,7 +91,7 @@ Result<RgbaImage> decode_png(ByteSource& bytes) {
         const auto be32 = [](const std::uint8_t* p) {
             return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
         };
-        const Status fits = check_image_size(be32(head + 16), be32(head + 20));
+        const Status fits = check_image_size(be32(head + 16), be32(head + 20), png_decoded_bytes(head[25], head[24]));
         if (!fits) return Decoded::failure(fits.error());
     }
     if (!bytes.seek(start)) return Decoded::failure("PNG decoding failed: the file cannot be read");
@@ -94,7 +109,7 @@ Result<RgbaImage> decode_png(ByteSource& bytes) {
 
     PngHeader header{};
     if (!read_header(png, info, header)) return Decoded::failure(std::string("PNG decoding failed: ") + state.message);
-    auto image = allocate_rgba(header.width, header.height);
+    auto image = allocate_rgba(header.width, header.height, header.decoded_bytes);
     if (!image) return image;
     image.value().has_alpha = header.has_alpha;
 

@@ -92,7 +92,7 @@ Result<RgbaImage> decode_tiff(ByteSource& bytes) {
     reader.state.req_orientation = ORIENTATION_TOPLEFT;
     reader.state.orientation = ORIENTATION_TOPLEFT;
 
-    auto image = allocate_rgba(reader.state.width, reader.state.height);
+    auto image = allocate_rgba(reader.state.width, reader.state.height, 4);  // libtiff's RGBA raster
     if (!image) return image;
     RgbaImage& rgba = image.value();
     rgba.has_alpha = reader.state.alpha != 0;

@@ -60,7 +60,7 @@ Result<RgbaImage> decode_webp(ByteSource& bytes) {
         const std::uint32_t canvas_width = WebPDemuxGetI(demux, WEBP_FF_CANVAS_WIDTH);
         const std::uint32_t canvas_height = WebPDemuxGetI(demux, WEBP_FF_CANVAS_HEIGHT);
         WebPDemuxDelete(demux);
-        const Status fits = check_image_size(canvas_width, canvas_height);
+        const Status fits = check_image_size(canvas_width, canvas_height, 4);
         if (!fits) return Decoded::failure(fits.error());
 
         std::unique_ptr<WebPAnimDecoder, AnimDecoderDeleter> decoder(WebPAnimDecoderNew(&webp_data, &options));
@@ -73,7 +73,7 @@ Result<RgbaImage> decode_webp(ByteSource& bytes) {
         int timestamp = 0;
         if (!WebPAnimDecoderGetNext(decoder.get(), &frame, &timestamp) || frame == nullptr)
             return Decoded::failure("WebP decoding failed: the first frame cannot be decoded");
-        auto image = allocate_rgba(canvas_width, canvas_height);
+        auto image = allocate_rgba(canvas_width, canvas_height, 4);
         if (!image) return image;
         std::memcpy(image.value().pixels.data(), frame, image.value().pixels.size());
         image.value().has_alpha = true;
@@ -81,7 +81,8 @@ Result<RgbaImage> decode_webp(ByteSource& bytes) {
     }
 
     if (features.width <= 0 || features.height <= 0) return Decoded::failure("WebP decoding failed: the image has no pixels");
-    auto image = allocate_rgba(static_cast<std::uint32_t>(features.width), static_cast<std::uint32_t>(features.height));
+    auto image = allocate_rgba(static_cast<std::uint32_t>(features.width), static_cast<std::uint32_t>(features.height),
+                               features.has_alpha ? 4 : 3);
     if (!image) return image;
     RgbaImage& rgba = image.value();
     rgba.has_alpha = features.has_alpha != 0;

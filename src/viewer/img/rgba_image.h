@@ -14,17 +14,19 @@ struct RgbaImage {
     bool has_alpha = false;            // the source format carried an alpha channel or transparency
 };
 
-// The most a decoder may allocate for one picture's pixels (4 bytes each), checked from the
-// header before anything is allocated.
+// The most a decoder may allocate for one picture in the format's own sample layout (3 bytes a
+// pixel for an RGB JPEG, 8 for 16-bit RGBA PNG, ...), checked from the header before anything is
+// allocated. It bounds the decoded picture, not the RGBA buffer made from it.
 // The fuzz build lowers it so that each run stays fast.
 #ifndef BRISKLET_DECODE_LIMIT_BYTES
 #define BRISKLET_DECODE_LIMIT_BYTES (512ull * 1024 * 1024)
 #endif
 inline constexpr std::uint64_t IMAGE_DECODE_LIMIT_BYTES = BRISKLET_DECODE_LIMIT_BYTES;
 
-// The limit message when `width` x `height` RGBA pixels would not fit, else success. Zero
-// sizes are refused too: no format holds an empty picture we could show.
-Status check_image_size(std::uint64_t width, std::uint64_t height);
+// The limit message when `width` x `height` pixels of `bytes_per_pixel` would not fit, else
+// success. Zero sizes are refused too: no format holds an empty picture we could show.
+Status check_image_size(std::uint64_t width, std::uint64_t height, unsigned bytes_per_pixel);
 
-// Allocates the pixels of an image that passed check_image_size, every byte `fill`.
-Result<RgbaImage> allocate_rgba(std::uint32_t width, std::uint32_t height, std::uint8_t fill = 0);
+// Checks the limit, then allocates the RGBA pixels, every byte `fill`.
+Result<RgbaImage> allocate_rgba(std::uint32_t width, std::uint32_t height, unsigned bytes_per_pixel,
+                                std::uint8_t fill = 0);
