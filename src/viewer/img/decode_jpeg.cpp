@@ -28,10 +28,21 @@ struct JpegErrors {
 // the source itself.
 void on_jpeg_message(j_common_ptr, int) {}
 
+// Real progressive files have about ten scans; thousands of tiny ones make every scan a pass
+// over the whole picture, a known way to hang a decoder with a small file.
+constexpr int MAX_JPEG_SCANS = 1000;
+
+void watch_scans(j_common_ptr cinfo) {
+    if (cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > MAX_JPEG_SCANS) {
+        auto* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
+        std::snprintf(errors->message, sizeof errors->message, "the file has more than %d scans", MAX_JPEG_SCANS);
+        std::longjmp(errors->escape, 1);
+    }
+}
+
 struct JpegSource {
     jpeg_source_mgr base;
     ByteSource* bytes;
-    bool truncated;
     JOCTET buffer[FILE_READ_BUFFER_BYTES];
 };
 
@@ -40,13 +51,13 @@ void term_source(j_decompress_ptr) {}
 
 boolean fill_input_buffer(j_decompress_ptr cinfo) {
     auto* source = reinterpret_cast<JpegSource*>(cinfo->src);
-    std::size_t got = source->bytes->read(source->buffer, sizeof source->buffer);
+    const std::size_t got = source->bytes->read(source->buffer, sizeof source->buffer);
+    // Stop at once rather than let libjpeg pad the rest with grey: a truncated progressive
+    // file would otherwise cost a full decode of a picture that is refused anyway.
     if (got == 0) {
-        // Feed an end-of-image marker so libjpeg stops; the load still fails below.
-        source->truncated = true;
-        source->buffer[0] = 0xFF;
-        source->buffer[1] = JPEG_EOI;
-        got = 2;
+        auto* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
+        std::snprintf(errors->message, sizeof errors->message, "the file ends before the image data does");
+        std::longjmp(errors->escape, 1);
     }
     source->base.next_input_byte = source->buffer;
     source->base.bytes_in_buffer = got;
@@ -64,17 +75,17 @@ void skip_input_data(j_decompress_ptr cinfo, long count) {
         count -= static_cast<long>(source->base.bytes_in_buffer);
         source->base.bytes_in_buffer = 0;
         fill_input_buffer(cinfo);
-        if (source->truncated) return;
     }
 }
 
 bool is_cmyk(J_COLOR_SPACE space) { return space == JCS_CMYK || space == JCS_YCCK; }
 
 // The setjmp functions keep only trivially destructible locals.
-bool read_header(jpeg_decompress_struct& cinfo, JpegErrors& errors, JpegSource& source) {
+bool read_header(jpeg_decompress_struct& cinfo, JpegErrors& errors, JpegSource& source, jpeg_progress_mgr& progress) {
     if (setjmp(errors.escape)) return false;
     jpeg_create_decompress(&cinfo);
     cinfo.src = &source.base;
+    cinfo.progress = &progress;
     jpeg_read_header(&cinfo, TRUE);
     cinfo.out_color_space = is_cmyk(cinfo.jpeg_color_space) ? JCS_CMYK : JCS_EXT_RGBA;
     cinfo.dct_method = JDCT_ISLOW;
@@ -131,7 +142,6 @@ Result<RgbaImage> decode_jpeg(ByteSource& bytes) {
     auto source = std::make_unique<JpegSource>();
     std::memset(&source->base, 0, sizeof source->base);
     source->bytes = &bytes;
-    source->truncated = false;
     source->base.init_source = init_source;
     source->base.fill_input_buffer = fill_input_buffer;
     source->base.skip_input_data = skip_input_data;
@@ -143,11 +153,12 @@ Result<RgbaImage> decode_jpeg(ByteSource& bytes) {
         ~Destroy() { jpeg_destroy_decompress(cinfo); }
     } destroy{&cinfo};
 
-    if (!read_header(cinfo, errors, *source)) return Decoded::failure(std::string("JPEG decoding failed: ") + errors.message);
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = watch_scans;
+    if (!read_header(cinfo, errors, *source, progress)) return Decoded::failure(std::string("JPEG decoding failed: ") + errors.message);
     auto image = allocate_rgba(cinfo.image_width, cinfo.image_height, static_cast<unsigned>(cinfo.num_components));
     if (!image) return image;
     if (!read_pixels(cinfo, errors, image.value().pixels.data()))
         return Decoded::failure(std::string("JPEG decoding failed: ") + errors.message);
-    if (source->truncated) return Decoded::failure("JPEG decoding failed: the file ends before the image data does");
     return image;
 }
