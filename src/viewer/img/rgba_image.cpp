@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <new>
 
+#include "platform/platform.h"
+
 Status check_image_size(std::uint64_t width, std::uint64_t height, unsigned bytes_per_pixel) {
     if (width == 0 || height == 0)
         return Status::failure("The image has no pixels (" + std::to_string(width) + "x" + std::to_string(height) + ")");
@@ -29,7 +31,10 @@ Result<RgbaImage> allocate_rgba(std::uint32_t width, std::uint32_t height, unsig
     image.width = width;
     image.height = height;
     try {
-        image.pixels.assign(std::size_t{width} * height * 4, fill);
+        const std::size_t bytes = std::size_t{width} * height * 4;
+        image.pixels.reserve(bytes);
+        platform::advise_huge_pages(image.pixels.data(), bytes);
+        image.pixels.assign(bytes, fill);
     } catch (const std::bad_alloc&) {
         return Result<RgbaImage>::failure("Not enough memory to decode a " + std::to_string(width) + "x" +
                                           std::to_string(height) + " image");
