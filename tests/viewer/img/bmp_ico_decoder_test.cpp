@@ -129,7 +129,7 @@ TEST(BmpDecoder, RefusesHostileHeaders) {
         const char* message;
     };
     Bytes truncated = bmp_bytes({4, 4, 24, 0, 40, {}, {}, Bytes(48, 0)});
-    truncated.resize(truncated.size() - 10);
+    truncated.erase(truncated.end() - 10, truncated.end());
     Bytes huge_offset = bmp_bytes({1, 1, 24, 0, 40, {}, {}, Bytes(4, 0)});
     huge_offset[10] = 0xFF, huge_offset[11] = 0xFF, huge_offset[12] = 0xFF;
     const Case CASES[] = {
