@@ -9,6 +9,7 @@
 //   brisklet-bench split PATH [ROTATION]          the PDF split tool on the loaded document
 //   brisklet-bench cycles PATH N    N PDF loads in one process, with resident memory
 //   brisklet-bench sample-pdf PATH PAGES          writes a text-heavy A4 document
+//   brisklet-bench compress PATH [ROTATION]       the image re-compression tool, timed
 
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +19,7 @@
 
 #include "bench/bench_commands.h"
 #include "bench/bench_csv.h"
+#include "bench/bench_image.h"
 #include "bench/bench_pdf.h"
 
 namespace {
@@ -32,7 +34,8 @@ int usage() {
                  "       brisklet-bench compress-pdf PATH [ROTATION]\n"
                  "       brisklet-bench split PATH [ROTATION]\n"
                  "       brisklet-bench cycles PATH N\n"
-                 "       brisklet-bench sample-pdf PATH PAGES\n");
+                 "       brisklet-bench sample-pdf PATH PAGES\n"
+                 "       brisklet-bench compress PATH [ROTATION]\n");
     return 2;
 }
 
@@ -53,5 +56,6 @@ int main(int argc, char** argv) {
     if (command == "split") return bench::run_split_pdf(path, rotation);
     if (command == "cycles" && argc >= 4) return bench::run_pdf_cycles(path, std::atoi(argv[3]));
     if (command == "sample-pdf" && argc >= 4) return bench::run_sample_pdf(path, std::atoi(argv[3]));
+    if (command == "compress") return bench::run_compress(path, rotation);
     return usage();
 }

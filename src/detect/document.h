@@ -22,8 +22,24 @@ struct Vec2 {
     float y = 0.0f;
 };
 
+// One texture of a picture split to fit the GPU's largest texture size. Neighbouring tiles
+// overlap by a pixel on each side so linear filtering has the true neighbours at every seam;
+// each tile draws only its own part [draw_x0, draw_x1) x [draw_y0, draw_y1) of the picture.
+struct TextureTile {
+    GpuTexture texture;
+    std::uint32_t x = 0;  // the texture's first pixel within the picture
+    std::uint32_t y = 0;
+    std::uint32_t draw_x0 = 0, draw_y0 = 0, draw_x1 = 0, draw_y1 = 0;
+};
+
+// A picture on the GPU: one tile when it fits in one texture, else a grid of them.
+struct TiledTexture {
+    std::vector<TextureTile> tiles;
+    bool valid() const { return !tiles.empty(); }
+};
+
 struct ImageDoc {
-    GpuTexture texture;  // the picture as currently displayed (rotated)
+    TiledTexture texture;  // the picture as currently displayed (rotated)
     PixelImage image;    // as decoded, unrotated
     std::filesystem::path path;
     float display_width = 0.0f;  // pixels, after rotation

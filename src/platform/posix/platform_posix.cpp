@@ -36,17 +36,6 @@ FileDescriptor open_for_reading(const std::filesystem::path& path) {
     return FileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
 }
 
-// Page faults dominate reading a large file into fresh memory (one per 4 KiB page, costly
-// on virtual machines). Asking for transparent huge pages on the buffer before it is first
-// touched cuts them 512-fold where the kernel allows it; elsewhere this is a no-op.
-void advise_huge_pages(void* buffer, std::size_t size) {
-    constexpr std::uintptr_t HUGE_PAGE = 2u << 20;
-    if (size < 4 * HUGE_PAGE) return;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(buffer) + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(buffer) + size) & ~(HUGE_PAGE - 1);
-    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
-
 }  // namespace
 
 std::string os_error_text(int code) {
@@ -195,6 +184,23 @@ const FontPaths& font_paths() {
 }
 
 int process_id() { return static_cast<int>(::getpid()); }
+
+// Page faults dominate filling large fresh memory (one per 4 KiB page, costly on virtual
+// machines). Transparent huge pages, asked for before the first touch, cut them 512-fold
+// where the kernel allows it; elsewhere this is a no-op.
+void advise_huge_pages(void* data, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t HUGE_PAGE = std::uintptr_t{2} << 20;
+    if (bytes < 4 * HUGE_PAGE) return;
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (start + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+    const std::uintptr_t last = (start + bytes) & ~(HUGE_PAGE - 1);
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
 
 const char* pdf_engine_file_name() { return "libpdfium.so"; }
 const char* executable_file_name() { return "brisklet"; }

@@ -205,6 +205,12 @@ const FontPaths& font_paths() {
 
 int process_id() { return static_cast<int>(GetCurrentProcessId()); }
 
+// Large pages need a privilege ordinary users lack; nothing to hint.
+void advise_huge_pages(void* data, std::size_t bytes) {
+    (void)data;
+    (void)bytes;
+}
+
 const char* pdf_engine_file_name() { return "pdfium.dll"; }
 const char* executable_file_name() { return "brisklet.exe"; }
 

@@ -1,0 +1,59 @@
+#pragma once
+// Where the decoders read from: a file through an 8 KiB buffer, or bytes already in memory
+// (ICO entries, the fuzz harnesses). Reads past the end return fewer bytes, never fail loudly.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "core/result.h"
+
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // Copies up to `count` bytes to `out`; returns how many were available.
+    virtual std::size_t read(std::uint8_t* out, std::size_t count) = 0;
+    // Absolute position; false when it lies beyond the end.
+    virtual bool seek(std::uint64_t offset) = 0;
+    virtual std::uint64_t position() const = 0;
+    virtual std::uint64_t size() const = 0;
+
+    bool read_exact(std::uint8_t* out, std::size_t count) { return read(out, count) == count; }
+};
+
+class MemorySource final : public ByteSource {
+public:
+    MemorySource(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    std::size_t read(std::uint8_t* out, std::size_t count) override;
+    bool seek(std::uint64_t offset) override;
+    std::uint64_t position() const override { return position_; }
+    std::uint64_t size() const override { return size_; }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t position_ = 0;
+};
+
+inline constexpr std::size_t FILE_READ_BUFFER_BYTES = 8192;
+
+class FileSource final : public ByteSource {
+public:
+    // Regular files only: a FIFO or device could block the window forever. Errors are the
+    // operating system's text.
+    static Result<std::unique_ptr<FileSource>> open(const std::filesystem::path& path);
+
+    std::size_t read(std::uint8_t* out, std::size_t count) override;
+    bool seek(std::uint64_t offset) override;
+    std::uint64_t position() const override { return position_; }
+    std::uint64_t size() const override { return size_; }
+
+private:
+    FileSource() = default;
+    char buffer_[FILE_READ_BUFFER_BYTES];
+    std::filebuf file_;
+    std::uint64_t size_ = 0;
+    std::uint64_t position_ = 0;
+};

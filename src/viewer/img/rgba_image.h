@@ -1,0 +1,32 @@
+#pragma once
+// What every decoder produces: 8-bit straight (unmultiplied) RGBA, rows back to back.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/result.h"
+
+struct RgbaImage {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> pixels;  // width * height * 4
+    bool has_alpha = false;            // the source format carried an alpha channel or transparency
+};
+
+// The most a decoder may allocate for one picture in the format's own sample layout (3 bytes a
+// pixel for an RGB JPEG, 8 for 16-bit RGBA PNG, ...), checked from the header before anything is
+// allocated. It bounds the decoded picture, not the RGBA buffer made from it.
+// The fuzz build lowers it so that each run stays fast.
+#ifndef BRISKLET_DECODE_LIMIT_BYTES
+#define BRISKLET_DECODE_LIMIT_BYTES (512ull * 1024 * 1024)
+#endif
+inline constexpr std::uint64_t IMAGE_DECODE_LIMIT_BYTES = BRISKLET_DECODE_LIMIT_BYTES;
+
+// The limit message when `width` x `height` pixels of `bytes_per_pixel` would not fit, else
+// success. Zero sizes are refused too: no format holds an empty picture we could show.
+Status check_image_size(std::uint64_t width, std::uint64_t height, unsigned bytes_per_pixel);
+
+// Checks the limit, then allocates the RGBA pixels, every byte `fill`.
+Result<RgbaImage> allocate_rgba(std::uint32_t width, std::uint32_t height, unsigned bytes_per_pixel,
+                                std::uint8_t fill = 0);

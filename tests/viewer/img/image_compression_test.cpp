@@ -1,0 +1,209 @@
+#include "viewer/img/image_compression.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <jpeglib.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "viewer/img/image_decoders.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ITU T.81 Annex K tables K.1 and K.2 in natural (row-major) order.
+constexpr unsigned ANNEX_K_LUMINANCE[64] = {
+    16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,  14, 13, 16, 24, 40,  57,
+    69, 56, 14, 17, 22,  29,  51,  87,  80, 62, 18, 22, 37,  56,  68,  109, 103, 77, 24, 35, 55, 64,
+    81, 104, 113, 92, 49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+constexpr unsigned ANNEX_K_CHROMINANCE[64] = {
+    17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99, 24, 26, 56, 99, 99, 99,
+    99, 99, 47, 66, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
+
+unsigned scaled(unsigned entry, int quality) {
+    const int scale = quality < 50 ? 5000 / quality : 200 - 2 * quality;
+    return std::clamp((entry * static_cast<unsigned>(scale) + 50) / 100, 1u, 255u);
+}
+
+std::vector<std::uint8_t> read_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> png_chunks(const std::vector<std::uint8_t>& png) {
+    std::vector<std::string> chunks;
+    for (std::size_t i = 8; i + 8 <= png.size();) {
+        const std::size_t length = (std::size_t{png[i]} << 24) | (png[i + 1] << 16) | (png[i + 2] << 8) | png[i + 3];
+        chunks.emplace_back(reinterpret_cast<const char*>(png.data() + i + 4), 4);
+        i += 12 + length;
+    }
+    return chunks;
+}
+
+class ImageCompressionTest : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("brisklet-imgz-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    void magick(const std::string& arguments) {
+        const std::string command = "cd '" + dir_.string() + "' && convert " + arguments + " 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    ToolOutcome compress(const std::string& name, std::uint16_t rotation = 0) {
+        return compress_image(dir_ / name, fs::file_size(dir_ / name), rotation);
+    }
+    std::vector<std::string> folder() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path dir_;
+};
+
+}  // namespace
+
+TEST_F(ImageCompressionTest, JpegIsBaselineJfif444WithScaledAnnexKTables) {
+    magick("-size 64x48 plasma:fractal -seed 1 -quality 100 -sampling-factor 1x1 photo.JPEG");
+    const ToolOutcome outcome = compress("photo.JPEG");
+    ASSERT_TRUE(outcome.ok) << outcome.message;
+    EXPECT_EQ(outcome.message.rfind("圧縮完了: photo_compressed.jpg  ", 0), 0u) << outcome.message;
+    const auto jpeg = read_bytes(dir_ / "photo_compressed.jpg");
+    ASSERT_GT(jpeg.size(), 20u);
+
+    // Markers up to the scan: APP0 only, then DQT x2, SOF0 (baseline), DHT x4, SOS.
+    std::vector<int> markers;
+    for (std::size_t i = 2; i + 4 <= jpeg.size() && jpeg[i] == 0xFF;) {
+        markers.push_back(jpeg[i + 1]);
+        if (jpeg[i + 1] == 0xDA) break;
+        i += 2 + ((jpeg[i + 2] << 8) | jpeg[i + 3]);
+    }
+    EXPECT_EQ(markers, (std::vector<int>{0xE0, 0xDB, 0xDB, 0xC0, 0xC4, 0xC4, 0xC4, 0xC4, 0xDA}));
+    const std::vector<std::uint8_t> app0(jpeg.begin() + 2, jpeg.begin() + 20);
+    EXPECT_EQ(app0, (std::vector<std::uint8_t>{0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 2, 0, 0, 1, 0, 1, 0, 0}));
+
+    jpeg_decompress_struct cinfo{};
+    jpeg_error_mgr errors{};
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, jpeg.data(), jpeg.size());
+    ASSERT_EQ(jpeg_read_header(&cinfo, TRUE), JPEG_HEADER_OK);
+    EXPECT_EQ(cinfo.image_width, 64u);
+    EXPECT_EQ(cinfo.num_components, 3);
+    EXPECT_FALSE(cinfo.progressive_mode);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(cinfo.comp_info[c].h_samp_factor, 1);
+        EXPECT_EQ(cinfo.comp_info[c].v_samp_factor, 1);
+    }
+    for (int i = 0; i < 64; ++i) {
+        EXPECT_EQ(cinfo.quant_tbl_ptrs[0]->quantval[i], scaled(ANNEX_K_LUMINANCE[i], IMAGE_JPEG_QUALITY)) << i;
+        EXPECT_EQ(cinfo.quant_tbl_ptrs[1]->quantval[i], scaled(ANNEX_K_CHROMINANCE[i], IMAGE_JPEG_QUALITY)) << i;
+    }
+    jpeg_destroy_decompress(&cinfo);
+}
+
+TEST_F(ImageCompressionTest, PngKeepsAlphaOrBecomesRgbAndCarriesNoAncillaryChunks) {
+    struct Case {
+        const char* source;
+        const char* convert;
+        int colour_type;
+    };
+    const Case CASES[] = {
+        {"clear.png", "-size 40x30 gradient:red-blue -alpha set -channel A -evaluate set 50% +channel "
+                      "-define png:compression-level=0 -set comment hello clear.png", 6},
+        {"grey16.PNG", "-size 40x30 gradient:white-black -colorspace gray -depth 16 -define png:compression-level=0 "
+                       "-set comment hello png:grey16.PNG", 2},
+        {"palette.png", "-size 40x30 gradient:red-blue -type palette -define png:compression-level=0 PNG8:palette.png", 2},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.source);
+        magick(c.convert);
+        const ToolOutcome outcome = compress(c.source);
+        ASSERT_TRUE(outcome.ok) << outcome.message;
+        const fs::path written = dir_ / (fs::path(c.source).stem().string() + "_compressed.png");
+        const auto png = read_bytes(written);
+        ASSERT_GT(png.size(), 33u);
+        EXPECT_EQ(png[24], 8);              // bit depth
+        EXPECT_EQ(png[25], c.colour_type);  // colour type
+        EXPECT_EQ(png[28], 0);              // no interlace
+        std::vector<std::string> chunks = png_chunks(png);
+        chunks.erase(std::unique(chunks.begin(), chunks.end()), chunks.end());
+        EXPECT_EQ(chunks, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
+        const auto decoded = decode_image_file(written);
+        ASSERT_TRUE(decoded.ok());
+        EXPECT_EQ(decoded.value().width, 40u);
+    }
+}
+
+TEST_F(ImageCompressionTest, RotationIsWrittenIntoTheCopy) {
+    magick("-size 40x20 xc:red -fill blue -draw 'rectangle 20,0 39,19' -define png:compression-level=0 turn.png");
+    ASSERT_TRUE(compress("turn.png", 180).ok);
+    auto turned = decode_image_file(dir_ / "turn_compressed.png");
+    ASSERT_TRUE(turned.ok());
+    EXPECT_EQ(turned.value().pixels[2], 255);  // blue now on the left
+    EXPECT_EQ(turned.value().pixels[0], 0);
+
+    ASSERT_TRUE(compress("turn.png", 90).ok);
+    turned = decode_image_file(dir_ / "turn_compressed.png");
+    ASSERT_TRUE(turned.ok());
+    EXPECT_EQ(turned.value().width, 20u);
+    EXPECT_EQ(turned.value().height, 40u);
+    EXPECT_EQ(turned.value().pixels[0], 255);  // the left (red) column became the top row
+}
+
+TEST_F(ImageCompressionTest, ACopyThatIsNotSmallerIsDroppedAndAnExistingOutputSurvives) {
+    magick("-size 64x48 plasma:fractal -seed 2 -quality 100 keep.jpg");
+    {
+        std::ofstream(dir_ / "keep_compressed.jpg", std::ios::binary) << "precious";
+    }
+    struct Case {
+        std::uint64_t recorded_size;
+        const char* message_start;
+    };
+    for (const Case c : {Case{1, "既に十分小さいため圧縮できませんでした（1 B → "}, Case{0, "既に十分小さいため圧縮できませんでした（0 B → "}}) {
+        SCOPED_TRACE(c.recorded_size);
+        const ToolOutcome outcome = compress_image(dir_ / "keep.jpg", c.recorded_size, 0);
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.message.rfind(c.message_start, 0), 0u) << outcome.message;
+        const auto kept = read_bytes(dir_ / "keep_compressed.jpg");
+        EXPECT_EQ(std::string(kept.begin(), kept.end()), "precious");
+        EXPECT_EQ(folder(), (std::vector<std::string>{"keep.jpg", "keep_compressed.jpg"}));
+    }
+    // A smaller copy replaces it.
+    EXPECT_TRUE(compress("keep.jpg").ok);
+    EXPECT_GT(fs::file_size(dir_ / "keep_compressed.jpg"), 8u);
+}
+
+TEST_F(ImageCompressionTest, OnlyReadableJpegAndPngSourcesAreCompressed) {
+    magick("-size 8x8 xc:red notes.gif");
+    {
+        std::ofstream(dir_ / "README") << "text";
+        std::ofstream(dir_ / ".png") << "text";
+        std::ofstream(dir_ / "broken.jpg") << "not a jpeg at all";
+    }
+    struct Case {
+        const char* name;
+        const char* message;
+    };
+    const Case CASES[] = {
+        {"notes.gif", "JPEG / PNG ファイルのみ圧縮できます"},
+        {"README", "JPEG / PNG ファイルのみ圧縮できます"},
+        {".png", "JPEG / PNG ファイルのみ圧縮できます"},
+        {"broken.jpg", "JPEG decoding failed: Not a JPEG file: starts with 0x6e 0x6f"},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        const ToolOutcome outcome = compress(c.name);
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.message, c.message);
+    }
+    EXPECT_EQ(folder(), (std::vector<std::string>{".png", "README", "broken.jpg", "notes.gif"}));
+}
