@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/platform.h"
+
 // A growable list of unsigned values, stored in 32 bits until one needs more; then the
 // whole list moves to 64 bits once.
 class OffsetList {
@@ -39,7 +41,17 @@ public:
         wide_values_ = {};
         wide_ = false;
     }
-    void reserve(std::size_t count) { wide_ ? wide_values_.reserve(count) : narrow_values_.reserve(count); }
+    // Large offset lists are filled in one pass; huge pages spare most of the page faults
+    // that otherwise dominate parsing on virtual machines.
+    void reserve(std::size_t count) {
+        if (wide_) {
+            wide_values_.reserve(count);
+            platform::advise_huge_pages(wide_values_.data(), wide_values_.capacity() * sizeof(std::uint64_t));
+        } else {
+            narrow_values_.reserve(count);
+            platform::advise_huge_pages(narrow_values_.data(), narrow_values_.capacity() * sizeof(std::uint32_t));
+        }
+    }
     // Gives back spare capacity when it is more than an eighth of the whole.
     void trim_capacity() {
         if (narrow_values_.capacity() - narrow_values_.size() > narrow_values_.capacity() / 8) narrow_values_.shrink_to_fit();
