@@ -14,6 +14,7 @@
 #include "viewer/csv/csv_document.h"
 #include "viewer/csv/row_sort.h"
 #include "viewer/text_decoding.h"
+#include "bench/measure.h"
 
 namespace bench {
 
@@ -23,18 +24,6 @@ const char* const SURNAMES[] = {"山田", "佐藤", "鈴木", "高橋", "田中"
 const char* const GIVEN_NAMES[] = {"太郎", "花子", "一郎", "美咲", "健", "陽菜", "翔", "さくら"};
 const char* const PRODUCTS[] = {"りんご", "みかん", "ノートパソコン", "ボールペン", "コーヒー豆", "緑茶", "電池", "傘"};
 const char* const NOTES[] = {"", "至急", "\"要確認, 再送\"", "済", "\"備考 \"\"A\"\"\"", "返品"};
-
-double cpu_now() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-long peak_memory_kib() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 // A small fixed generator so the file is the same on every machine.
 struct Random {
@@ -56,9 +45,9 @@ double frame_cpu_ms(HeadlessUi& ui, App& app, int count, float first_notch, doub
     for (int i = 0; i < count; ++i) {
         Frame frame = ui.make_frame(clock += 1.0 / 60.0);
         ImGui::GetIO().MouseWheel = (i % 2 == 0) ? first_notch : -first_notch;
-        const double started = cpu_now();
+        const double started = cpu_seconds();
         ui.run(app, frame);
-        total += cpu_now() - started;
+        total += cpu_seconds() - started;
     }
     ImGui::GetIO().MouseWheel = 0.0f;
     return total * 1e3 / count;
@@ -95,23 +84,23 @@ int run_csv_generate(const std::filesystem::path& path, std::uint64_t rows) {
 }
 
 int run_csv_bench(const std::filesystem::path& path) {
-    double started = cpu_now();
+    double started = cpu_seconds();
     auto bytes = platform::read_whole_file(path);
     if (!bytes) {
         std::fprintf(stderr, "%s\n", bytes.error().c_str());
         return 1;
     }
-    const double read_s = cpu_now() - started;
+    const double read_s = cpu_seconds() - started;
     const std::uint64_t file_size = bytes.value().size();
 
-    started = cpu_now();
+    started = cpu_seconds();
     std::string text = decode_text(bytes.value());
     bytes.value() = std::string();
-    const double decode_s = cpu_now() - started;
+    const double decode_s = cpu_seconds() - started;
 
-    started = cpu_now();
+    started = cpu_seconds();
     Document document = build_csv_document(std::move(text), file_size);
-    const double parse_s = cpu_now() - started;
+    const double parse_s = cpu_seconds() - started;
     const long peak_after_load_kib = peak_memory_kib();
     auto* csv = std::get_if<CsvDoc>(&document);
     if (csv == nullptr) {
@@ -121,12 +110,12 @@ int run_csv_bench(const std::filesystem::path& path) {
     const std::size_t table_bytes = csv->records.memory_bytes();
 
     // Column 6 holds integers (金額), column 2 Japanese names.
-    started = cpu_now();
+    started = cpu_seconds();
     sort_rows(*csv, 6, true);
-    const double sort_number_s = cpu_now() - started;
-    started = cpu_now();
+    const double sort_number_s = cpu_seconds() - started;
+    started = cpu_seconds();
     sort_rows(*csv, 2, true);
-    const double sort_text_s = cpu_now() - started;
+    const double sort_text_s = cpu_seconds() - started;
     csv->row_order.clear();
     const long peak_after_sorts_kib = peak_memory_kib();
 

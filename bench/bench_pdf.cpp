@@ -1,6 +1,7 @@
 // PDF commands of brisklet-bench: the tools on a loaded document, load cycles in one
 // process, and a text-heavy sample document for the load benchmarks.
 
+#include "bench/measure.h"
 #include "bench/bench_pdf.h"
 
 #include <sys/resource.h>
@@ -26,12 +27,6 @@ long resident_kib() {
     return 0;
 }
 
-long peak_kib() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -47,7 +42,7 @@ int run_tool(const std::filesystem::path& path, std::uint16_t rotation, ToolOutc
     const auto started = std::chrono::steady_clock::now();
     const ToolOutcome outcome = tool(*pdf);
     std::printf("{\"ok\":%s,\"pages\":%zu,\"tool_ms\":%.3f,\"peak_memory_kib\":%ld}\n%s\n", outcome.ok ? "true" : "false",
-                pdf->pages.size(), seconds_since(started) * 1e3, peak_kib(), outcome.message.c_str());
+                pdf->pages.size(), seconds_since(started) * 1e3, peak_memory_kib(), outcome.message.c_str());
     return outcome.ok ? 0 : 1;
 }
 
@@ -73,7 +68,7 @@ int run_pdf_cycles(const std::filesystem::path& path, int cycles) {
     }
     const long final_rss = resident_kib();
     std::printf("{\"cycles\":%d,\"ms_per_cycle\":%.3f,\"rss_kib_after_%d\":%ld,\"rss_kib_at_end\":%ld,\"peak_memory_kib\":%ld}\n",
-                cycles, seconds_since(started) * 1e3 / cycles, settle_at, settled, final_rss, peak_kib());
+                cycles, seconds_since(started) * 1e3 / cycles, settle_at, settled, final_rss, peak_memory_kib());
     return 0;
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <variant>
 
+#include "bench/measure.h"
 #include "detect/load_document.h"
 #include "platform/platform.h"
 #include "tests/viewer/legacy_corpus.h"
@@ -27,12 +28,6 @@ namespace bench {
 namespace {
 
 double now_seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-double cpu_now() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 int run_quality(const char* tsv) {
     const auto samples = legacy_corpus::load(tsv);
@@ -114,9 +109,9 @@ int run_frames(const char* path, int frame_count, float width) {
     const auto run_one = [&](Key key, bool press) {
         Frame frame = ui.make_frame(0.0);
         if (press) frame.input.key_presses.push_back(KeyPress{key});
-        const double started = cpu_now();
+        const double started = cpu_seconds();
         ui.run_frame(frame, [&] { frame_body(frame); });
-        return cpu_now() - started;
+        return cpu_seconds() - started;
     };
     const double first = run_one(Key::Home, false);
     std::printf("{\"width\":%.0f,\"load_ms\":%.1f,\"first_frame_ms\":%.2f", static_cast<double>(width), load_seconds * 1e3,
