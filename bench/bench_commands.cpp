@@ -10,7 +10,7 @@
 
 #include "app/app.h"
 #include "detect/load_document.h"
-#include "toolkit/headless.h"
+#include "headless/headless.h"
 #include "bench/measure.h"
 
 namespace bench {

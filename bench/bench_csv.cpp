@@ -10,10 +10,10 @@
 
 #include "app/app.h"
 #include "platform/platform.h"
-#include "toolkit/headless.h"
+#include "headless/headless.h"
 #include "viewer/csv/csv_document.h"
 #include "viewer/csv/row_sort.h"
-#include "viewer/text_decoding.h"
+#include "viewer/text/text_decoding.h"
 #include "bench/measure.h"
 
 namespace bench {

@@ -17,11 +17,11 @@
 #include "bench/measure.h"
 #include "detect/load_document.h"
 #include "platform/platform.h"
-#include "tests/viewer/legacy_corpus.h"
-#include "toolkit/headless.h"
-#include "viewer/text_decoding.h"
-#include "viewer/text_view.h"
-#include "viewer/utf8_validation.h"
+#include "tests/viewer/text/legacy_corpus.h"
+#include "headless/headless.h"
+#include "viewer/text/text_decoding.h"
+#include "viewer/text/text_view.h"
+#include "core/utf8_validation.h"
 
 namespace bench {
 

@@ -1,7 +1,7 @@
 #include "app/external_launch.h"
 
 #include "app/editor_ini.h"
-#include "core/file_extension.h"
+#include "platform/file_extension.h"
 #include "platform/platform.h"
 #include "platform/process.h"
 

@@ -14,8 +14,8 @@
 #include "detect/markdown_render_cache.h"
 #include "detect/pixel_image.h"
 #include "detect/text_layout_cache.h"
-#include "viewer/csv/csv_records.h"
-#include "viewer/csv/table_layout.h"
+#include "detect/csv_records.h"
+#include "detect/table_layout.h"
 
 struct Vec2 {
     float x = 0.0f;

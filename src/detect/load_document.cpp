@@ -7,7 +7,7 @@
 #include "viewer/csv/csv_document.h"
 #include "viewer/img/image_loader.h"
 #include "viewer/pdf/pdf_loader.h"
-#include "viewer/text_decoding.h"
+#include "viewer/text/text_decoding.h"
 
 std::size_t count_lines(std::string_view text) {
     // memchr is vectorised in libc and several times faster than a byte loop on large logs.

@@ -3,9 +3,9 @@
 #include "viewer/centered_text.h"
 #include "viewer/csv/table_view.h"
 #include "viewer/img/image_view.h"
-#include "viewer/markdown_view.h"
+#include "viewer/markdown/markdown_view.h"
 #include "viewer/pdf/page_view.h"
-#include "viewer/text_view.h"
+#include "viewer/text/text_view.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "toolkit/headless.h"
+#include "headless/headless.h"
 #include "viewer/show_document.h"
 
 namespace fs = std::filesystem;

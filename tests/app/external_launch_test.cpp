@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "platform/platform.h"
-#include "toolkit/headless.h"
+#include "headless/headless.h"
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "detect/file_kind.h"
-#include "toolkit/headless.h"
+#include "headless/headless.h"
 
 namespace fs = std::filesystem;
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "toolkit/headless.h"
+#include "headless/headless.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/file_extension.h"
+#include "platform/file_extension.h"
 
 namespace fs = std::filesystem;
 

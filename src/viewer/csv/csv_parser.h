@@ -1,12 +1,16 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
-#include "viewer/csv/csv_records.h"
+#include "detect/csv_records.h"
 
-// parse_csv is declared in csv_records.h, beside the table whose arena it fills.
+// Splits decoded CSV text into records and fields (comma separator, double-quote quoting, CR,
+// LF and CR LF ending records, see csv_parser.cpp). Takes the text over and compacts it in
+// place into the table's arena, so the table never holds a second copy of the file.
+CsvRecords parse_csv(std::string text);
 
 // Per column: does the header name a money amount? The header cell, trimmed of Unicode white
 // space, ends with 金額, 総額, 残高 or 請求額. Columns beyond the header are not.

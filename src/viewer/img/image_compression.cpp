@@ -7,11 +7,11 @@
 
 #include <png.h>
 
-#include "core/file_extension.h"
+#include "platform/file_extension.h"
 #include "platform/platform.h"
-#include "viewer/img/image_decoders.h"
+#include "viewer/img/codec/image_decoders.h"
 #include "viewer/img/image_view.h"
-#include "viewer/img/jpeg_encoder.h"
+#include "viewer/img/codec/jpeg_encoder.h"
 
 namespace {
 

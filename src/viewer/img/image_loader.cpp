@@ -1,7 +1,7 @@
 #include "viewer/img/image_loader.h"
 
 #include "platform/platform.h"
-#include "viewer/img/image_decoders.h"
+#include "viewer/img/codec/image_decoders.h"
 #include "viewer/img/image_view.h"
 
 Document load_image_document(const std::filesystem::path& path, TextureStore& textures) {

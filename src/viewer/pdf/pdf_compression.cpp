@@ -1,7 +1,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "viewer/img/jpeg_encoder.h"
+#include "viewer/img/codec/jpeg_encoder.h"
 #include "viewer/pdf/page_store.h"
 #include "viewer/pdf/pdf_document.h"
 #include "viewer/pdf/pdf_engine.h"

@@ -7,7 +7,7 @@
 
 #include "app/app.h"
 #include "detect/load_document.h"
-#include "toolkit/headless.h"
+#include "headless/headless.h"
 #include "viewer/csv/csv_document.h"
 #include "viewer/csv/table_grid.h"
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "viewer/img/image_decoders.h"
+#include "viewer/img/codec/image_decoders.h"
 
 namespace fs = std::filesystem;
 

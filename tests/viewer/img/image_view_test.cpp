@@ -4,7 +4,7 @@
 
 #include <imgui.h>
 
-#include "toolkit/headless.h"
+#include "headless/headless.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "app/app.h"
-#include "toolkit/headless.h"
+#include "headless/headless.h"
 #include "viewer/pdf/pdf_fixture.h"
 #include "viewer/pdf/pdf_loader.h"
 

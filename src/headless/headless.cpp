@@ -1,0 +1,53 @@
+#include "headless/headless.h"
+
+#include "app/fonts.h"
+
+ImTextureID RecordingTextureStore::upload(std::string_view name, const TexturePixels& pixels, TextureFilter) {
+    const auto id = reinterpret_cast<ImTextureID>(next_id_++);
+    uploads.push_back(TextureUpload{std::string(name), pixels.width, pixels.height, id});
+    ++live;
+    return id;
+}
+
+void RecordingTextureStore::release(ImTextureID id) {
+    releases.push_back(id);
+    --live;
+}
+
+HeadlessUi::HeadlessUi(float width, float height) : context_(ImGui::CreateContext()) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    io.DisplaySize = ImVec2(width, height);
+    io.DeltaTime = 1.0f / 60.0f;
+    install_fonts(fonts);
+    fonts.rebuild(io);
+}
+
+HeadlessUi::~HeadlessUi() { ImGui::DestroyContext(context_); }
+
+Frame HeadlessUi::make_frame(double time) {
+    Frame frame{FrameInput{}, WindowCommands{}, textures, fonts, 1.0f};
+    frame.input.time = time;
+    return frame;
+}
+
+void HeadlessUi::begin(Frame&) {
+    ImGuiIO& io = ImGui::GetIO();
+    if (fonts.needs_rebuild()) fonts.rebuild(io);
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+    ImGui::NewFrame();
+}
+
+void HeadlessUi::end() {
+    ImGui::Render();
+    foreground_vertices_ = ImGui::GetForegroundDrawList()->VtxBuffer.Size;
+}
+
+void HeadlessUi::run(App& app, Frame& frame) {
+    begin(frame);
+    update(app, frame);
+    end();
+}

@@ -1,0 +1,284 @@
+#include "viewer/markdown/markdown_view.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/open_url.h"
+#include "toolkit/font_library.h"
+#include "viewer/input.h"
+#include "viewer/markdown/markdown_layout.h"
+#include "viewer/markdown/markdown_parse.h"
+#include "viewer/scroll_bar.h"
+#include "viewer/status_line.h"
+#include "viewer/text/text_view.h"
+
+namespace {
+
+constexpr float MIN_SCALE = 0.5f;
+constexpr float MAX_SCALE = 4.0f;
+constexpr float RAW_POINTS = 14.0f;
+constexpr float WHEEL_LINES = 3.0f;
+constexpr float ITALIC_SLANT = 0.2f;  // faux italic: horizontal shift per pixel of height
+
+constexpr ImU32 LINK_COLOUR = IM_COL32(88, 166, 255, 255);
+
+ImU32 alert_colour(MarkdownAlert alert, int alpha = 255) {
+    switch (alert) {
+        case MarkdownAlert::Note: return IM_COL32(47, 129, 247, alpha);
+        case MarkdownAlert::Tip: return IM_COL32(63, 185, 80, alpha);
+        case MarkdownAlert::Important: return IM_COL32(163, 113, 247, alpha);
+        case MarkdownAlert::Warning: return IM_COL32(210, 153, 34, alpha);
+        case MarkdownAlert::Caution: return IM_COL32(248, 81, 73, alpha);
+        case MarkdownAlert::None: break;
+    }
+    return IM_COL32(128, 128, 128, alpha);
+}
+
+// Link targets as the browser wants them: "www." autolinks get a scheme, bare e-mail
+// addresses (permissive autolinks) become mailto: links.
+std::string link_target(const std::string& href) {
+    if (href.rfind("www.", 0) == 0) return "http://" + href;
+    if (href.find(':') == std::string::npos && href.find('@') != std::string::npos) return "mailto:" + href;
+    return href;
+}
+
+struct DrawContext {
+    Frame& frame;
+    const MarkdownModel& model;
+    const MarkdownLayout& layout;
+    const MarkdownSpacing& spacing;
+    ImDrawList& painter;
+    ImVec2 origin;      // screen position of the document's top-left corner
+    float right = 0.0f; // screen x of the content's right edge
+    bool hovered = false;
+};
+
+void draw_fragment(DrawContext& context, const MarkdownBlock& block, const MarkdownBlockLayout& placed,
+                   const MarkdownFragment& fragment) {
+    const MarkdownRun& run = markdown_fragment_runs(context.model, block, fragment)[fragment.run];
+    const std::uint8_t style = run.style | (fragment.cell >= 0 && fragment.cell < static_cast<std::int32_t>(placed.column_x.size() - 1) ? MD_STYLE_BOLD : 0);
+    const ImVec2 min(context.origin.x + fragment.x, context.origin.y + placed.y + fragment.y);
+    const ImVec2 max(min.x + fragment.width, min.y + fragment.height);
+    const ImVec2 mouse = ImGui::GetIO().MousePos;
+    const bool over = context.hovered && mouse.x >= min.x && mouse.x < max.x && mouse.y >= min.y && mouse.y < max.y;
+    const std::string* target = run.link >= 0 ? &context.model.links[static_cast<std::size_t>(run.link)] : nullptr;
+
+    ImU32 colour = ImGui::GetColorU32(ImGuiCol_Text);
+    if (block.kind == MarkdownBlockKind::AlertTitle) colour = alert_colour(block.alert);
+    if (target != nullptr) colour = LINK_COLOUR;
+
+    if (style & MD_STYLE_IMAGE) {
+        // Images are never fetched: a placeholder box; the alternative text shows on hover.
+        const float inset = std::round(fragment.height * 0.12f);
+        const ImVec2 box_min(min.x + inset, min.y + inset), box_max(max.x - inset, max.y - inset);
+        const ImU32 grey = ImGui::GetColorU32(ImGuiCol_TextDisabled);
+        context.painter.AddRect(box_min, box_max, grey, 0.0f, 0, 1.0f);
+        const float w = box_max.x - box_min.x, h = box_max.y - box_min.y;
+        context.painter.AddTriangleFilled(ImVec2(box_min.x + w * 0.15f, box_max.y - h * 0.2f), ImVec2(box_min.x + w * 0.45f, box_min.y + h * 0.4f),
+                                          ImVec2(box_min.x + w * 0.75f, box_max.y - h * 0.2f), grey);
+        if (over) ImGui::SetTooltip("%s", run.text.empty() ? "(画像)" : run.text.c_str());
+    } else {
+        const float points = placed.font_points;
+        ImFont* font = context.frame.fonts.get(markdown_face(style), points);
+        const float size = context.frame.fonts.pixel_size(points);
+        const char* begin = run.text.data() + fragment.begin;
+        const char* end = begin + fragment.length;
+        context.frame.fonts.note_drawn_text(std::string_view(begin, fragment.length));
+        const float text_y = min.y + std::round((fragment.height - size) * 0.5f);
+        if ((style & MD_STYLE_CODE) && block.kind != MarkdownBlockKind::Code && block.kind != MarkdownBlockKind::Html)
+            context.painter.AddRectFilled(ImVec2(min.x - 2.0f, text_y - 1.0f), ImVec2(max.x + 2.0f, text_y + size + 1.0f),
+                                          ImGui::GetColorU32(ImGuiCol_FrameBg), 3.0f);
+        const int first_vertex = context.painter.VtxBuffer.Size;
+        context.painter.AddText(font, size, ImVec2(min.x, text_y), colour, begin, end);
+        if (style & MD_STYLE_ITALIC) {
+            const float baseline = text_y + size * 0.8f;
+            for (int i = first_vertex; i < context.painter.VtxBuffer.Size; ++i)
+                context.painter.VtxBuffer[i].pos.x += (baseline - context.painter.VtxBuffer[i].pos.y) * ITALIC_SLANT;
+        }
+        if (style & MD_STYLE_STRIKE) {
+            const float y = std::round(text_y + size * 0.55f);
+            context.painter.AddLine(ImVec2(min.x, y), ImVec2(max.x, y), colour, std::max(1.0f, size / 14.0f));
+        }
+        if (target != nullptr && over) {
+            const float y = std::round(text_y + size * 1.05f);
+            context.painter.AddLine(ImVec2(min.x, y), ImVec2(max.x, y), colour, 1.0f);
+        }
+    }
+    if (target != nullptr && over) {
+        const std::string url = link_target(*target);
+        const bool openable = platform::is_openable_url(url);
+        if (openable) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+        ImGui::SetTooltip(openable ? "%s" : "%s\n(このリンクは開けません)", target->c_str());
+        if (openable && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) platform::open_url(url);
+    }
+}
+
+void draw_decorations(DrawContext& context, const MarkdownBlock& block, const MarkdownBlockLayout& placed, float next_y) {
+    ImDrawList& painter = context.painter;
+    const MarkdownSpacing& spacing = context.spacing;
+    const float top = context.origin.y + placed.y;
+    const float bottom = top + placed.height;
+    const float indent = markdown_block_indent(block, spacing);
+    const float left = context.origin.x + indent;
+    const float bar = std::max(2.0f, std::round(spacing.em * 0.22f));
+
+    // Quote bars run down to the next block so a quote reads as one piece.
+    const float bar_bottom = context.origin.y + next_y;
+    for (int q = 0; q < block.quote_depth; ++q) {
+        const float x = context.origin.x + static_cast<float>(q) * spacing.quote_indent;
+        const bool innermost = q == block.quote_depth - 1;
+        if (innermost && block.alert != MarkdownAlert::None)
+            painter.AddRectFilled(ImVec2(x, top), ImVec2(context.right, bar_bottom), alert_colour(block.alert, 28));
+        const ImU32 colour = innermost && block.alert != MarkdownAlert::None ? alert_colour(block.alert)
+                                                                             : ImGui::GetColorU32(ImGuiCol_Separator);
+        painter.AddRectFilled(ImVec2(x, top), ImVec2(x + bar, bar_bottom), colour);
+    }
+
+    switch (block.kind) {
+        case MarkdownBlockKind::Code:
+        case MarkdownBlockKind::Html:
+            painter.AddRectFilled(ImVec2(left, top), ImVec2(context.right, bottom), ImGui::GetColorU32(ImGuiCol_FrameBg),
+                                  std::round(spacing.em * 0.3f));
+            break;
+        case MarkdownBlockKind::Rule: {
+            const float y = std::round((top + bottom) * 0.5f);
+            painter.AddLine(ImVec2(left, y), ImVec2(context.right, y), ImGui::GetColorU32(ImGuiCol_Separator), std::max(1.0f, bar * 0.5f));
+            break;
+        }
+        case MarkdownBlockKind::Heading:
+            if (block.level <= 2)
+                painter.AddLine(ImVec2(left, bottom - 1.0f), ImVec2(context.right, bottom - 1.0f), ImGui::GetColorU32(ImGuiCol_Separator));
+            break;
+        case MarkdownBlockKind::Table: {
+            if (placed.column_x.size() < 2 || placed.row_y.size() < 2) break;
+            const ImU32 line = ImGui::GetColorU32(ImGuiCol_TableBorderStrong);
+            const float x0 = left + placed.column_x.front(), x1 = left + placed.column_x.back();
+            painter.AddRectFilled(ImVec2(x0, top + placed.row_y[0]), ImVec2(x1, top + placed.row_y[1]), ImGui::GetColorU32(ImGuiCol_TableHeaderBg));
+            for (std::size_t r = 2; r + 1 < placed.row_y.size(); r += 2)
+                painter.AddRectFilled(ImVec2(x0, top + placed.row_y[r]), ImVec2(x1, top + placed.row_y[r + 1]), ImGui::GetColorU32(ImGuiCol_TableRowBgAlt));
+            for (const float y : placed.row_y) painter.AddLine(ImVec2(x0, top + y), ImVec2(x1, top + y), line);
+            for (const float x : placed.column_x)
+                painter.AddLine(ImVec2(left + x, top + placed.row_y.front()), ImVec2(left + x, top + placed.row_y.back()), line);
+            break;
+        }
+        default:
+            break;
+    }
+
+    if (!block.marker.empty()) {
+        const float points = MARKDOWN_BODY_POINTS * context.layout.scale;
+        ImFont* font = context.frame.fonts.get(FontFace::Proportional, points);
+        const float size = context.frame.fonts.pixel_size(points);
+        const char* begin = block.marker.data();
+        const char* end = begin + block.marker.size();
+        const float width = font->CalcTextSizeA(size, FLT_MAX, 0.0f, begin, end).x;
+        const float line_height = std::round(context.frame.fonts.pixel_size(placed.font_points) * 1.35f);
+        const float y = top + std::round((line_height - size) * 0.5f) + (block.kind == MarkdownBlockKind::Code ? spacing.code_padding : 0.0f);
+        painter.AddText(font, size, ImVec2(left - width - std::round(spacing.em * 0.4f), y), ImGui::GetColorU32(ImGuiCol_Text), begin, end);
+    }
+}
+
+void show_rendered(Frame& frame, MarkdownDoc& document, const ViewArea& area) {
+    MarkdownRenderCache& cache = document.render_cache;
+    const MarkdownSpacing spacing = markdown_spacing(frame.fonts, document.scale);
+    const float bar_width = frame.px(SCROLL_BAR_POINTS);
+    const float pad = std::round(spacing.em * 0.8f);
+    const ImVec2 content_min(area.min.x + pad, area.min.y + pad * 0.5f);
+    const ImVec2 content_max(area.max.x - bar_width - pad, area.max.y);
+    const float width = std::max(spacing.em, content_max.x - content_min.x);
+    const float view_height = std::max(1.0f, area.max.y - area.min.y);
+
+    MarkdownLayout& layout = cache.layout;
+    if (layout.width != width || layout.scale != document.scale || layout.font_generation != frame.fonts.generation()) {
+        const double old_total = layout.total_height;
+        layout_markdown(frame.fonts, cache.model, width, document.scale, layout);
+        layout.font_generation = frame.fonts.generation();
+        if (old_total > 0.0) cache.scroll_y *= layout.total_height / old_total;
+    }
+
+    ImGui::SetCursorScreenPos(area.min);
+    ImGui::InvisibleButton("##markdown", ImVec2(std::max(1.0f, area.size().x - bar_width), view_height));
+    const bool hovered = ImGui::IsItemHovered();
+
+    const double line = std::round(spacing.em * 1.35f);
+    const double total = layout.total_height + pad;
+    if (cache.pending_fraction >= 0.0) {
+        cache.scroll_y = cache.pending_fraction * total;
+        cache.pending_fraction = -1.0;
+    }
+    if (hovered) cache.scroll_y -= static_cast<double>(ImGui::GetIO().MouseWheel * WHEEL_LINES) * line;
+    if (key_pressed(frame, Key::Down)) cache.scroll_y += line;
+    if (key_pressed(frame, Key::Up)) cache.scroll_y -= line;
+    if (key_pressed(frame, Key::PageDown)) cache.scroll_y += std::max(line, view_height - line);
+    if (key_pressed(frame, Key::PageUp)) cache.scroll_y -= std::max(line, view_height - line);
+    if (key_pressed(frame, Key::Home)) cache.scroll_y = 0.0;
+    if (key_pressed(frame, Key::End)) cache.scroll_y = total;
+    cache.scroll_y = std::clamp(cache.scroll_y, 0.0, std::max(0.0, total - view_height));
+    scroll_bar(ScrollBarRect{ImVec2(area.max.x - bar_width, area.min.y), area.max}, "##markdown_scroll", total, view_height,
+               cache.scroll_y, cache.dragging_scrollbar);
+    cache.scroll_fraction = total > 0.0 ? cache.scroll_y / total : 0.0;
+
+    ImDrawList& painter = *ImGui::GetWindowDrawList();
+    painter.PushClipRect(area.min, ImVec2(area.max.x - bar_width, area.max.y), true);
+    DrawContext context{frame, cache.model, layout, spacing, painter,
+                        ImVec2(content_min.x, content_min.y - static_cast<float>(cache.scroll_y)), content_max.x, hovered};
+    const float top = static_cast<float>(cache.scroll_y) - pad;
+    const float bottom = static_cast<float>(cache.scroll_y) + view_height;
+    // Blocks are in document order, so the first visible one is found by bisection.
+    const auto first = std::partition_point(layout.blocks.begin(), layout.blocks.end(),
+                                            [&](const MarkdownBlockLayout& b) { return b.y + b.height < top; });
+    for (auto it = first; it != layout.blocks.end() && it->y <= bottom; ++it) {
+        const auto index = static_cast<std::size_t>(it - layout.blocks.begin());
+        const MarkdownBlock& block = cache.model.blocks[index];
+        const float next_y = index + 1 < layout.blocks.size() && cache.model.blocks[index + 1].quote_depth >= block.quote_depth
+                                 ? layout.blocks[index + 1].y
+                                 : it->y + it->height;
+        draw_decorations(context, block, *it, next_y);
+        for (std::uint32_t f = 0; f < it->fragment_count; ++f) draw_fragment(context, block, *it, layout.fragments[it->first_fragment + f]);
+    }
+    painter.PopClipRect();
+}
+
+}  // namespace
+
+void show_markdown_view(Frame& frame, MarkdownDoc& document, bool show_status_line) {
+    MarkdownRenderCache& cache = document.render_cache;
+    if (key_pressed(frame, Key::M)) {
+        // The other presentation opens at the same fraction of the document.
+        document.show_raw = !document.show_raw;
+        if (document.show_raw) {
+            cache.raw.pending_fraction = cache.scroll_fraction;
+        } else {
+            cache.pending_fraction = cache.raw.scroll_fraction;
+        }
+    }
+    apply_zoom_gesture(frame, document.scale, MIN_SCALE, MAX_SCALE, 1.0f);
+    const ViewArea area = take_view_area();
+
+    if (!cache.parsed) {
+        cache.model = parse_markdown(document.source);
+        cache.parsed = true;
+    }
+    if (!cache.characters_noted) {
+        frame.fonts.note_text(document.source);
+        for (const char* extra : {"\u2022\u25E6\u25AA\u2610\u2611", "(画像)", "(このリンクは開けません)"}) frame.fonts.note_text(extra);
+        cache.characters_noted = true;
+    }
+
+    if (document.show_raw) {
+        show_text_grid(frame, document.source, cache.raw, RAW_POINTS * document.scale, area);
+    } else {
+        show_rendered(frame, document, area);
+    }
+
+    if (show_status_line) draw_status_line(frame, *ImGui::GetWindowDrawList(), area.max, markdown_status(document));
+}
+
+std::string markdown_status(const MarkdownDoc& document) {
+    char status[160];
+    std::snprintf(status, sizeof status, "%zu行  %s  %.0f%%  %s", document.line_count, document.show_raw ? "raw" : "md",
+                  static_cast<double>(document.scale) * 100.0, format_file_size(document.file_size).c_str());
+    return status;
+}

@@ -1,0 +1,154 @@
+#include "viewer/text/text_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "toolkit/font_library.h"
+#include "viewer/input.h"
+#include "viewer/scroll_bar.h"
+#include "viewer/status_line.h"
+#include "viewer/text/text_layout.h"
+
+namespace {
+
+constexpr float MIN_POINTS = 6.0f;
+constexpr float MAX_POINTS = 72.0f;
+constexpr float RESET_POINTS = 14.0f;
+constexpr float WHEEL_ROWS = 3.0f;  // rows per wheel notch
+
+// Keeps the top line in place when the column count changes: the view scrolls to the same
+// fraction of the same line under the new wrap.
+double carry_scroll(const TextLayoutCache& cache, int old_columns, const TextWrap& now) {
+    const TextWrap* before = nullptr;
+    for (const TextWrap& wrap : cache.wraps)
+        if (wrap.columns == old_columns) before = &wrap;
+    if (before == nullptr || before->total_rows() == 0 || now.total_rows() == 0) return cache.scroll_row;
+    const double row = std::min(cache.scroll_row, static_cast<double>(before->total_rows() - 1));
+    const auto it = std::upper_bound(before->row_starts.begin(), before->row_starts.end() - 1, static_cast<std::uint64_t>(row));
+    const auto line = static_cast<std::size_t>(it - before->row_starts.begin()) - 1;
+    const double old_rows = static_cast<double>(before->row_starts[line + 1] - before->row_starts[line]);
+    const double fraction = (row - static_cast<double>(before->row_starts[line])) / old_rows;
+    const double new_rows = static_cast<double>(now.row_starts[line + 1] - now.row_starts[line]);
+    return static_cast<double>(now.row_starts[line]) + fraction * new_rows;
+}
+
+void handle_scroll_input(const Frame& frame, TextLayoutCache& cache, bool hovered, double page_rows) {
+    if (hovered) cache.scroll_row -= static_cast<double>(ImGui::GetIO().MouseWheel * WHEEL_ROWS);
+    if (key_pressed(frame, Key::Down)) cache.scroll_row += 1.0;
+    if (key_pressed(frame, Key::Up)) cache.scroll_row -= 1.0;
+    if (key_pressed(frame, Key::PageDown)) cache.scroll_row += std::max(1.0, page_rows - 1.0);
+    if (key_pressed(frame, Key::PageUp)) cache.scroll_row -= std::max(1.0, page_rows - 1.0);
+    if (key_pressed(frame, Key::Home)) cache.scroll_row = 0.0;
+    if (key_pressed(frame, Key::End)) cache.scroll_row = 1e300;  // clamped below
+}
+
+void draw_rows(FontLibrary& fonts, std::string_view text, const TextLineIndex& index, const TextWrap& wrap, ImFont& font, float size,
+               ImVec2 origin, float cell, float line_height, std::uint64_t first_row, std::uint64_t row_count) {
+    ImDrawList& painter = *ImGui::GetWindowDrawList();
+    const ImU32 text_colour = ImGui::GetColorU32(ImGuiCol_Text);
+    const ImU32 control_colour = ImGui::GetColorU32(ImGuiCol_TextDisabled);
+    const float scale = size / font.FontSize;
+
+    RowCursor row = locate_row(text, index, wrap, first_row);
+    for (std::uint64_t i = 0; i < row_count; ++i) {
+        if (i > 0) row = next_row(text, index, wrap, row);
+        const float y = origin.y + static_cast<float>(i) * line_height;
+        for_each_cell(text, row, [&](char32_t c, int column, int cells) {
+            if (c == U' ' || c == U'\t') return;
+            float x = origin.x + static_cast<float>(column) * cell;
+            if (is_caret_control(c)) {
+                font.RenderChar(&painter, size, ImVec2(x, y), control_colour, '^');
+                font.RenderChar(&painter, size, ImVec2(x + cell, y), control_colour, static_cast<ImWchar>(c == 0x7F ? '?' : c + 0x40));
+                return;
+            }
+            const char32_t shown = display_character(c);
+            fonts.note_drawn_code_point(shown);
+            const ImFontGlyph* glyph = font.FindGlyph(static_cast<ImWchar>(shown));
+            if (glyph == nullptr) return;
+            if (cells == 2) x += (2.0f * cell - glyph->AdvanceX * scale) * 0.5f;  // centre wide glyphs in their two cells
+            if (cells == 0) x -= cell - (cell - (glyph->X1 - glyph->X0) * scale) * 0.5f + glyph->X0 * scale;  // marks over the previous cell
+            font.RenderChar(&painter, size, ImVec2(x, y), shown != c ? control_colour : text_colour, static_cast<ImWchar>(shown));
+        });
+    }
+}
+
+}  // namespace
+
+void show_text_grid(Frame& frame, std::string_view text, TextLayoutCache& cache, float points, const ViewArea& area) {
+    if (!cache.index.built) build_line_index(text, cache.index);
+    if (!cache.index.characters_noted && cache.index.characters) {
+        const auto& characters = *cache.index.characters;
+        for (char32_t c = 0x80; c < characters.size(); ++c)
+            if (characters.test(c)) frame.fonts.note_code_point(c);
+        cache.index.characters_noted = true;
+    }
+
+    ImFont* font = frame.fonts.get(FontFace::Monospace, points);
+    const float size = frame.fonts.pixel_size(points);
+    const ImFontGlyph* m_glyph = font->FindGlyph('M');
+    const float cell = std::max(1.0f, (m_glyph != nullptr ? m_glyph->AdvanceX : font->FontSize * 0.6f) * size / font->FontSize);
+    const float line_height = std::round(size * 1.2f);
+
+    // The box: framed, 4 points of margin left and right and 2 top and bottom, the scroll bar
+    // inside its right edge.
+    const ImVec2 pad(frame.px(4.0f), frame.px(2.0f));
+    const float bar_width = frame.px(SCROLL_BAR_POINTS);
+    const ImVec2 text_min(area.min.x + pad.x, area.min.y + pad.y);
+    const ImVec2 text_max(area.max.x - pad.x - bar_width, area.max.y - pad.y);
+    const float text_width = std::max(0.0f, text_max.x - text_min.x);
+    const float text_height = std::max(0.0f, text_max.y - text_min.y);
+    const int columns = std::max(1, static_cast<int>(std::floor(text_width / cell)));
+
+    const int old_columns = cache.scroll_columns;
+    const TextWrap& wrap = wrap_for(text, cache, columns);
+    if (old_columns != 0 && old_columns != columns) cache.scroll_row = carry_scroll(cache, old_columns, wrap);
+    cache.scroll_columns = columns;
+
+    ImDrawList& painter = *ImGui::GetWindowDrawList();
+    painter.AddRectFilled(area.min, area.max, ImGui::GetColorU32(ImGuiCol_FrameBg));
+
+    ImGui::SetCursorScreenPos(area.min);
+    ImGui::InvisibleButton("##text_grid", ImVec2(std::max(1.0f, area.size().x - bar_width), std::max(1.0f, area.size().y)));
+    const bool hovered = ImGui::IsItemHovered();
+
+    const double page_rows = static_cast<double>(text_height / line_height);
+    const double total_rows = static_cast<double>(wrap.total_rows());
+    const double max_scroll = std::max(0.0, total_rows - page_rows);
+    if (cache.pending_fraction >= 0.0) {
+        cache.scroll_row = cache.pending_fraction * total_rows;
+        cache.pending_fraction = -1.0;
+    }
+    handle_scroll_input(frame, cache, hovered, page_rows);
+    cache.scroll_row = std::clamp(cache.scroll_row, 0.0, max_scroll);
+    cache.scroll_fraction = total_rows > 0.0 ? cache.scroll_row / total_rows : 0.0;
+
+    const ScrollBarRect bar{ImVec2(area.max.x - bar_width, area.min.y), area.max};
+    scroll_bar(bar, "##text_scroll", total_rows, page_rows, cache.scroll_row, cache.dragging_scrollbar);
+
+    if (wrap.total_rows() > 0) {
+        const auto first_row = static_cast<std::uint64_t>(std::floor(cache.scroll_row));
+        const float offset = static_cast<float>(cache.scroll_row - static_cast<double>(first_row)) * line_height;
+        const auto rows_shown = static_cast<std::uint64_t>(std::ceil((text_height + offset) / line_height)) + 1;
+        const std::uint64_t row_count = std::min(rows_shown, wrap.total_rows() - first_row);
+        // Glyphs sit in the middle of the taller line box.
+        const ImVec2 origin(text_min.x, text_min.y - offset + std::round((line_height - size) * 0.5f));
+        painter.PushClipRect(text_min, text_max, true);
+        draw_rows(frame.fonts, text, cache.index, wrap, *font, size, origin, cell, line_height, first_row, row_count);
+        painter.PopClipRect();
+    }
+}
+
+void show_text_view(Frame& frame, TextDoc& document, bool show_status_line) {
+    apply_zoom_gesture(frame, document.font_size, MIN_POINTS, MAX_POINTS, RESET_POINTS);
+    const ViewArea area = take_view_area();
+    show_text_grid(frame, document.text, document.layout, document.font_size, area);
+    if (show_status_line) draw_status_line(frame, *ImGui::GetWindowDrawList(), area.max, text_status(document));
+}
+
+std::string text_status(const TextDoc& document) {
+    char status[128];
+    std::snprintf(status, sizeof status, "%zu行  %.0fpt  %s", document.line_count, static_cast<double>(document.font_size),
+                  format_file_size(document.file_size).c_str());
+    return status;
+}

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "headless/headless.h"
+#include "viewer/markdown/markdown_layout.h"
+#include "viewer/markdown/markdown_parse.h"
+#include "viewer/markdown/markdown_view.h"
+
+namespace {
+
+std::string joined(const std::vector<MarkdownRun>& runs) {
+    std::string text;
+    for (const MarkdownRun& run : runs) text += run.text;
+    return text;
+}
+
+// One line per block: kind, depths, marker, alert and text, for comparing whole models.
+std::string describe(const MarkdownModel& model) {
+    static const char* const KINDS[] = {"p", "h", "code", "html", "hr", "table", "alert-title"};
+    std::string out;
+    for (const MarkdownBlock& block : model.blocks) {
+        out += KINDS[static_cast<int>(block.kind)];
+        if (block.kind == MarkdownBlockKind::Heading) out += std::to_string(block.level);
+        out += " l" + std::to_string(block.list_depth) + " q" + std::to_string(block.quote_depth);
+        if (!block.marker.empty()) out += " [" + block.marker + "]";
+        if (block.alert != MarkdownAlert::None) out += std::string(" !") + alert_title(block.alert);
+        out += ": " + joined(block.runs) + "\n";
+    }
+    return out;
+}
+
+TEST(MarkdownParse, BlockModelOfRepresentativeDocuments) {
+    struct Case {
+        const char* name;
+        const char* source;
+        const char* blocks;
+    };
+    const Case CASES[] = {
+        {"headings and paragraphs", "# Title\n\nsome *soft*\nbreak\n\n### Third\n",
+         "h1 l0 q0: Title\np l0 q0: some soft break\nh3 l0 q0: Third\n"},
+        {"nested lists keep depth and markers", "- a\n  - b\n    1. c\n    2. d\n- e\n",
+         "p l1 q0 [•]: a\np l2 q0 [◦]: b\np l3 q0 [1.]: c\np l3 q0 [2.]: d\np l1 q0 [•]: e\n"},
+        {"task lists", "- [ ] todo\n- [x] done\n", "p l1 q0 [☐]: todo\np l1 q0 [☑]: done\n"},
+        {"ordered list start and delimiter", "7) seven\n8) eight\n", "p l1 q0 [7)]: seven\np l1 q0 [8)]: eight\n"},
+        {"alerts become a title and coloured blocks", "> [!WARNING]\n> Be careful.\n>\n> Really.\n",
+         "alert-title l0 q1 !Warning: Warning\np l0 q1 !Warning: Be careful.\np l0 q1 !Warning: Really.\n"},
+        {"alert marker alone", "> [!tip]\n", "alert-title l0 q1 !Tip: Tip\n"},
+        {"an unknown marker is a plain quote", "> [!OTHER]\n> text\n", "p l0 q1: [!OTHER] text\n"},
+        {"a marker later in the quote is text", "> first\n>\n> [!NOTE]\n", "p l0 q1: first\np l0 q1: [!NOTE]\n"},
+        {"nested quote in a list", "- item\n\n  > quoted\n", "p l1 q0 [•]: item\np l1 q1: quoted\n"},
+        {"code blocks keep their text", "```c\nint x;\n  y\n```\n\n    indented\n", "code l0 q0: int x;\n  y\ncode l0 q0: indented\n"},
+        {"thematic break and entities", "a &amp; b &#x41; &#0; &bogus;\n\n---\n", "p l0 q0: a & b A \xEF\xBF\xBD &bogus;\nhr l0 q0: \n"},
+        {"hard break", "one  \ntwo\n", "p l0 q0: one\ntwo\n"},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(describe(parse_markdown(c.source)), c.blocks);
+    }
+}
+
+TEST(MarkdownParse, InlineStylesLinksAndImages) {
+    const MarkdownModel model = parse_markdown(
+        "**bold** *it* `code` ~~gone~~ [site](https://example.com \"t\") ![a cat](cat.png) www.example.org x@y.org <file:///etc>\n");
+    ASSERT_EQ(model.blocks.size(), 1u);
+    const auto& runs = model.blocks[0].runs;
+    const auto find = [&](const std::string& text) -> const MarkdownRun* {
+        for (const MarkdownRun& run : runs)
+            if (run.text == text) return &run;
+        return nullptr;
+    };
+    struct Case {
+        const char* text;
+        std::uint8_t style;
+        const char* link;  // nullptr: no link
+    };
+    const Case CASES[] = {
+        {"bold", MD_STYLE_BOLD, nullptr},
+        {"it", MD_STYLE_ITALIC, nullptr},
+        {"code", MD_STYLE_CODE, nullptr},
+        {"gone", MD_STYLE_STRIKE, nullptr},
+        {"site", 0, "https://example.com"},
+        {"a cat", MD_STYLE_IMAGE, nullptr},
+        {"www.example.org", 0, "http://www.example.org"},
+        {"x@y.org", 0, "mailto:x@y.org"},
+        {"file:///etc", 0, "file:///etc"},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.text);
+        const MarkdownRun* run = find(c.text);
+        ASSERT_NE(run, nullptr);
+        EXPECT_EQ(run->style, c.style);
+        if (c.link == nullptr) {
+            EXPECT_EQ(run->link, -1);
+        } else {
+            ASSERT_GE(run->link, 0);
+            // md4c gives permissive e-mail links without the scheme; the view adds mailto: later.
+            const std::string& href = model.links[static_cast<std::size_t>(run->link)];
+            EXPECT_TRUE(href == c.link || "mailto:" + href == c.link) << href;
+        }
+    }
+}
+
+TEST(MarkdownParse, TablesKeepCellsAndAlignment) {
+    const MarkdownModel model = parse_markdown("| a | b | c |\n|:--|--:|:-:|\n| 1 | **2** | 3 |\n| only |\n");
+    ASSERT_EQ(model.blocks.size(), 1u);
+    ASSERT_EQ(model.blocks[0].kind, MarkdownBlockKind::Table);
+    const MarkdownTable& table = model.tables.at(static_cast<std::size_t>(model.blocks[0].table));
+    EXPECT_EQ(table.align, (std::vector<std::uint8_t>{1, 3, 2}));
+    ASSERT_EQ(table.rows.size(), 3u);
+    EXPECT_EQ(joined(table.rows[0][2]), "c");
+    EXPECT_EQ(table.rows[1][1].at(0).style, MD_STYLE_BOLD);
+    EXPECT_EQ(joined(table.rows[2][0]), "only");
+}
+
+TEST(MarkdownLayout, FragmentsStayInsideTheWidthAndScaleGrowsTheDocument) {
+    HeadlessUi ui;
+    const MarkdownModel model = parse_markdown(
+        "# A heading that is long enough to wrap\n\n" + std::string(40, 'w') + " " +
+        "words words words words words words words words words words 日本語の文章も折り返します。\n\n"
+        "| col | col |\n|---|---|\n| a very long cell text that must wrap | b |\n\n```\nsome code that is long enough to wrap around\n```\n");
+    MarkdownLayout small, large;
+    for (int i = 0; i < 2; ++i) {  // the second pass measures with the sizes the first one asked for
+        layout_markdown(ui.fonts, model, 200.0f, 1.0f, small);
+        layout_markdown(ui.fonts, model, 200.0f, 2.0f, large);
+        ui.fonts.rebuild(ImGui::GetIO());
+    }
+    ASSERT_EQ(small.blocks.size(), model.blocks.size());
+    for (std::size_t b = 0; b < small.blocks.size(); ++b)
+        for (std::uint32_t f = 0; f < small.blocks[b].fragment_count; ++f) {
+            const MarkdownFragment& fragment = small.fragments[small.blocks[b].first_fragment + f];
+            EXPECT_LE(fragment.x + fragment.width, 201.0f) << "block " << b << " cell " << fragment.cell << " x " << fragment.x << " len " << fragment.length << " begin " << fragment.begin;
+        }
+    for (std::size_t i = 1; i < small.blocks.size(); ++i) EXPECT_GE(small.blocks[i].y, small.blocks[i - 1].y + small.blocks[i - 1].height);
+    EXPECT_GT(large.total_height, small.total_height * 1.8f);
+}
+
+struct MarkdownHarness {
+    HeadlessUi ui;
+    void frame(MarkdownDoc& document, std::vector<Key> keys = {}, float zoom = 1.0f) {
+        Frame f = ui.make_frame(0.0);
+        for (Key key : keys) f.input.key_presses.push_back(KeyPress{key});
+        f.input.zoom_factor = zoom;
+        ui.run_frame(f, [&] {
+            ImGui::SetNextWindowPos(ImVec2(0, 0));
+            ImGui::SetNextWindowSize(ImVec2(900.0f, 700.0f));
+            ImGui::Begin("central", nullptr, ImGuiWindowFlags_NoDecoration);
+            show_markdown_view(f, document, true);
+            ImGui::End();
+        });
+    }
+};
+
+TEST(MarkdownView, ModeScaleAndStatus) {
+    MarkdownHarness harness;
+    MarkdownDoc doc;
+    doc.source = "# Title\n\ntext\n";
+    doc.line_count = 3;
+    doc.file_size = 15;
+    struct Step {
+        const char* name;
+        std::vector<Key> keys;
+        float zoom;
+        const char* status;
+    };
+    const Step STEPS[] = {
+        {"rendered at load", {}, 1.0f, "3行  md  100%  15 B"},
+        {"M shows the source", {Key::M}, 1.0f, "3行  raw  100%  15 B"},
+        {"two presses in one frame switch once", {Key::M, Key::M}, 1.0f, "3行  md  100%  15 B"},
+        {"zoom stops at 400%", {}, 50.0f, "3行  md  400%  15 B"},
+        {"zoom stops at 50%", {}, 0.001f, "3行  md  50%  15 B"},
+        {"raw keeps the scale", {Key::M}, 1.0f, "3行  raw  50%  15 B"},
+        {"F resets the scale, not the mode", {Key::F}, 1.0f, "3行  raw  100%  15 B"},
+    };
+    for (const Step& step : STEPS) {
+        SCOPED_TRACE(step.name);
+        harness.frame(doc, step.keys, step.zoom);
+        EXPECT_EQ(markdown_status(doc), step.status);
+    }
+    EXPECT_TRUE(doc.render_cache.parsed);
+    EXPECT_EQ(doc.render_cache.model.blocks.size(), 2u);
+}
+
+}  // namespace

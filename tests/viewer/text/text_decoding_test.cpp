@@ -1,0 +1,132 @@
+#include "viewer/text/text_decoding.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "viewer/text/legacy_corpus.h"
+#include "core/utf8_validation.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+TEST(DecodeText, MarksValidationAndReplacement) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string expected;
+    };
+    const Case CASES[] = {
+        {"empty", "", ""},
+        {"only a UTF-8 mark", "\xEF\xBB\xBF", ""},
+        {"only a UTF-16LE mark", "\xFF\xFE", ""},
+        {"only a UTF-16BE mark", "\xFE\xFF", ""},
+        {"UTF-8 mark then text", "\xEF\xBB\xBFhello", "hello"},
+        {"UTF-8 mark, the rest is not sniffed again", "\xEF\xBB\xBF\xEF\xBB\xBFx", "\xEF\xBB\xBFx"},
+        {"UTF-8 mark with an invalid byte inside", "\xEF\xBB\xBF" "a\xFF" "b", "a\xEF\xBF\xBD" "b"},
+        {"UTF-8 mark, one U+FFFD per maximal subpart", "\xEF\xBB\xBF\xE3\x81\xFF\xF0\x9F\x98", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"UTF-8 mark, surrogate bytes are three subparts", "\xEF\xBB\xBF\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"UTF-16LE", "\xFF\xFE" "A\0B\0"s, "AB"},
+        {"UTF-16BE", "\xFE\xFF\0A\0B"s, "AB"},
+        {"UTF-16LE odd trailing byte", "\xFF\xFE" "A", "\xEF\xBF\xBD"},
+        {"UTF-16LE then a UTF-8 mark wins", "\xFF\xFE\xEF\xBB\xBF" "A", "A"},
+        {"UTF-16LE then a UTF-16BE mark wins", "\xFF\xFE\xFE\xFF\0A"s, "A"},
+        {"UTF-16BE then a UTF-16LE mark wins", "\xFE\xFF\xFF\xFE" "A\0"s, "A"},
+        {"UTF-16LE surrogate pair", "\xFF\xFE\x3D\xD8\x00\xDE"s, "\xF0\x9F\x98\x80"},
+        {"UTF-16LE lone high surrogate then a letter", "\xFF\xFE\x3D\xD8" "A\0"s, "\xEF\xBF\xBD" "A"},
+        {"UTF-16LE lone low surrogate", "\xFF\xFE\x00\xDE"s, "\xEF\xBF\xBD"},
+        {"ASCII with CR LF and lone CR kept", "a\r\nb\rc\n", "a\r\nb\rc\n"},
+        {"NUL and controls kept", "a\0b\x01\x7F"s, "a\0b\x01\x7F"s},
+        {"valid UTF-8 without a mark", "日本語 text ✓ 😀", "日本語 text ✓ 😀"},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(decode_text(c.bytes), c.expected);
+    }
+}
+
+TEST(DecodeText, IncompleteMarkAndBinaryGoToTheDetectorAndNeverBecomeUtf8) {
+    // EF BB alone is no mark and not UTF-8: whatever the guess, each byte decodes to something
+    // and the result is valid UTF-8.
+    for (const std::string& bytes : {"\xEF\xBB"s, "\x00\xFF\xFE\x80\x81\x00\x9F"s, "\xC0\xAF\xE0\x80\xBF"s}) {
+        const std::string text = decode_text(bytes);
+        EXPECT_FALSE(text.empty());
+        EXPECT_TRUE(is_valid_utf8(text));
+    }
+    EXPECT_NE(detect_legacy_encoding("\xEF\xBB"), "UTF-8");
+}
+
+TEST(DecodeText, WhatwgDecodersBehaviour) {
+    struct Case {
+        const char* encoding;
+        std::string bytes;
+        std::string expected;
+    };
+    const Case CASES[] = {
+        {"windows-1252", "caf\xE9 \x80 \x81", "café € \xC2\x81"},  // unassigned C1 positions keep their code
+        {"windows-1251", "\xCF\xF0\xE8\x98", "При\xC2\x98"},
+        {"Shift_JIS", "\x82\xA0\x87\x40\xFA\x40", "あ①ⅰ"},     // NEC and IBM extensions, as Windows-31J
+        {"Shift_JIS", "\x82" "A", "\xEF\xBF\xBD" "A"},          // a bad trail byte is not swallowed
+        {"EUC-JP", "\xA4\xA2\x8E\xB1", "あｱ"},
+        {"EUC-KR", "\xB0\xA1\x81\x41", "가갂"},                // windows-949 extension
+        {"gb18030", "\xC4\xE3\x81\x30\x81\x30", "你\xC2\x80"},
+        {"Big5", "\xA4\xA4", "中"},
+        {"UTF-16BE", "\xD8\x3D", "\xEF\xBF\xBD"},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.encoding);
+        EXPECT_EQ(decode_with_encoding(c.bytes, c.encoding), c.expected);
+    }
+}
+
+TEST(Utf8Validation, AgreesWithTheUnicodeTable) {
+    struct Case {
+        std::string bytes;
+        bool valid;
+    };
+    const Case CASES[] = {
+        {"", true},
+        {std::string(100, 'a'), true},
+        {std::string(37, 'a') + "\xC3\xA9" + std::string(40, 'b'), true},
+        {std::string(37, 'a') + "\xC3", false},        // truncated at the end
+        {"\xC0\x80", false},                           // overlong NUL
+        {"\xC1\xBF", false},                           // overlong
+        {"\xE0\x9F\xBF", false},                       // overlong three-byte
+        {"\xED\x9F\xBF", true},                        // U+D7FF
+        {"\xED\xA0\x80", false},                       // surrogate
+        {"\xEF\xBF\xBF", true},                        // U+FFFF
+        {"\xF0\x8F\xBF\xBF", false},                   // overlong four-byte
+        {"\xF4\x8F\xBF\xBF", true},                    // U+10FFFF
+        {"\xF4\x90\x80\x80", false},                   // above U+10FFFF
+        {"\xF5\x80\x80\x80", false},
+        {"\x80", false},
+        {std::string(64, 'x') + "\xE2\x82\xAC" + std::string(64, 'y') + "\xFF", false},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        EXPECT_EQ(is_valid_utf8(c.bytes), c.valid);
+    }
+}
+
+// Short legacy-encoded sentences must come back as they were written. The figures of the
+// whole table go into the bench (brisklet-bench text-quality); here the floor is that every
+// sample of 80 bytes or more decodes back, and most shorter ones do.
+TEST(DecodeText, LegacyEncodedSentencesDecodeBack) {
+    const auto samples = legacy_corpus::load(BRISKLET_TEST_DATA "/text/sentences.tsv");
+    ASSERT_GE(samples.size(), 40u);
+    std::size_t short_ok = 0, short_total = 0;
+    for (const auto& sample : samples) {
+        SCOPED_TRACE(sample.language + " " + sample.encoding + " " + std::to_string(sample.encoded.size()) + " bytes");
+        const bool ok = decode_text(sample.encoded) == sample.utf8;
+        if (sample.target_bytes >= 80) {
+            EXPECT_TRUE(ok) << "guessed " << detect_legacy_encoding(sample.encoded);
+        } else {
+            ++short_total;
+            short_ok += ok ? 1 : 0;
+        }
+    }
+    EXPECT_GE(short_ok * 4, short_total * 3) << short_ok << " of " << short_total << " short samples";
+}
+
+}  // namespace
