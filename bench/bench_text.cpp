@@ -120,8 +120,8 @@ int run_frames(const char* path, int frame_count, float width) {
 
     const char* names[] = {"top", "middle", "end"};
     for (int position = 0; position < 3; ++position) {
-        if (position == 0) text->layout.scroll_row = 0.0;
-        if (position == 1) text->layout.scroll_row = static_cast<double>(text->layout.wraps.back().total_rows()) / 2.0;
+        if (position == 0) text->layout.scroll.position = 0.0;
+        if (position == 1) text->layout.scroll.position = static_cast<double>(text->layout.wraps.back().total_rows()) / 2.0;
         if (position == 2) run_one(Key::End, true);
         double total = 0.0, worst = 0.0;
         for (int i = 0; i < frame_count; ++i) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "detect/scroll_state.h"
 #include "detect/text_layout_cache.h"
 
 enum MarkdownStyle : std::uint8_t {
@@ -90,9 +91,6 @@ struct MarkdownRenderCache {
     bool characters_noted = false;
     MarkdownModel model;
     MarkdownLayout layout;
-    double scroll_y = 0.0;  // pixels of the rendered document above the view
-    double scroll_fraction = 0.0;   // scroll_y over the document's height, as of the last frame
-    double pending_fraction = -1.0; // set to scroll there on the next frame (0..1), else negative
-    bool dragging_scrollbar = false;
+    ScrollState scroll;     // in pixels of the rendered document
     TextLayoutCache raw;    // the source view's layout and scroll
 };

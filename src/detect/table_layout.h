@@ -5,15 +5,15 @@
 #include <cstddef>
 #include <vector>
 
+#include "detect/scroll_state.h"
+
 struct CsvTableLayout {
     std::vector<float> column_widths;  // points; 0 until the column is first shown and sized to its contents
-    double scroll_row = 0.0;           // rows above the body's top edge (fractional: a row may be cut)
+    ScrollState scroll;                // in rows above the body's top edge (fractional: a row may be cut)
 
-    // Drags in progress: the width or scroll position and the pointer when they began.
+    // A column border drag in progress: the width and the pointer when it began.
     float resize_start_width = 0.0f;
     float resize_start_pointer = 0.0f;
-    double scroll_drag_start_row = 0.0;
-    float scroll_drag_start_pointer = 0.0f;
 
     // What the last frame showed.
     std::size_t first_shown_row = 0;

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "detect/scroll_state.h"
+
 struct TextLineIndex {
     // Byte offset of each line's first byte, plus the text's size. A line's visible part ends
     // before its "\n" (and a "\r" right before it).
@@ -39,10 +41,7 @@ struct TextWrap {
 struct TextLayoutCache {
     TextLineIndex index;
     std::vector<TextWrap> wraps;  // a few recent column counts, least recently used dropped
-    double scroll_row = 0.0;      // visual rows above the top of the view, fractional
-    int scroll_columns = 0;       // the wrap scroll_row counts rows of
-    double scroll_fraction = 0.0;   // scroll_row over the total rows, as of the last frame
-    double pending_fraction = -1.0; // set to scroll there on the next frame (0..1), else negative
+    ScrollState scroll;           // in visual rows of the wrap at scroll_columns
+    int scroll_columns = 0;
     std::uint64_t use_counter = 0;
-    bool dragging_scrollbar = false;
 };

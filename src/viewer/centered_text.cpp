@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "toolkit/font_library.h"
-#include "viewer/status_line.h"
+#include "viewer/view_area.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ struct Line {
 
 void draw_centered_text(Frame& frame, std::string_view text, ImU32 colour) {
     frame.fonts.note_text(text);
-    const ViewArea area = take_view_area();
+    const ViewArea area = remaining_view_area();
     ImFont* font = ImGui::GetFont();
     const float size = ImGui::GetFontSize();
     const float wrap_width = area.size().x > 1.0f ? area.size().x : 1.0f;

@@ -14,3 +14,13 @@ void apply_zoom_gesture(const Frame& frame, float& magnitude, float lower, float
     if (factor != 1.0f) magnitude = std::clamp(magnitude * factor, lower, upper);
     if (key_pressed(frame, Key::F)) magnitude = reset_value;
 }
+
+TurnKeys apply_turn_keys(const Frame& frame, std::uint16_t& rotation) {
+    const std::uint16_t before = rotation;
+    if (key_pressed(frame, Key::R)) rotation = static_cast<std::uint16_t>((rotation + 90) % 360);
+    TurnKeys keys;
+    keys.reset = key_pressed(frame, Key::F);
+    if (keys.reset) rotation = 0;
+    keys.turned = rotation != before;
+    return keys;
+}

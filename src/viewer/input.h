@@ -1,5 +1,7 @@
 #pragma once
-// The two input queries every view uses.
+// The input queries and rules the views share.
+
+#include <cstdint>
 
 #include "toolkit/frame.h"
 
@@ -13,3 +15,12 @@ float zoom_gesture_factor(const Frame& frame);
 
 // Applies the shared gesture-and-F rule: scale by the gesture, clamp, then reset on F.
 void apply_zoom_gesture(const Frame& frame, float& magnitude, float lower, float upper, float reset_value);
+
+// What the picture views' R and F keys did this frame to a clockwise rotation in degrees
+// (0, 90, 180, 270): R turns a further quarter, F turns back upright. Both in one frame
+// leave the picture upright.
+struct TurnKeys {
+    bool turned = false;  // the rotation changed: the picture must be turned anew
+    bool reset = false;   // F was pressed: zoom and position go back to their start too
+};
+TurnKeys apply_turn_keys(const Frame& frame, std::uint16_t& rotation);

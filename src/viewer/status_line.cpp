@@ -34,9 +34,3 @@ void draw_status_line(Frame& frame, ImDrawList& painter, ImVec2 corner, std::str
                           IM_COL32(0, 0, 0, 150), frame.px(3.0f));
     painter.AddText(font, size, text_min, IM_COL32(255, 255, 255, 255), begin, end);
 }
-
-ViewArea take_view_area() {
-    const ImVec2 min = ImGui::GetCursorScreenPos();
-    const ImVec2 available = ImGui::GetContentRegionAvail();
-    return ViewArea{min, ImVec2(min.x + available.x, min.y + available.y)};
-}

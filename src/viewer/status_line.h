@@ -15,11 +15,3 @@ std::string format_file_size(std::uint64_t bytes);
 
 // Paints `text` on one line with its box, bottom-right corner 8 points inside `corner`.
 void draw_status_line(Frame& frame, ImDrawList& painter, ImVec2 corner, std::string_view text);
-
-// The rectangle still free in the current window: where a view draws and anchors its status line.
-struct ViewArea {
-    ImVec2 min;
-    ImVec2 max;
-    ImVec2 size() const { return ImVec2(max.x - min.x, max.y - min.y); }
-};
-ViewArea take_view_area();

@@ -11,7 +11,7 @@
 #include "toolkit/font_library.h"
 #include "viewer/csv/cell_painter.h"
 #include "viewer/csv/cell_text.h"
-#include "viewer/input.h"
+#include "viewer/scroll_area.h"
 
 namespace {
 
@@ -60,6 +60,18 @@ struct ColumnSpan {
     float width = 0.0f;
     bool border_hovered = false;  // its right border's resize handle
     bool border_held = false;
+    ImGuiCol header_colour = ImGuiCol_COUNT;  // the header cell's hover or press colour; COUNT: none
+};
+
+// Where the table is this frame, in screen pixels, and the rows its body can show.
+struct GridPlacement {
+    ImVec2 min;
+    ImVec2 max;
+    float header_bottom = 0.0f;
+    float content_right = 0.0f;    // the scroll bar, when there is one, is right of this
+    float body_height = 0.0f;
+    std::size_t first_row = 0;
+    std::size_t rows_in_view = 0;  // as many as fit, plus one cut at an edge
 };
 
 // A column's width from its header (with room for the sort arrow) and the rows in view.
@@ -74,66 +86,6 @@ float automatic_width(CellPainter& cells, const Metrics& metrics, const CsvDoc& 
                                          : cells.measure(metrics.body, text, limit));
     }
     return std::clamp(widest + 2.0f * metrics.padding, metrics.min_width, std::max(cap, metrics.min_width));
-}
-
-void scroll_by_input(const Frame& frame, CsvTableLayout& layout, double page_rows, bool hovered) {
-    const float wheel = ImGui::GetIO().MouseWheel;
-    if (hovered && wheel != 0.0f) layout.scroll_row -= static_cast<double>(wheel) * WHEEL_ROWS;
-    const double page = std::max(1.0, std::floor(page_rows) - 1.0);
-    if (key_pressed(frame, Key::Up)) layout.scroll_row -= 1.0;
-    if (key_pressed(frame, Key::Down)) layout.scroll_row += 1.0;
-    if (key_pressed(frame, Key::PageUp)) layout.scroll_row -= page;
-    if (key_pressed(frame, Key::PageDown)) layout.scroll_row += page;
-    if (key_pressed(frame, Key::Home)) layout.scroll_row = 0.0;
-    if (key_pressed(frame, Key::End)) layout.scroll_row = INFINITY;
-}
-
-struct Scrollbar {
-    ImRect track;
-    ImRect grab;
-    bool hovered = false;
-    bool held = false;
-};
-
-// The vertical scroll bar: a drag moves the grab with the pointer, a press beside the grab
-// first centres it under the pointer. Positions are worked out in rows, as doubles.
-Scrollbar scroll_bar(CsvTableLayout& layout, const ImRect& track, double visible_rows, double row_count, double max_scroll) {
-    Scrollbar bar{track, track};
-    const ImGuiID id = ImGui::GetID("##row_scrollbar");
-    ImGui::ItemAdd(track, id);
-    const bool pressed = ImGui::ButtonBehavior(track, id, &bar.hovered, &bar.held, ImGuiButtonFlags_PressedOnClick);
-    const float track_height = track.GetHeight();
-    const float grab_height = std::clamp(static_cast<float>(track_height * visible_rows / row_count),
-                                         std::min(ImGui::GetStyle().GrabMinSize, track_height), track_height);
-    const double travel = track_height - grab_height;
-    const auto grab_top = [&] {
-        return track.Min.y + (max_scroll > 0.0 ? static_cast<float>(layout.scroll_row / max_scroll * travel) : 0.0f);
-    };
-    const float pointer = ImGui::GetIO().MousePos.y;
-    if (pressed) {
-        const float top = grab_top();
-        if ((pointer < top || pointer > top + grab_height) && travel > 0.0)
-            layout.scroll_row = std::clamp((pointer - track.Min.y - grab_height * 0.5) / travel * max_scroll, 0.0, max_scroll);
-        layout.scroll_drag_start_row = layout.scroll_row;
-        layout.scroll_drag_start_pointer = pointer;
-    } else if (bar.held && travel > 0.0) {
-        const double moved = (pointer - layout.scroll_drag_start_pointer) / travel * max_scroll;
-        layout.scroll_row = std::clamp(layout.scroll_drag_start_row + moved, 0.0, max_scroll);
-    }
-    const float top = grab_top();
-    bar.grab = ImRect(track.Min.x, top, track.Max.x, top + grab_height);
-    return bar;
-}
-
-void draw_scroll_bar(ImDrawList& painter, const Scrollbar& bar) {
-    const ImGuiStyle& style = ImGui::GetStyle();
-    painter.AddRectFilled(bar.track.Min, bar.track.Max, ImGui::GetColorU32(ImGuiCol_ScrollbarBg));
-    const ImGuiCol grab_colour = bar.held ? ImGuiCol_ScrollbarGrabActive
-                                 : bar.hovered ? ImGuiCol_ScrollbarGrabHovered
-                                               : ImGuiCol_ScrollbarGrab;
-    const float inset = std::min(2.0f, bar.track.GetWidth() * 0.25f);
-    painter.AddRectFilled(ImVec2(bar.grab.Min.x + inset, bar.grab.Min.y + inset), ImVec2(bar.grab.Max.x - inset, bar.grab.Max.y - inset),
-                          ImGui::GetColorU32(grab_colour), style.ScrollbarRounding);
 }
 
 // Dragging a border resizes the column on its left. Returns true on a double click, which
@@ -162,24 +114,7 @@ bool column_border(const Frame& frame, CsvTableLayout& layout, ColumnSpan& span,
     return false;
 }
 
-}  // namespace
-
-std::string csv_header_label(const CsvDoc& csv, std::size_t column) {
-    const bool amount = column < csv.amount_columns.size() && csv.amount_columns[column];
-    std::string label(bounded_text(csv.header(column), amount));
-    if (csv.sort_column == column) label += csv.sort_ascending ? " ▲" : " ▼";
-    return label;
-}
-
-std::optional<std::size_t> draw_csv_table(Frame& frame, CsvDoc& csv, ImVec2 min, ImVec2 max) {
-    CsvTableLayout& layout = csv.layout;
-    if (max.x - min.x < 1.0f || max.y - min.y < 1.0f) return std::nullopt;
-    ImGui::SetCursorScreenPos(min);
-    ImGui::BeginChild("csv_table", ImVec2(max.x - min.x, max.y - min.y), false,
-                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoNav);
-    ImDrawList& painter = *ImGui::GetWindowDrawList();
-    const ImGuiStyle& style = ImGui::GetStyle();
-
+Metrics table_metrics(const Frame& frame, const CsvDoc& csv) {
     Metrics metrics;
     metrics.row_height = frame.px(ROW_HEIGHT_PER_POINT * csv.font_size);
     metrics.padding = frame.px(CELL_PADDING);
@@ -187,62 +122,70 @@ std::optional<std::size_t> draw_csv_table(Frame& frame, CsvDoc& csv, ImVec2 min,
     metrics.ui_scale = frame.ui_scale;
     metrics.body = CellFont{frame.fonts.get(FontFace::Proportional, csv.font_size), frame.fonts.pixel_size(csv.font_size)};
     metrics.header = CellFont{frame.fonts.get(FontFace::ProportionalBold, csv.font_size), frame.fonts.pixel_size(csv.font_size)};
-    CellPainter cells(painter, frame.fonts);
+    return metrics;
+}
 
-    // Vertical extent: header row, then the body to the bottom of the area.
-    const float header_bottom = std::min(max.y, min.y + metrics.row_height);
-    const float body_height = max.y - header_bottom;
-    const std::size_t row_count = csv.row_count();
-    const double visible_rows = body_height / metrics.row_height;
-    const double max_scroll = std::max(0.0, static_cast<double>(row_count) - visible_rows);
-    const bool overflow = max_scroll > 0.0;
-    const float content_right = overflow ? std::max(min.x, max.x - style.ScrollbarSize) : max.x;
+// Vertical extent: the header row, then the body to the bottom of the area, scrolled in rows.
+// The scroll bar takes its width from the columns only while the rows overflow the body.
+GridPlacement scroll_rows(const Frame& frame, CsvTableLayout& layout, std::size_t row_count, float row_height, ImVec2 min, ImVec2 max) {
+    GridPlacement place{min, max};
+    place.header_bottom = std::min(max.y, min.y + row_height);
+    place.body_height = max.y - place.header_bottom;
+    const double visible_rows = place.body_height / row_height;
+    const bool overflow = static_cast<double>(row_count) > visible_rows;
+    place.content_right = overflow ? std::max(min.x, max.x - ImGui::GetStyle().ScrollbarSize) : max.x;
 
-    scroll_by_input(frame, layout, visible_rows, ImGui::IsWindowHovered());
-    layout.scroll_row = std::clamp(layout.scroll_row, 0.0, max_scroll);
+    const ScrollExtent extent{static_cast<double>(row_count), visible_rows, 1.0, std::max(1.0, std::floor(visible_rows) - 1.0)};
+    scroll_area(frame, layout.scroll, extent, ImGui::IsWindowHovered(), ViewArea{ImVec2(place.content_right, place.header_bottom), max},
+                "##row_scrollbar");
+    place.first_row = static_cast<std::size_t>(std::floor(layout.scroll.position));
+    place.rows_in_view = static_cast<std::size_t>(std::ceil(visible_rows)) + 1;
+    return place;
+}
 
-    std::optional<Scrollbar> bar;
-    if (overflow && body_height > 0.0f) {
-        bar = scroll_bar(layout, ImRect(content_right, header_bottom, max.x, max.y), visible_rows,
-                         static_cast<double>(row_count), max_scroll);
-    }
-    const auto first_row = static_cast<std::size_t>(std::floor(layout.scroll_row));
-    const auto rows_in_view = static_cast<std::size_t>(std::ceil(visible_rows)) + 1;
-
-    // Columns from the left until the right edge; the rest are cut off. A column gets its
-    // automatic width when it first comes into view.
-    layout.column_widths.resize(csv.column_count, 0.0f);
-    const float automatic_cap = std::max(frame.px(AUTOMATIC_WIDTH_FLOOR), (content_right - min.x) * AUTOMATIC_WIDTH_SHARE);
+// Columns from the left until the right edge; the rest are cut off. A column gets its
+// automatic width when it first comes into view.
+std::vector<ColumnSpan> place_columns(const Frame& frame, CellPainter& cells, const Metrics& metrics, CsvDoc& csv,
+                                      const GridPlacement& place, float automatic_cap) {
     std::vector<ColumnSpan> spans;
-    const auto place_columns = [&] {
-        spans.clear();
-        float x = min.x;
-        for (std::size_t column = 0; column < csv.column_count && x < content_right; ++column) {
-            float& width = layout.column_widths[column];
-            if (width <= 0.0f)
-                width = automatic_width(cells, metrics, csv, column, first_row, rows_in_view, automatic_cap) / metrics.ui_scale;
-            spans.push_back(ColumnSpan{column, x, frame.px(std::max(width, MIN_COLUMN_WIDTH))});
-            x += spans.back().width;
-        }
-    };
-    place_columns();
-    std::vector<std::pair<bool, bool>> border_states;  // hovered, held; spans[i] is column i
-    for (ColumnSpan& span : spans) {
-        if (span.left + span.width >= content_right) break;
-        if (column_border(frame, layout, span, min.y, max.y, metrics)) {
-            const float fitted = automatic_width(cells, metrics, csv, span.column, first_row, rows_in_view, automatic_cap);
+    float x = place.min.x;
+    for (std::size_t column = 0; column < csv.column_count && x < place.content_right; ++column) {
+        float& width = csv.layout.column_widths[column];
+        if (width <= 0.0f)
+            width = automatic_width(cells, metrics, csv, column, place.first_row, place.rows_in_view, automatic_cap) / metrics.ui_scale;
+        spans.push_back(ColumnSpan{column, x, frame.px(std::max(width, MIN_COLUMN_WIDTH))});
+        x += spans.back().width;
+    }
+    return spans;
+}
+
+// The columns as placed after this frame's border drags and double clicks.
+std::vector<ColumnSpan> size_columns(const Frame& frame, CellPainter& cells, const Metrics& metrics, CsvDoc& csv,
+                                     const GridPlacement& place) {
+    CsvTableLayout& layout = csv.layout;
+    layout.column_widths.resize(csv.column_count, 0.0f);
+    const float automatic_cap = std::max(frame.px(AUTOMATIC_WIDTH_FLOOR), (place.content_right - place.min.x) * AUTOMATIC_WIDTH_SHARE);
+    std::vector<ColumnSpan> before = place_columns(frame, cells, metrics, csv, place, automatic_cap);
+    for (ColumnSpan& span : before) {
+        if (span.left + span.width >= place.content_right) break;
+        if (column_border(frame, layout, span, place.min.y, place.max.y, metrics)) {
+            const float fitted = automatic_width(cells, metrics, csv, span.column, place.first_row, place.rows_in_view, automatic_cap);
             layout.column_widths[span.column] = layout.resize_start_width = fitted / metrics.ui_scale;
         }
-        border_states.emplace_back(span.border_hovered, span.border_held);
     }
-    place_columns();
+    std::vector<ColumnSpan> spans = place_columns(frame, cells, metrics, csv, place, automatic_cap);
+    for (std::size_t i = 0; i < spans.size() && i < before.size(); ++i) {  // both start at column 0
+        spans[i].border_hovered = before[i].border_hovered;
+        spans[i].border_held = before[i].border_held;
+    }
+    return spans;
+}
 
-    // Header cells: the whole cell is the clickable label.
+// Header cells: the whole cell is the clickable label. Returns the clicked column.
+std::optional<std::size_t> header_clicks(std::vector<ColumnSpan>& spans, const GridPlacement& place) {
     std::optional<std::size_t> clicked;
-    std::vector<ImGuiCol> header_states(spans.size(), ImGuiCol_COUNT);
-    for (std::size_t i = 0; i < spans.size(); ++i) {
-        const ColumnSpan& span = spans[i];
-        const ImRect rect(span.left, min.y, std::min(span.left + span.width, content_right), header_bottom);
+    for (ColumnSpan& span : spans) {
+        const ImRect rect(span.left, place.min.y, std::min(span.left + span.width, place.content_right), place.header_bottom);
         ImGui::PushID(static_cast<int>(span.column));
         const ImGuiID id = ImGui::GetID("##header");
         ImGui::PopID();
@@ -250,19 +193,26 @@ std::optional<std::size_t> draw_csv_table(Frame& frame, CsvDoc& csv, ImVec2 min,
         bool hovered = false, held = false;
         if (ImGui::ButtonBehavior(rect, id, &hovered, &held)) clicked = span.column;
         if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-        if (held) header_states[i] = ImGuiCol_HeaderActive;
-        else if (hovered) header_states[i] = ImGuiCol_HeaderHovered;
+        if (held) span.header_colour = ImGuiCol_HeaderActive;
+        else if (hovered) span.header_colour = ImGuiCol_HeaderHovered;
     }
+    return clicked;
+}
 
-    // Body rows, striped from the first, then the header over them.
+// Body rows, striped from the first; records what they showed in the layout.
+void draw_body_rows(ImDrawList& painter, CellPainter& cells, const Metrics& metrics, CsvDoc& csv, const std::vector<ColumnSpan>& spans,
+                    const GridPlacement& place) {
+    CsvTableLayout& layout = csv.layout;
+    const ImVec2 min = place.min, max = place.max;
+    const float content_right = place.content_right;
     const ImU32 text_colour = ImGui::GetColorU32(ImGuiCol_Text);
     const float text_offset = (metrics.row_height - metrics.body.size) * 0.5f;
-    const ImVec4 body_clip(min.x, header_bottom, content_right, max.y);
-    painter.PushClipRect(ImVec2(min.x, header_bottom), ImVec2(content_right, max.y), true);
-    const auto scrolled_into_row = static_cast<float>((layout.scroll_row - static_cast<double>(first_row)) * metrics.row_height);
-    float y = header_bottom - scrolled_into_row;
-    std::size_t row = first_row;
-    for (; row < row_count && y < max.y; ++row, y += metrics.row_height) {
+    const ImVec4 body_clip(min.x, place.header_bottom, content_right, max.y);
+    painter.PushClipRect(ImVec2(min.x, place.header_bottom), ImVec2(content_right, max.y), true);
+    const auto scrolled_into_row = static_cast<float>((layout.scroll.position - static_cast<double>(place.first_row)) * metrics.row_height);
+    float y = place.header_bottom - scrolled_into_row;
+    std::size_t row = place.first_row;
+    for (; row < csv.row_count() && y < max.y; ++row, y += metrics.row_height) {
         if (row % 2 == 0)
             painter.AddRectFilled(ImVec2(min.x, y), ImVec2(content_right, y + metrics.row_height),
                                   ImGui::GetColorU32(ImGuiCol_TableRowBgAlt));
@@ -278,37 +228,72 @@ std::optional<std::size_t> draw_csv_table(Frame& frame, CsvDoc& csv, ImVec2 min,
         }
     }
     painter.PopClipRect();
-    layout.first_shown_row = first_row;
-    layout.shown_row_count = row - first_row;
+    layout.first_shown_row = place.first_row;
+    layout.shown_row_count = row - place.first_row;
     layout.shown_column_count = spans.size();
-    layout.last_row_bottom = y - header_bottom;
-    layout.body_height = body_height;
+    layout.last_row_bottom = y - place.header_bottom;
+    layout.body_height = place.body_height;
+}
 
-    const ImVec4 header_clip(min.x, min.y, content_right, header_bottom);
-    painter.AddRectFilled(min, ImVec2(content_right, header_bottom), ImGui::GetColorU32(ImGuiCol_TableHeaderBg));
-    for (std::size_t i = 0; i < spans.size(); ++i) {
-        const ColumnSpan& span = spans[i];
-        const float right = std::min(span.left + span.width, content_right);
-        if (header_states[i] != ImGuiCol_COUNT)
-            painter.AddRectFilled(ImVec2(span.left, min.y), ImVec2(right, header_bottom), ImGui::GetColorU32(header_states[i]));
+// The header row, over the body rows.
+void draw_header(ImDrawList& painter, CellPainter& cells, const Metrics& metrics, const CsvDoc& csv, const std::vector<ColumnSpan>& spans,
+                 const GridPlacement& place) {
+    const ImVec2 min = place.min;
+    const ImU32 text_colour = ImGui::GetColorU32(ImGuiCol_Text);
+    const ImVec4 header_clip(min.x, min.y, place.content_right, place.header_bottom);
+    painter.AddRectFilled(min, ImVec2(place.content_right, place.header_bottom), ImGui::GetColorU32(ImGuiCol_TableHeaderBg));
+    for (const ColumnSpan& span : spans) {
+        const float right = std::min(span.left + span.width, place.content_right);
+        if (span.header_colour != ImGuiCol_COUNT)
+            painter.AddRectFilled(ImVec2(span.left, min.y), ImVec2(right, place.header_bottom), ImGui::GetColorU32(span.header_colour));
         cells.draw(metrics.header, csv_header_label(csv, span.column), span.left + metrics.padding, right - metrics.padding,
                    min.y + (metrics.row_height - metrics.header.size) * 0.5f, csv.amount_columns[span.column], text_colour,
                    header_clip);
     }
+}
 
-    // Column borders, lit while their resize handle is under the pointer or dragged.
-    const float borders_bottom = std::min(max.y, header_bottom + std::max(0.0f, layout.last_row_bottom));
-    for (std::size_t i = 0; i < spans.size(); ++i) {
-        const float x = std::floor(spans[i].left + spans[i].width) - 0.5f;
-        if (x >= content_right) break;
-        const bool hovered = i < border_states.size() && border_states[i].first;
-        const bool held = i < border_states.size() && border_states[i].second;
-        const ImGuiCol colour = held ? ImGuiCol_SeparatorActive : hovered ? ImGuiCol_SeparatorHovered : ImGuiCol_TableBorderLight;
+// Column borders, lit while their resize handle is under the pointer or dragged, and the
+// line under the header.
+void draw_column_borders(ImDrawList& painter, const CsvTableLayout& layout, const std::vector<ColumnSpan>& spans,
+                         const GridPlacement& place) {
+    const ImVec2 min = place.min;
+    const float borders_bottom = std::min(place.max.y, place.header_bottom + std::max(0.0f, layout.last_row_bottom));
+    for (const ColumnSpan& span : spans) {
+        const float x = std::floor(span.left + span.width) - 0.5f;
+        if (x >= place.content_right) break;
+        const ImGuiCol colour = span.border_held ? ImGuiCol_SeparatorActive
+                                : span.border_hovered ? ImGuiCol_SeparatorHovered
+                                                      : ImGuiCol_TableBorderLight;
         painter.AddLine(ImVec2(x, min.y), ImVec2(x, borders_bottom), ImGui::GetColorU32(colour));
     }
-    painter.AddLine(ImVec2(min.x, header_bottom - 0.5f), ImVec2(content_right, header_bottom - 0.5f),
+    painter.AddLine(ImVec2(min.x, place.header_bottom - 0.5f), ImVec2(place.content_right, place.header_bottom - 0.5f),
                     ImGui::GetColorU32(ImGuiCol_TableBorderStrong));
-    if (bar) draw_scroll_bar(painter, *bar);
+}
+
+}  // namespace
+
+std::string csv_header_label(const CsvDoc& csv, std::size_t column) {
+    const bool amount = column < csv.amount_columns.size() && csv.amount_columns[column];
+    std::string label(bounded_text(csv.header(column), amount));
+    if (csv.sort_column == column) label += csv.sort_ascending ? " ▲" : " ▼";
+    return label;
+}
+
+std::optional<std::size_t> draw_csv_table(Frame& frame, CsvDoc& csv, ImVec2 min, ImVec2 max) {
+    if (max.x - min.x < 1.0f || max.y - min.y < 1.0f) return std::nullopt;
+    ImGui::SetCursorScreenPos(min);
+    ImGui::BeginChild("csv_table", ImVec2(max.x - min.x, max.y - min.y), false,
+                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoNav);
+    ImDrawList& painter = *ImGui::GetWindowDrawList();
+    const Metrics metrics = table_metrics(frame, csv);
+    CellPainter cells(painter, frame.fonts);
+
+    const GridPlacement place = scroll_rows(frame, csv.layout, csv.row_count(), metrics.row_height, min, max);
+    std::vector<ColumnSpan> spans = size_columns(frame, cells, metrics, csv, place);
+    const std::optional<std::size_t> clicked = header_clicks(spans, place);
+    draw_body_rows(painter, cells, metrics, csv, spans, place);
+    draw_header(painter, cells, metrics, csv, spans, place);
+    draw_column_borders(painter, csv.layout, spans, place);
 
     ImGui::EndChild();
     return clicked;

@@ -17,7 +17,6 @@
 inline constexpr float ROW_HEIGHT_PER_POINT = 1.6f;  // row and header height, times font_size
 inline constexpr float MIN_COLUMN_WIDTH = 50.0f;     // points
 inline constexpr float CELL_PADDING = 4.0f;          // points, left and right inside a cell
-inline constexpr double WHEEL_ROWS = 3.0;            // rows per wheel notch
 
 // The header text of `column` (cut to what can show when very long), with " ▲" or " ▼" after
 // the sorted one.

@@ -6,6 +6,7 @@
 #include "viewer/csv/table_grid.h"
 #include "viewer/input.h"
 #include "viewer/status_line.h"
+#include "viewer/view_area.h"
 
 std::string csv_status_text(const CsvDoc& document) {
     char text[160];
@@ -16,7 +17,7 @@ std::string csv_status_text(const CsvDoc& document) {
 
 void show_csv_view(Frame& frame, CsvDoc& document, bool show_status_line) {
     apply_zoom_gesture(frame, document.font_size, CSV_MIN_FONT_SIZE, CSV_MAX_FONT_SIZE, CSV_DEFAULT_FONT_SIZE);
-    const ViewArea area = take_view_area();
+    const ViewArea area = remaining_view_area();
     const std::optional<std::size_t> clicked = draw_csv_table(frame, document, area.min, area.max);
 
     if (clicked) {

@@ -10,6 +10,7 @@
 #include "toolkit/texture_store.h"
 #include "viewer/input.h"
 #include "viewer/status_line.h"
+#include "viewer/view_area.h"
 
 namespace {
 
@@ -146,25 +147,22 @@ std::string image_status_text(const ImageDoc& document) {
 }
 
 void show_image_view(Frame& frame, ImageDoc& document, bool show_status_line) {
-    const ViewArea area = take_view_area();
+    const ViewArea area = remaining_view_area();
     // Zoom and pan live in points; ImGui works in pixels.
     const float scale = frame.ui_scale > 0.0f ? frame.ui_scale : 1.0f;
     const ImVec2 size(area.size().x / scale, area.size().y / scale);
     const ImVec2 centre((area.min.x + area.max.x) / 2.0f, (area.min.y + area.max.y) / 2.0f);
 
     if (document.zoom < 0.0f) refit(document, size);
-    if (key_pressed(frame, Key::R)) {
-        document.rotation = static_cast<std::uint16_t>((document.rotation + 90) % 360);
-        show_turned(frame, document, rotate_image(document.image, document.rotation));
-        refit(document, size);
-    }
-    if (key_pressed(frame, Key::F)) {
+    const TurnKeys keys = apply_turn_keys(frame, document.rotation);
+    if (keys.turned) {
         if (document.rotation != 0) {
-            document.rotation = 0;
+            show_turned(frame, document, rotate_image(document.image, document.rotation));
+        } else {
             show_turned(frame, document, document.image);
         }
-        refit(document, size);
     }
+    if (keys.turned || keys.reset) refit(document, size);
 
     // One region over the whole area, sensing drags; ImGui wants a non-empty item.
     ImGui::SetCursorScreenPos(area.min);

@@ -10,16 +10,16 @@
 #include "viewer/input.h"
 #include "viewer/markdown/markdown_layout.h"
 #include "viewer/markdown/markdown_parse.h"
-#include "viewer/scroll_bar.h"
+#include "viewer/scroll_area.h"
 #include "viewer/status_line.h"
 #include "viewer/text/text_view.h"
+#include "viewer/view_area.h"
 
 namespace {
 
 constexpr float MIN_SCALE = 0.5f;
 constexpr float MAX_SCALE = 4.0f;
 constexpr float RAW_POINTS = 14.0f;
-constexpr float WHEEL_LINES = 3.0f;
 constexpr float ITALIC_SLANT = 0.2f;  // faux italic: horizontal shift per pixel of height
 
 constexpr ImU32 LINK_COLOUR = IM_COL32(88, 166, 255, 255);
@@ -195,7 +195,7 @@ void show_rendered(Frame& frame, MarkdownDoc& document, const ViewArea& area) {
         const double old_total = layout.total_height;
         layout_markdown(frame.fonts, cache.model, width, document.scale, layout);
         layout.font_generation = frame.fonts.generation();
-        if (old_total > 0.0) cache.scroll_y *= layout.total_height / old_total;
+        if (old_total > 0.0) cache.scroll.position *= layout.total_height / old_total;
     }
 
     ImGui::SetCursorScreenPos(area.min);
@@ -203,29 +203,15 @@ void show_rendered(Frame& frame, MarkdownDoc& document, const ViewArea& area) {
     const bool hovered = ImGui::IsItemHovered();
 
     const double line = std::round(spacing.em * 1.35f);
-    const double total = layout.total_height + pad;
-    if (cache.pending_fraction >= 0.0) {
-        cache.scroll_y = cache.pending_fraction * total;
-        cache.pending_fraction = -1.0;
-    }
-    if (hovered) cache.scroll_y -= static_cast<double>(ImGui::GetIO().MouseWheel * WHEEL_LINES) * line;
-    if (key_pressed(frame, Key::Down)) cache.scroll_y += line;
-    if (key_pressed(frame, Key::Up)) cache.scroll_y -= line;
-    if (key_pressed(frame, Key::PageDown)) cache.scroll_y += std::max(line, view_height - line);
-    if (key_pressed(frame, Key::PageUp)) cache.scroll_y -= std::max(line, view_height - line);
-    if (key_pressed(frame, Key::Home)) cache.scroll_y = 0.0;
-    if (key_pressed(frame, Key::End)) cache.scroll_y = total;
-    cache.scroll_y = std::clamp(cache.scroll_y, 0.0, std::max(0.0, total - view_height));
-    scroll_bar(ScrollBarRect{ImVec2(area.max.x - bar_width, area.min.y), area.max}, "##markdown_scroll", total, view_height,
-               cache.scroll_y, cache.dragging_scrollbar);
-    cache.scroll_fraction = total > 0.0 ? cache.scroll_y / total : 0.0;
+    const ScrollExtent extent{layout.total_height + pad, view_height, line, std::max(line, view_height - line)};
+    scroll_area(frame, cache.scroll, extent, hovered, ViewArea{ImVec2(area.max.x - bar_width, area.min.y), area.max}, "##markdown_scroll");
 
     ImDrawList& painter = *ImGui::GetWindowDrawList();
     painter.PushClipRect(area.min, ImVec2(area.max.x - bar_width, area.max.y), true);
     DrawContext context{frame, cache.model, layout, spacing, painter,
-                        ImVec2(content_min.x, content_min.y - static_cast<float>(cache.scroll_y)), content_max.x, hovered};
-    const float top = static_cast<float>(cache.scroll_y) - pad;
-    const float bottom = static_cast<float>(cache.scroll_y) + view_height;
+                        ImVec2(content_min.x, content_min.y - static_cast<float>(cache.scroll.position)), content_max.x, hovered};
+    const float top = static_cast<float>(cache.scroll.position) - pad;
+    const float bottom = static_cast<float>(cache.scroll.position) + view_height;
     // Blocks are in document order, so the first visible one is found by bisection.
     const auto first = std::partition_point(layout.blocks.begin(), layout.blocks.end(),
                                             [&](const MarkdownBlockLayout& b) { return b.y + b.height < top; });
@@ -249,13 +235,13 @@ void show_markdown_view(Frame& frame, MarkdownDoc& document, bool show_status_li
         // The other presentation opens at the same fraction of the document.
         document.show_raw = !document.show_raw;
         if (document.show_raw) {
-            cache.raw.pending_fraction = cache.scroll_fraction;
+            cache.raw.scroll.pending_fraction = cache.scroll.fraction;
         } else {
-            cache.pending_fraction = cache.raw.scroll_fraction;
+            cache.scroll.pending_fraction = cache.raw.scroll.fraction;
         }
     }
     apply_zoom_gesture(frame, document.scale, MIN_SCALE, MAX_SCALE, 1.0f);
-    const ViewArea area = take_view_area();
+    const ViewArea area = remaining_view_area();
 
     if (!cache.parsed) {
         cache.model = parse_markdown(document.source);
@@ -273,10 +259,10 @@ void show_markdown_view(Frame& frame, MarkdownDoc& document, bool show_status_li
         show_rendered(frame, document, area);
     }
 
-    if (show_status_line) draw_status_line(frame, *ImGui::GetWindowDrawList(), area.max, markdown_status(document));
+    if (show_status_line) draw_status_line(frame, *ImGui::GetWindowDrawList(), area.max, markdown_status_text(document));
 }
 
-std::string markdown_status(const MarkdownDoc& document) {
+std::string markdown_status_text(const MarkdownDoc& document) {
     char status[160];
     std::snprintf(status, sizeof status, "%zu行  %s  %.0f%%  %s", document.line_count, document.show_raw ? "raw" : "md",
                   static_cast<double>(document.scale) * 100.0, format_file_size(document.file_size).c_str());

@@ -8,4 +8,4 @@
 void show_markdown_view(Frame& frame, MarkdownDoc& document, bool show_status_line);
 
 // "{lines}行  {md|raw}  {percent}%  {size}"
-std::string markdown_status(const MarkdownDoc& document);
+std::string markdown_status_text(const MarkdownDoc& document);

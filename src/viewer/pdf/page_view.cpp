@@ -8,6 +8,7 @@
 #include "viewer/input.h"
 #include "viewer/pdf/page_store.h"
 #include "viewer/status_line.h"
+#include "viewer/view_area.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ std::string pdf_status_text(const PdfDoc& document) {
 }
 
 void show_pdf_view(Frame& frame, PdfDoc& document, bool show_status_line) {
-    const ViewArea area = take_view_area();
+    const ViewArea area = remaining_view_area();
     const std::size_t count = document.pages.size();
     if (count == 0) return;
 
@@ -77,19 +78,8 @@ void show_pdf_view(Frame& frame, PdfDoc& document, bool show_status_line) {
     if (key_pressed(frame, Key::Right) || key_pressed(frame, Key::PageDown)) {
         if (document.current_page + 1 < count) document.current_page += 1;
     }
-    if (key_pressed(frame, Key::R)) {
-        document.rotation = static_cast<std::uint16_t>((document.rotation + 90) % 360);
-        release_page_textures(document);
-    }
-    const float factor = zoom_gesture_factor(frame);
-    if (factor != 1.0f) document.zoom = std::clamp(document.zoom * factor, PDF_MIN_ZOOM, PDF_MAX_ZOOM);
-    if (key_pressed(frame, Key::F)) {
-        document.zoom = 1.0f;
-        if (document.rotation != 0) {
-            document.rotation = 0;
-            release_page_textures(document);
-        }
-    }
+    if (apply_turn_keys(frame, document.rotation).turned) release_page_textures(document);
+    apply_zoom_gesture(frame, document.zoom, PDF_MIN_ZOOM, PDF_MAX_ZOOM, 1.0f);
 
     ensure_page_texture(frame, document);
 

@@ -6,7 +6,7 @@
 
 #include "toolkit/font_library.h"
 #include "viewer/input.h"
-#include "viewer/scroll_bar.h"
+#include "viewer/scroll_area.h"
 #include "viewer/status_line.h"
 #include "viewer/text/text_layout.h"
 
@@ -15,7 +15,6 @@ namespace {
 constexpr float MIN_POINTS = 6.0f;
 constexpr float MAX_POINTS = 72.0f;
 constexpr float RESET_POINTS = 14.0f;
-constexpr float WHEEL_ROWS = 3.0f;  // rows per wheel notch
 
 // Keeps the top line in place when the column count changes: the view scrolls to the same
 // fraction of the same line under the new wrap.
@@ -23,24 +22,14 @@ double carry_scroll(const TextLayoutCache& cache, int old_columns, const TextWra
     const TextWrap* before = nullptr;
     for (const TextWrap& wrap : cache.wraps)
         if (wrap.columns == old_columns) before = &wrap;
-    if (before == nullptr || before->total_rows() == 0 || now.total_rows() == 0) return cache.scroll_row;
-    const double row = std::min(cache.scroll_row, static_cast<double>(before->total_rows() - 1));
+    if (before == nullptr || before->total_rows() == 0 || now.total_rows() == 0) return cache.scroll.position;
+    const double row = std::min(cache.scroll.position, static_cast<double>(before->total_rows() - 1));
     const auto it = std::upper_bound(before->row_starts.begin(), before->row_starts.end() - 1, static_cast<std::uint64_t>(row));
     const auto line = static_cast<std::size_t>(it - before->row_starts.begin()) - 1;
     const double old_rows = static_cast<double>(before->row_starts[line + 1] - before->row_starts[line]);
     const double fraction = (row - static_cast<double>(before->row_starts[line])) / old_rows;
     const double new_rows = static_cast<double>(now.row_starts[line + 1] - now.row_starts[line]);
     return static_cast<double>(now.row_starts[line]) + fraction * new_rows;
-}
-
-void handle_scroll_input(const Frame& frame, TextLayoutCache& cache, bool hovered, double page_rows) {
-    if (hovered) cache.scroll_row -= static_cast<double>(ImGui::GetIO().MouseWheel * WHEEL_ROWS);
-    if (key_pressed(frame, Key::Down)) cache.scroll_row += 1.0;
-    if (key_pressed(frame, Key::Up)) cache.scroll_row -= 1.0;
-    if (key_pressed(frame, Key::PageDown)) cache.scroll_row += std::max(1.0, page_rows - 1.0);
-    if (key_pressed(frame, Key::PageUp)) cache.scroll_row -= std::max(1.0, page_rows - 1.0);
-    if (key_pressed(frame, Key::Home)) cache.scroll_row = 0.0;
-    if (key_pressed(frame, Key::End)) cache.scroll_row = 1e300;  // clamped below
 }
 
 void draw_rows(FontLibrary& fonts, std::string_view text, const TextLineIndex& index, const TextWrap& wrap, ImFont& font, float size,
@@ -86,8 +75,8 @@ void show_text_grid(Frame& frame, std::string_view text, TextLayoutCache& cache,
 
     ImFont* font = frame.fonts.get(FontFace::Monospace, points);
     const float size = frame.fonts.pixel_size(points);
-    const ImFontGlyph* m_glyph = font->FindGlyph('M');
-    const float cell = std::max(1.0f, (m_glyph != nullptr ? m_glyph->AdvanceX : font->FontSize * 0.6f) * size / font->FontSize);
+    const ImFontGlyph* cell_glyph = font->FindGlyph('M');  // a monospace face: every narrow glyph is this wide
+    const float cell = std::max(1.0f, (cell_glyph != nullptr ? cell_glyph->AdvanceX : font->FontSize * 0.6f) * size / font->FontSize);
     const float line_height = std::round(size * 1.2f);
 
     // The box: framed, 4 points of margin left and right and 2 top and bottom, the scroll bar
@@ -102,7 +91,7 @@ void show_text_grid(Frame& frame, std::string_view text, TextLayoutCache& cache,
 
     const int old_columns = cache.scroll_columns;
     const TextWrap& wrap = wrap_for(text, cache, columns);
-    if (old_columns != 0 && old_columns != columns) cache.scroll_row = carry_scroll(cache, old_columns, wrap);
+    if (old_columns != 0 && old_columns != columns) cache.scroll.position = carry_scroll(cache, old_columns, wrap);
     cache.scroll_columns = columns;
 
     ImDrawList& painter = *ImGui::GetWindowDrawList();
@@ -113,22 +102,12 @@ void show_text_grid(Frame& frame, std::string_view text, TextLayoutCache& cache,
     const bool hovered = ImGui::IsItemHovered();
 
     const double page_rows = static_cast<double>(text_height / line_height);
-    const double total_rows = static_cast<double>(wrap.total_rows());
-    const double max_scroll = std::max(0.0, total_rows - page_rows);
-    if (cache.pending_fraction >= 0.0) {
-        cache.scroll_row = cache.pending_fraction * total_rows;
-        cache.pending_fraction = -1.0;
-    }
-    handle_scroll_input(frame, cache, hovered, page_rows);
-    cache.scroll_row = std::clamp(cache.scroll_row, 0.0, max_scroll);
-    cache.scroll_fraction = total_rows > 0.0 ? cache.scroll_row / total_rows : 0.0;
-
-    const ScrollBarRect bar{ImVec2(area.max.x - bar_width, area.min.y), area.max};
-    scroll_bar(bar, "##text_scroll", total_rows, page_rows, cache.scroll_row, cache.dragging_scrollbar);
+    const ScrollExtent extent{static_cast<double>(wrap.total_rows()), page_rows, 1.0, std::max(1.0, page_rows - 1.0)};
+    scroll_area(frame, cache.scroll, extent, hovered, ViewArea{ImVec2(area.max.x - bar_width, area.min.y), area.max}, "##text_scroll");
 
     if (wrap.total_rows() > 0) {
-        const auto first_row = static_cast<std::uint64_t>(std::floor(cache.scroll_row));
-        const float offset = static_cast<float>(cache.scroll_row - static_cast<double>(first_row)) * line_height;
+        const auto first_row = static_cast<std::uint64_t>(std::floor(cache.scroll.position));
+        const float offset = static_cast<float>(cache.scroll.position - static_cast<double>(first_row)) * line_height;
         const auto rows_shown = static_cast<std::uint64_t>(std::ceil((text_height + offset) / line_height)) + 1;
         const std::uint64_t row_count = std::min(rows_shown, wrap.total_rows() - first_row);
         // Glyphs sit in the middle of the taller line box.
@@ -141,12 +120,12 @@ void show_text_grid(Frame& frame, std::string_view text, TextLayoutCache& cache,
 
 void show_text_view(Frame& frame, TextDoc& document, bool show_status_line) {
     apply_zoom_gesture(frame, document.font_size, MIN_POINTS, MAX_POINTS, RESET_POINTS);
-    const ViewArea area = take_view_area();
+    const ViewArea area = remaining_view_area();
     show_text_grid(frame, document.text, document.layout, document.font_size, area);
-    if (show_status_line) draw_status_line(frame, *ImGui::GetWindowDrawList(), area.max, text_status(document));
+    if (show_status_line) draw_status_line(frame, *ImGui::GetWindowDrawList(), area.max, text_status_text(document));
 }
 
-std::string text_status(const TextDoc& document) {
+std::string text_status_text(const TextDoc& document) {
     char status[128];
     std::snprintf(status, sizeof status, "%zu行  %.0fpt  %s", document.line_count, static_cast<double>(document.font_size),
                   format_file_size(document.file_size).c_str());

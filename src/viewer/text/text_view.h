@@ -5,12 +5,12 @@
 
 #include "detect/document.h"
 #include "toolkit/frame.h"
-#include "viewer/status_line.h"
+#include "viewer/view_area.h"
 
 void show_text_view(Frame& frame, TextDoc& document, bool show_status_line);
 
 // "{lines}行  {points}pt  {size}"
-std::string text_status(const TextDoc& document);
+std::string text_status_text(const TextDoc& document);
 
 // A read-only monospace box over `area`: wrapped at its width, only the visible rows laid out
 // and drawn, scrolled by wheel, keys and its own scroll bar. Used by the text view and the

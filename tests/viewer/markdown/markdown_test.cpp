@@ -175,7 +175,7 @@ TEST(MarkdownView, ModeScaleAndStatus) {
     for (const Step& step : STEPS) {
         SCOPED_TRACE(step.name);
         harness.frame(doc, step.keys, step.zoom);
-        EXPECT_EQ(markdown_status(doc), step.status);
+        EXPECT_EQ(markdown_status_text(doc), step.status);
     }
     EXPECT_TRUE(doc.render_cache.parsed);
     EXPECT_EQ(doc.render_cache.model.blocks.size(), 2u);

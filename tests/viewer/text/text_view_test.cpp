@@ -121,7 +121,7 @@ TEST(TextView, ZoomStopsAtTheLimitsAndFResets) {
         SCOPED_TRACE(step.name);
         harness.frame(doc, step.keys, step.zoom);
         EXPECT_FLOAT_EQ(doc.font_size, step.expected_points);
-        EXPECT_EQ(text_status(doc), step.status);
+        EXPECT_EQ(text_status_text(doc), step.status);
     }
 }
 
@@ -137,16 +137,16 @@ TEST(TextView, WrapIsCachedPerColumnCountAndScrollingStaysInRange) {
     harness.frame(doc, {}, 1.0f, -5.0f);
     EXPECT_EQ(doc.layout.wraps.size(), wraps);
     EXPECT_EQ(doc.layout.wraps.back().row_starts.data(), rows) << "an unchanged width must not wrap again";
-    EXPECT_DOUBLE_EQ(doc.layout.scroll_row, 15.0);
+    EXPECT_DOUBLE_EQ(doc.layout.scroll.position, 15.0);
 
     harness.frame(doc, {Key::End});
-    const double end_row = doc.layout.scroll_row;
+    const double end_row = doc.layout.scroll.position;
     EXPECT_GT(end_row, 20000.0);
     const int end_vertices = harness.vertices();
     harness.frame(doc, {Key::PageDown});
-    EXPECT_DOUBLE_EQ(doc.layout.scroll_row, end_row) << "clamped at the end";
+    EXPECT_DOUBLE_EQ(doc.layout.scroll.position, end_row) << "clamped at the end";
     harness.frame(doc, {Key::Home});
-    EXPECT_EQ(doc.layout.scroll_row, 0.0);
+    EXPECT_EQ(doc.layout.scroll.position, 0.0);
     const int top_vertices = harness.vertices();
     // The same window of rows is drawn anywhere: the work per frame does not grow with the file.
     EXPECT_LT(std::abs(end_vertices - top_vertices), std::max(end_vertices, top_vertices) / 2 + 200);
@@ -180,7 +180,7 @@ TEST(TextView, BadInputShowsWithoutTrouble) {
         if (!c.text.empty()) {
             EXPECT_GT(doc.layout.wraps.back().total_rows(), 0u);
         } else {
-            EXPECT_EQ(text_status(doc), "0行  14pt  0 B");
+            EXPECT_EQ(text_status_text(doc), "0行  14pt  0 B");
         }
     }
 }

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <imgui.h>
+
+// A rectangle of the current window in screen pixels: where a view draws, anchors its status
+// line, or puts its scroll bar.
+struct ViewArea {
+    ImVec2 min;
+    ImVec2 max;
+    ImVec2 size() const { return ImVec2(max.x - min.x, max.y - min.y); }
+};
+
+// The rectangle still free in the current window, from the cursor to the bottom-right corner.
+ViewArea remaining_view_area();

@@ -1,0 +1,39 @@
+#include "viewer/input.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "headless/headless.h"
+
+// The image and PDF views both turn with R and go upright with F through this one rule.
+TEST(TurnKeys, RTurnsAQuarterAndFGoesUpright) {
+    struct Case {
+        const char* name;
+        std::uint16_t rotation;
+        std::vector<Key> keys;
+        std::uint16_t expected;
+        bool turned;
+        bool reset;
+    };
+    const Case CASES[] = {
+        {"no key", 180, {}, 180, false, false},
+        {"R from upright", 0, {Key::R}, 90, true, false},
+        {"R from 270 comes round to upright", 270, {Key::R}, 0, true, false},
+        {"two R presses in one frame turn once", 90, {Key::R, Key::R}, 180, true, false},
+        {"F from a turn", 90, {Key::F}, 0, true, true},
+        {"F when upright turns nothing", 0, {Key::F}, 0, false, true},
+        {"R and F in one frame end upright", 0, {Key::R, Key::F}, 0, false, true},
+    };
+    HeadlessUi ui;
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        Frame frame = ui.make_frame(0.0);
+        for (Key key : c.keys) frame.input.key_presses.push_back(KeyPress{key});
+        std::uint16_t rotation = c.rotation;
+        const TurnKeys keys = apply_turn_keys(frame, rotation);
+        EXPECT_EQ(rotation, c.expected);
+        EXPECT_EQ(keys.turned, c.turned);
+        EXPECT_EQ(keys.reset, c.reset);
+    }
+}
