@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/posix/unique_fd.h"
 
 extern char** environ;
 
@@ -27,18 +28,6 @@ struct SpawnAttributes {
     posix_spawnattr_t attributes;
     SpawnAttributes() { posix_spawnattr_init(&attributes); }
     ~SpawnAttributes() { posix_spawnattr_destroy(&attributes); }
-};
-
-struct Pipe {
-    int ends[2] = {-1, -1};
-    ~Pipe() {
-        for (int fd : ends)
-            if (fd >= 0) ::close(fd);
-    }
-    void close_end(int i) {
-        if (ends[i] >= 0) ::close(ends[i]);
-        ends[i] = -1;
-    }
 };
 
 }  // namespace
@@ -64,8 +53,10 @@ Status open_url(std::string_view url) {
     posix_spawnattr_setsigdefault(&attributes.attributes, &default_signals);
     posix_spawnattr_setflags(&attributes.attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-    Pipe report;
-    if (::pipe2(report.ends, O_CLOEXEC) != 0) return Status::failure(os_error_text(errno));
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return Status::failure(os_error_text(errno));
+    UniqueFd read_end(ends[0]);
+    UniqueFd write_end(ends[1]);
 
     // Double fork: the intermediate child starts xdg-open and exits at once, so the browser
     // launcher is adopted by init and never becomes our zombie. It reports posix_spawnp's
@@ -75,14 +66,14 @@ Status open_url(std::string_view url) {
     if (child == 0) {
         pid_t launched = 0;
         const int result = posix_spawnp(&launched, program, &files.actions, &attributes.attributes, argv, environ);
-        [[maybe_unused]] const ssize_t written = ::write(report.ends[1], &result, sizeof result);
+        [[maybe_unused]] const ssize_t written = ::write(write_end.get(), &result, sizeof result);
         _exit(0);
     }
-    report.close_end(1);
+    write_end.reset();
     int spawn_result = -1;
     ssize_t got = 0;
     do {
-        got = ::read(report.ends[0], &spawn_result, sizeof spawn_result);
+        got = ::read(read_end.get(), &spawn_result, sizeof spawn_result);
     } while (got < 0 && errno == EINTR);
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {

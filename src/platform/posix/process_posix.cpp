@@ -15,29 +15,13 @@
 
 #include "platform/platform.h"
 #include "platform/process.h"
+#include "platform/posix/unique_fd.h"
 
 extern char** environ;
 
 namespace platform {
 
 namespace {
-
-class Descriptor {
-public:
-    Descriptor() = default;
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() { reset(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    void reset() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_ = -1;
-};
 
 // The files execvp would try, in its order. Worked out before fork so that the child only
 // makes async-signal-safe calls (the viewer has threads of its GL driver).
@@ -123,8 +107,8 @@ Status start_detached_process(const std::filesystem::path& program, const std::f
 
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) return failure(errno);
-    Descriptor read_end(ends[0]);
-    Descriptor write_end(ends[1]);
+    UniqueFd read_end(ends[0]);
+    UniqueFd write_end(ends[1]);
 
     const pid_t middle = ::fork();
     if (middle < 0) return failure(errno);
