@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/viewer/pdf/pdf_fixture.h"
 #include "viewer/pdf/pdf_loader.h"
 #include "viewer/pdf/pdf_tools.h"
 
@@ -90,23 +91,8 @@ int run_sample_pdf(const std::filesystem::path& path, int pages) {
         kids += std::to_string(objects.size()) + " 0 R ";
     }
     objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
-    std::string out = "%PDF-1.7\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(out.size());
-        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const std::size_t xref = out.size();
-    out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (const std::size_t offset : offsets) {
-        char line[32];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-        out += line;
-    }
-    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
     std::ofstream file(path, std::ios::binary);
-    file << out;
+    file << pdf_fixture::assemble_pdf(objects);
     return file ? 0 : 1;
 }
 

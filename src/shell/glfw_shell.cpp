@@ -50,40 +50,40 @@ struct PendingInput {
 
 PendingInput& pending(GLFWwindow* window) { return *static_cast<PendingInput*>(glfwGetWindowUserPointer(window)); }
 
+// GLFW key codes name physical positions on a US keyboard; a printable key's code is its
+// upper-case ASCII character ('Q' is GLFW_KEY_Q).
+struct KeyBinding {
+    int glfw_key;
+    Key key;
+};
+constexpr KeyBinding KEY_BINDINGS[] = {
+    {GLFW_KEY_Q, Key::Q},
+    {GLFW_KEY_I, Key::I},
+    {GLFW_KEY_E, Key::E},
+    {GLFW_KEY_S, Key::S},
+    {GLFW_KEY_F, Key::F},
+    {GLFW_KEY_M, Key::M},
+    {GLFW_KEY_R, Key::R},
+    {GLFW_KEY_ESCAPE, Key::Escape},
+    {GLFW_KEY_F11, Key::F11},
+    {GLFW_KEY_LEFT, Key::Left},
+    {GLFW_KEY_RIGHT, Key::Right},
+    {GLFW_KEY_UP, Key::Up},
+    {GLFW_KEY_DOWN, Key::Down},
+    {GLFW_KEY_PAGE_UP, Key::PageUp},
+    {GLFW_KEY_PAGE_DOWN, Key::PageDown},
+    {GLFW_KEY_HOME, Key::Home},
+    {GLFW_KEY_END, Key::End},
+};
+
 std::optional<Key> key_from_glfw(int key, int scancode) {
-    // Letters follow the keyboard layout, so Q closes on an AZERTY keyboard too.
-    if (const char* name = glfwGetKeyName(key, scancode); name != nullptr && name[0] != 0 && name[1] == 0) {
-        switch (std::tolower(static_cast<unsigned char>(name[0]))) {
-            case 'q': return Key::Q;
-            case 'i': return Key::I;
-            case 'e': return Key::E;
-            case 's': return Key::S;
-            case 'f': return Key::F;
-            case 'm': return Key::M;
-            case 'r': return Key::R;
-            default: return std::nullopt;
-        }
-    }
-    switch (key) {
-        case GLFW_KEY_ESCAPE: return Key::Escape;
-        case GLFW_KEY_F11: return Key::F11;
-        case GLFW_KEY_Q: return Key::Q;
-        case GLFW_KEY_I: return Key::I;
-        case GLFW_KEY_E: return Key::E;
-        case GLFW_KEY_S: return Key::S;
-        case GLFW_KEY_F: return Key::F;
-        case GLFW_KEY_M: return Key::M;
-        case GLFW_KEY_R: return Key::R;
-        case GLFW_KEY_LEFT: return Key::Left;
-        case GLFW_KEY_RIGHT: return Key::Right;
-        case GLFW_KEY_UP: return Key::Up;
-        case GLFW_KEY_DOWN: return Key::Down;
-        case GLFW_KEY_PAGE_UP: return Key::PageUp;
-        case GLFW_KEY_PAGE_DOWN: return Key::PageDown;
-        case GLFW_KEY_HOME: return Key::Home;
-        case GLFW_KEY_END: return Key::End;
-        default: return std::nullopt;
-    }
+    // Letters follow the keyboard layout, so Q closes on an AZERTY keyboard too: a key that
+    // types one character is looked up by that character, never by its position.
+    if (const char* name = glfwGetKeyName(key, scancode); name != nullptr && name[0] != 0 && name[1] == 0)
+        key = std::toupper(static_cast<unsigned char>(name[0]));
+    for (const KeyBinding& binding : KEY_BINDINGS)
+        if (binding.glfw_key == key) return binding.key;
+    return std::nullopt;
 }
 
 void on_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
@@ -194,13 +194,9 @@ void apply_commands(GLFWwindow* window, const WindowCommands& commands, int (&wi
     if (commands.close) glfwSetWindowShouldClose(window, GLFW_TRUE);
 }
 
-}  // namespace
-
-Status run_main_window(std::optional<std::filesystem::path> initial_path) {
-    glfwSetErrorCallback(remember_glfw_error);
-    GlfwSession glfw;
-    if (!glfw.ok) return Status::failure("cannot start the window system: " + last_glfw_error);
-
+// Creates the hidden main window with a current OpenGL 3.3 core context; null, with the
+// reason in last_glfw_error, when that is not possible.
+WindowHandle create_main_window() {
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
@@ -210,108 +206,169 @@ Status run_main_window(std::optional<std::filesystem::path> initial_path) {
     // the first file loads.
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
     WindowHandle window(glfwCreateWindow(INITIAL_WIDTH, INITIAL_HEIGHT, "Brisklet", nullptr, nullptr));
-    if (!window) return Status::failure("cannot create the main window: " + last_glfw_error);
+    if (!window) return window;
     glfwMakeContextCurrent(window.get());
     glfwSwapInterval(1);
     set_window_icon(window.get());
+    return window;
+}
+
+// The ImGui context and its two backends. Whatever was started is shut down in reverse
+// order, while the window and its GL context still exist.
+class ImGuiSession {
+public:
+    ImGuiSession() {
+        IMGUI_CHECKVERSION();
+        ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;  // nothing is saved between runs
+        io.LogFilename = nullptr;
+    }
+    ~ImGuiSession() {
+        if (renderer_started_) ImGui_ImplOpenGL3_Shutdown();
+        if (platform_started_) ImGui_ImplGlfw_Shutdown();
+        ImGui::DestroyContext();
+    }
+    ImGuiSession(const ImGuiSession&) = delete;
+    ImGuiSession& operator=(const ImGuiSession&) = delete;
+
+    // Our callbacks forward to the backend's; it installs none of its own.
+    void start_platform(GLFWwindow* window) {
+        ImGui_ImplGlfw_InitForOpenGL(window, false);
+        platform_started_ = true;
+    }
+    bool start_renderer() {
+        renderer_started_ = ImGui_ImplOpenGL3_Init("#version 330 core");
+        return renderer_started_;
+    }
+
+private:
+    bool platform_started_ = false;
+    bool renderer_started_ = false;
+};
+
+// Frames run when input arrives, plus one more so that ImGui's layout settles; otherwise the
+// loop sleeps in the event wait. The only timed wake-up is a redraw the frame asked for (the
+// notice's tick).
+struct FramePacing {
+    static constexpr double NO_REDRAW = HUGE_VAL;
+    int frames_owed = 2;
+    double redraw_at = NO_REDRAW;  // glfwGetTime() at which a frame was asked for
+
+    void wait_for_events() const {
+        if (frames_owed > 0) {
+            glfwPollEvents();
+        } else if (redraw_at != NO_REDRAW) {
+            glfwWaitEventsTimeout(std::max(0.0, redraw_at - glfwGetTime()));
+        } else {
+            glfwWaitEvents();
+        }
+    }
+
+    // Whether to run a frame now; `woken` says input arrived since the last one.
+    bool frame_due(bool woken) {
+        const bool timer_due = glfwGetTime() >= redraw_at;
+        if (woken) frames_owed = std::max(frames_owed, 2);
+        if (timer_due) frames_owed = std::max(frames_owed, 1);
+        if (frames_owed == 0) return false;
+        redraw_at = NO_REDRAW;
+        return true;
+    }
+
+    void frame_done(const Frame& frame) {
+        if (frame.redraw_after) redraw_at = glfwGetTime() + *frame.redraw_after;
+        --frames_owed;
+        // Text that needs new glyphs or sizes is drawn crisp in the very next frame.
+        if (frame.fonts.needs_rebuild()) frames_owed = std::max(frames_owed, 1);
+    }
+};
+
+// Follows a change of the monitor's content scale and rebuilds the font atlas when the
+// last frame asked for glyphs or sizes it lacks.
+void refresh_scale_and_fonts(GLFWwindow* window, float& scale, FontLibrary& fonts) {
+    if (const float new_scale = content_scale(window); new_scale != scale) {
+        scale = new_scale;
+        apply_ui_scale(scale);
+        fonts.set_ui_scale(scale);
+    }
+    if (fonts.needs_rebuild()) {
+        fonts.rebuild(ImGui::GetIO());
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        ImGui_ImplOpenGL3_CreateFontsTexture();
+    }
+}
+
+void present(GLFWwindow* window) {
+    int width = 0, height = 0;
+    glfwGetFramebufferSize(window, &width, &height);
+    glViewport(0, 0, width, height);
+    glClearColor(0.1f, 0.1f, 0.1f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    glfwSwapBuffers(window);
+}
+
+// Runs the app until the window is asked to close. The document's textures, owned here, go
+// before the GL context does.
+void run_event_loop(GLFWwindow* window, PendingInput& pending_input, float scale,
+                    std::optional<std::filesystem::path> initial_path) {
+    ImGuiIO& io = ImGui::GetIO();
+    GlTextureStore textures;
+    FontLibrary fonts;
+    fonts.set_ui_scale(scale);
+
+    Frame creation{FrameInput{}, WindowCommands{}, textures, fonts, scale};
+    creation.input.time = glfwGetTime();
+    App app = create_app(creation, std::move(initial_path));
+    fonts.rebuild(io);
+    int windowed_rect[4] = {0, 0, INITIAL_WIDTH, INITIAL_HEIGHT};
+    apply_commands(window, creation.commands, windowed_rect);
+
+    FramePacing pacing;
+    while (!glfwWindowShouldClose(window)) {
+        pacing.wait_for_events();
+        if (!pacing.frame_due(pending_input.woken)) continue;
+        pending_input.woken = false;
+        refresh_scale_and_fonts(window, scale, fonts);
+
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplGlfw_NewFrame();
+        Frame frame{std::move(pending_input.input), WindowCommands{}, textures, fonts, scale};
+        pending_input.input = FrameInput{};
+        frame.input.time = glfwGetTime();
+        frame.input.ctrl = io.KeyCtrl;
+        frame.input.shift = io.KeyShift;
+
+        ImGui::NewFrame();
+        update(app, frame);
+        ImGui::Render();
+        present(window);
+
+        if (!glfwGetWindowAttrib(window, GLFW_VISIBLE)) glfwShowWindow(window);
+        apply_commands(window, frame.commands, windowed_rect);
+        pacing.frame_done(frame);
+    }
+}
+
+}  // namespace
+
+Status run_main_window(std::optional<std::filesystem::path> initial_path) {
+    glfwSetErrorCallback(remember_glfw_error);
+    GlfwSession glfw;
+    if (!glfw.ok) return Status::failure("cannot start the window system: " + last_glfw_error);
+    WindowHandle window = create_main_window();
+    if (!window) return Status::failure("cannot create the main window: " + last_glfw_error);
 
     PendingInput pending_input;
     glfwSetWindowUserPointer(window.get(), &pending_input);
 
-    IMGUI_CHECKVERSION();
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;  // nothing is saved between runs
-    io.LogFilename = nullptr;
-    float scale = content_scale(window.get());
+    ImGuiSession imgui;
+    const float scale = content_scale(window.get());
     apply_ui_scale(scale);
-
-    ImGui_ImplGlfw_InitForOpenGL(window.get(), false);
+    imgui.start_platform(window.get());
     install_callbacks(window.get());
-    if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
-        ImGui_ImplGlfw_Shutdown();
-        ImGui::DestroyContext();
-        return Status::failure("cannot set up OpenGL rendering");
-    }
+    if (!imgui.start_renderer()) return Status::failure("cannot set up OpenGL rendering");
 
-    {
-        GlTextureStore textures;
-        FontLibrary fonts;
-        fonts.set_ui_scale(scale);
-
-        Frame creation{FrameInput{}, WindowCommands{}, textures, fonts, scale};
-        creation.input.time = glfwGetTime();
-        App app = create_app(creation, std::move(initial_path));
-        fonts.rebuild(io);
-        int windowed_rect[4] = {0, 0, INITIAL_WIDTH, INITIAL_HEIGHT};
-        apply_commands(window.get(), creation.commands, windowed_rect);
-
-        // Frames run when input arrives, plus one more so that ImGui's layout settles;
-        // otherwise the loop sleeps in the event wait. The only timed wake-up is a redraw
-        // the frame asked for (the notice's tick).
-        int frames_owed = 2;
-        constexpr double NO_REDRAW = HUGE_VAL;
-        double redraw_at = NO_REDRAW;  // glfwGetTime() at which a frame was asked for
-        while (!glfwWindowShouldClose(window.get())) {
-            if (frames_owed == 0) {
-                if (redraw_at != NO_REDRAW) {
-                    glfwWaitEventsTimeout(std::max(0.0, redraw_at - glfwGetTime()));
-                } else {
-                    glfwWaitEvents();
-                }
-            } else {
-                glfwPollEvents();
-            }
-            const bool timer_due = glfwGetTime() >= redraw_at;
-            if (pending_input.woken) frames_owed = std::max(frames_owed, 2);
-            if (timer_due) frames_owed = std::max(frames_owed, 1);
-            if (frames_owed == 0) continue;
-            pending_input.woken = false;
-            redraw_at = NO_REDRAW;
-
-            if (const float new_scale = content_scale(window.get()); new_scale != scale) {
-                scale = new_scale;
-                apply_ui_scale(scale);
-                fonts.set_ui_scale(scale);
-            }
-            if (fonts.needs_rebuild()) {
-                fonts.rebuild(io);
-                ImGui_ImplOpenGL3_DestroyFontsTexture();
-                ImGui_ImplOpenGL3_CreateFontsTexture();
-            }
-
-            ImGui_ImplOpenGL3_NewFrame();
-            ImGui_ImplGlfw_NewFrame();
-            Frame frame{std::move(pending_input.input), WindowCommands{}, textures, fonts, scale};
-            pending_input.input = FrameInput{};
-            frame.input.time = glfwGetTime();
-            frame.input.ctrl = io.KeyCtrl;
-            frame.input.shift = io.KeyShift;
-
-            ImGui::NewFrame();
-            update(app, frame);
-            ImGui::Render();
-
-            int width = 0, height = 0;
-            glfwGetFramebufferSize(window.get(), &width, &height);
-            glViewport(0, 0, width, height);
-            glClearColor(0.1f, 0.1f, 0.1f, 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT);
-            ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-            glfwSwapBuffers(window.get());
-
-            if (!glfwGetWindowAttrib(window.get(), GLFW_VISIBLE)) glfwShowWindow(window.get());
-            apply_commands(window.get(), frame.commands, windowed_rect);
-            if (frame.redraw_after) redraw_at = glfwGetTime() + *frame.redraw_after;
-            --frames_owed;
-            // Text that needs new glyphs or sizes is drawn crisp in the very next frame.
-            if (fonts.needs_rebuild()) frames_owed = std::max(frames_owed, 1);
-        }
-        // The document's textures go before the GL context does.
-    }
-
-    ImGui_ImplOpenGL3_Shutdown();
-    ImGui_ImplGlfw_Shutdown();
-    ImGui::DestroyContext();
+    run_event_loop(window.get(), pending_input, scale, std::move(initial_path));
     return success();
 }

@@ -10,30 +10,16 @@
 
 #include "core/utf8.h"
 #include "platform/platform.h"
+#include "platform/posix/unique_fd.h"
 
 namespace platform {
 
 namespace {
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
-
 // O_NONBLOCK keeps open() from waiting on a FIFO that has no writer; the fstat check then
 // turns such special files away before anything reads from them.
-FileDescriptor open_for_reading(const std::filesystem::path& path) {
-    return FileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+UniqueFd open_for_reading(const std::filesystem::path& path) {
+    return UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
 }
 
 }  // namespace
@@ -69,7 +55,7 @@ std::optional<std::filesystem::path> executable_path() {
 }
 
 Result<std::string> read_whole_file(const std::filesystem::path& path) {
-    FileDescriptor fd = open_for_reading(path);
+    UniqueFd fd = open_for_reading(path);
     if (!fd.valid()) return Result<std::string>::failure(os_error_text(errno));
 
     struct stat info {};
@@ -131,7 +117,7 @@ MappedFile::~MappedFile() {
 }
 
 Result<MappedFile> map_file(const std::filesystem::path& path) {
-    FileDescriptor fd = open_for_reading(path);
+    UniqueFd fd = open_for_reading(path);
     if (!fd.valid()) return Result<MappedFile>::failure(os_error_text(errno));
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) return Result<MappedFile>::failure(os_error_text(errno));
@@ -146,7 +132,7 @@ Result<MappedFile> map_file(const std::filesystem::path& path) {
 }
 
 std::optional<FileHead> read_file_head(const std::filesystem::path& path) {
-    FileDescriptor fd = open_for_reading(path);
+    UniqueFd fd = open_for_reading(path);
     if (!fd.valid()) return std::nullopt;
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;

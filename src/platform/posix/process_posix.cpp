@@ -15,29 +15,14 @@
 
 #include "platform/platform.h"
 #include "platform/process.h"
+#include "platform/posix/process_posix.h"
+#include "platform/posix/unique_fd.h"
 
 extern char** environ;
 
 namespace platform {
 
 namespace {
-
-class Descriptor {
-public:
-    Descriptor() = default;
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() { reset(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    void reset() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_ = -1;
-};
 
 // The files execvp would try, in its order. Worked out before fork so that the child only
 // makes async-signal-safe calls (the viewer has threads of its GL driver).
@@ -77,8 +62,36 @@ void write_error(int fd, int code) {
     }
 }
 
+// Reports `code` through the error pipe and ends the grandchild.
+[[noreturn]] void fail_child(int error_fd, int code) {
+    write_error(error_fd, code);
+    ::_exit(127);
+}
+
+// Puts /dev/null under stdin, stdout and stderr; returns where the error pipe now is.
+// Async-signal-safe. Each fresh descriptor lies above the streams already placed (those
+// are open), so closing it after the move never undoes one.
+int redirect_to_null_device(int error_fd) {
+    // With the viewer's own streams closed, the pipe may sit on 0-2: lift it clear first.
+    if (error_fd < 3) {
+        const int lifted = ::fcntl(error_fd, F_DUPFD_CLOEXEC, 3);
+        if (lifted < 0) fail_child(error_fd, errno);
+        error_fd = lifted;
+    }
+    const int FLAGS[] = {O_RDONLY, O_WRONLY, O_WRONLY};
+    for (int target = 0; target < 3; ++target) {
+        const int fd = ::open("/dev/null", FLAGS[target]);
+        if (fd < 0) fail_child(error_fd, errno);
+        if (fd == target) continue;
+        if (::dup2(fd, target) < 0) fail_child(error_fd, errno);
+        ::close(fd);
+    }
+    return error_fd;
+}
+
 // Runs in the grandchild; returns only by _exit. Everything here is async-signal-safe.
-[[noreturn]] void exec_program(const std::vector<std::string>& candidates, char* const argv[], int error_fd) {
+[[noreturn]] void exec_program(const std::vector<std::string>& candidates, char* const argv[], StandardStreams streams,
+                               int error_fd) {
     // Signal masks and ignored signals survive exec; the program gets the defaults.
     sigset_t none;
     sigemptyset(&none);
@@ -91,6 +104,7 @@ void write_error(int fd, int code) {
     // Descriptors the viewer opened without close-on-exec stay with the viewer. Failure on an
     // old kernel only means they leak into the program, as with a plain exec.
     ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+    if (streams == StandardStreams::NullDevice) error_fd = redirect_to_null_device(error_fd);
 
     // execvp's rules: keep searching past missing files, remember a denied one, stop at any
     // other error.
@@ -107,15 +121,15 @@ void write_error(int fd, int code) {
         denied = false;
         break;
     }
-    write_error(error_fd, denied ? EACCES : error);
-    ::_exit(127);
+    fail_child(error_fd, denied ? EACCES : error);
 }
 
 Status failure(int code) { return Status::failure(os_error_text(code)); }
 
 }  // namespace
 
-Status start_detached_process(const std::filesystem::path& program, const std::filesystem::path& argument) {
+Status start_detached_process(const std::filesystem::path& program, const std::filesystem::path& argument,
+                              StandardStreams streams) {
     const std::string& program_text = program.native();
     if (program_text.empty()) return failure(ENOENT);
     const std::vector<std::string> candidates = exec_candidates(program_text);
@@ -123,8 +137,8 @@ Status start_detached_process(const std::filesystem::path& program, const std::f
 
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) return failure(errno);
-    Descriptor read_end(ends[0]);
-    Descriptor write_end(ends[1]);
+    UniqueFd read_end(ends[0]);
+    UniqueFd write_end(ends[1]);
 
     const pid_t middle = ::fork();
     if (middle < 0) return failure(errno);
@@ -137,7 +151,7 @@ Status start_detached_process(const std::filesystem::path& program, const std::f
             write_error(write_end.get(), errno);
             ::_exit(1);
         }
-        if (child == 0) exec_program(candidates, argv, write_end.get());
+        if (child == 0) exec_program(candidates, argv, streams, write_end.get());
         ::_exit(0);
     }
 
@@ -157,6 +171,10 @@ Status start_detached_process(const std::filesystem::path& program, const std::f
     }
     if (got == sizeof code) return failure(code);
     return success();
+}
+
+Status start_detached_process(const std::filesystem::path& program, const std::filesystem::path& argument) {
+    return start_detached_process(program, argument, StandardStreams::Inherit);
 }
 
 Status open_with_desktop_shell(const std::filesystem::path& path) { return start_detached_process("xdg-open", path); }

@@ -59,11 +59,11 @@ std::string pdf_engine_not_found_message() {
 
 std::string pdf_error_description(int code) {
     switch (code) {
-        case 2: return "ファイルを開けないか、見つかりません (FPDF_ERR_FILE)";
-        case 3: return "PDF の形式ではないか、壊れています (FPDF_ERR_FORMAT)";
-        case 4: return "パスワードが必要か、違います (FPDF_ERR_PASSWORD)";
-        case 5: return "対応していないセキュリティ方式です (FPDF_ERR_SECURITY)";
-        case 6: return "ページが見つからないか、壊れています (FPDF_ERR_PAGE)";
+        case FPDF_ERR_FILE: return "ファイルを開けないか、見つかりません (FPDF_ERR_FILE)";
+        case FPDF_ERR_FORMAT: return "PDF の形式ではないか、壊れています (FPDF_ERR_FORMAT)";
+        case FPDF_ERR_PASSWORD: return "パスワードが必要か、違います (FPDF_ERR_PASSWORD)";
+        case FPDF_ERR_SECURITY: return "対応していないセキュリティ方式です (FPDF_ERR_SECURITY)";
+        case FPDF_ERR_PAGE: return "ページが見つからないか、壊れています (FPDF_ERR_PAGE)";
         default: return "不明なエラー (FPDF_ERR_UNKNOWN)";
     }
 }
@@ -108,7 +108,7 @@ PdfEngine::~PdfEngine() {
 
 int PdfEngine::last_error_code() const {
     const unsigned long code = api_.FPDF_GetLastError();
-    return code >= 1 && code <= 6 ? static_cast<int>(code) : FPDF_ERR_UNKNOWN;
+    return code >= FPDF_ERR_UNKNOWN && code <= FPDF_ERR_PAGE ? static_cast<int>(code) : FPDF_ERR_UNKNOWN;
 }
 
 std::string PdfEngine::last_error() const { return pdf_error_description(last_error_code()); }

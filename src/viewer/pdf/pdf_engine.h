@@ -64,8 +64,13 @@ struct FPDF_FORMFILLINFO {
 inline constexpr int FPDF_ANNOT = 0x01;
 inline constexpr int FPDF_REVERSE_BYTE_ORDER = 0x10;
 inline constexpr int FPDFBITMAP_BGRA = 4;
+// FPDF_GetLastError's codes, with the names and values of PDFium's fpdfview.h.
 inline constexpr int FPDF_ERR_UNKNOWN = 1;
+inline constexpr int FPDF_ERR_FILE = 2;
+inline constexpr int FPDF_ERR_FORMAT = 3;
 inline constexpr int FPDF_ERR_PASSWORD = 4;
+inline constexpr int FPDF_ERR_SECURITY = 5;
+inline constexpr int FPDF_ERR_PAGE = 6;
 
 // Every entry point the program uses, resolved by name when the engine is bound.
 struct PdfApi {

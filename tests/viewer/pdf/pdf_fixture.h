@@ -1,6 +1,7 @@
 #pragma once
 // Small PDFs written at test time: hand-built files with exact page sizes, rotations,
-// annotations and form fields, and helpers that run the real command-line tools.
+// annotations and form fields, and helpers that run the real command-line tools. The
+// benchmark's sample document is written by the same assemble_pdf.
 
 #include <unistd.h>
 
@@ -24,6 +25,27 @@ struct Options {
     bool annotation = false;  // a red filled square annotation at (350, 600)-(450, 700)
     bool form = false;        // a filled text field at (100, 400)-(400, 440) on the first page
 };
+
+// A PDF file of `objects`, numbered from 1 in order, with object 1 as the catalog and a
+// cross-reference table that gives every object's byte offset.
+inline std::string assemble_pdf(const std::vector<std::string>& objects) {
+    std::string out = "%PDF-1.7\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(out.size());
+        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::size_t xref = out.size();
+    out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const std::size_t offset : offsets) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+        out += line;
+    }
+    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return out;
+}
 
 // Every page holds a black square from (100, 100) to (300, 300) points and a line of text.
 inline std::string make_pdf(const std::vector<Page>& pages, Options options = {}) {
@@ -65,22 +87,7 @@ inline std::string make_pdf(const std::vector<Page>& pages, Options options = {}
     objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>";
     if (!pages.empty()) objects[5].replace(objects[5].find("/P 7 0 R"), 8, "/P 8 0 R");
 
-    std::string out = "%PDF-1.7\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(out.size());
-        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const std::size_t xref = out.size();
-    out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (const std::size_t offset : offsets) {
-        char line[32];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-        out += line;
-    }
-    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    return out;
+    return assemble_pdf(objects);
 }
 
 inline std::vector<Page> a4_pages(std::size_t count) { return std::vector<Page>(count, Page{}); }
