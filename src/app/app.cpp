@@ -48,14 +48,14 @@ void run_global_keys(App& app, Frame& frame) {
     const bool save = key_pressed(frame, Key::S) && frame.input.ctrl;
     if (save && !frame.input.shift && app.document) {
         if (const auto* image = std::get_if<ImageDoc>(&*app.document)) {
-            post_tool_outcome(app, frame, compress_image(*image), "圧縮失敗: ");
+            post_tool_outcome(app, frame, run_tool([&] { return compress_image(*image); }), "圧縮失敗: ");
         } else if (const auto* pdf = std::get_if<PdfDoc>(&*app.document)) {
-            post_tool_outcome(app, frame, compress_pdf(*pdf), "圧縮失敗: ");
+            post_tool_outcome(app, frame, run_tool([&] { return compress_pdf(*pdf); }), "圧縮失敗: ");
         }
     }
     if (save && frame.input.shift && app.document) {
         if (const auto* pdf = std::get_if<PdfDoc>(&*app.document))
-            post_tool_outcome(app, frame, split_pdf(*pdf), "分割保存失敗: ");
+            post_tool_outcome(app, frame, run_tool([&] { return split_pdf(*pdf); }), "分割保存失敗: ");
     }
 }
 

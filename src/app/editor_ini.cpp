@@ -67,11 +67,6 @@ std::optional<std::filesystem::path> editor_ini_folder() {
     return executable->parent_path();
 }
 
-std::vector<ToolEntry> read_tool_entries() {
-    const std::optional<std::filesystem::path> folder = editor_ini_folder();
-    return folder ? read_tool_entries_in(*folder) : std::vector<ToolEntry>{};
-}
-
 const ToolEntry* find_tool_entry(const std::vector<ToolEntry>& entries, std::string_view extension) {
     for (const ToolEntry& entry : entries)
         if (entry.extension == extension) return &entry;

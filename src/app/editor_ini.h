@@ -27,8 +27,5 @@ std::vector<ToolEntry> read_tool_entries_in(const std::filesystem::path& folder)
 // directory); none when it cannot be determined.
 std::optional<std::filesystem::path> editor_ini_folder();
 
-// editor.ini beside the running executable; empty when that folder cannot be determined.
-std::vector<ToolEntry> read_tool_entries();
-
 // The first entry for `extension` (already lower-cased), or null.
 const ToolEntry* find_tool_entry(const std::vector<ToolEntry>& entries, std::string_view extension);

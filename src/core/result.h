@@ -6,8 +6,10 @@
 #include <utility>
 #include <variant>
 
+// [[nodiscard]]: a failure dropped on the floor is a bug; a caller that really does not care
+// says so with a (void) cast and a comment.
 template <class T>
-class Result {
+class [[nodiscard]] Result {
 public:
     Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
     static Result failure(std::string message) { return Result(Failure{std::move(message)}); }

@@ -11,11 +11,11 @@
 #include "detect/text_layout_cache.h"
 
 enum MarkdownStyle : std::uint8_t {
-    MD_STYLE_BOLD = 1,
-    MD_STYLE_ITALIC = 2,
-    MD_STYLE_CODE = 4,
-    MD_STYLE_STRIKE = 8,
-    MD_STYLE_IMAGE = 16,  // the text is the image's alternative text; drawn as a placeholder box
+    MARKDOWN_BOLD = 1,
+    MARKDOWN_ITALIC = 2,
+    MARKDOWN_CODE = 4,
+    MARKDOWN_STRIKE = 8,
+    MARKDOWN_IMAGE = 16,  // the text is the image's alternative text; drawn as a placeholder box
 };
 
 // A piece of inline text with one style. "\n" alone is a hard line break.
@@ -28,8 +28,10 @@ struct MarkdownRun {
 enum class MarkdownBlockKind : std::uint8_t { Paragraph, Heading, Code, Html, Rule, Table, AlertTitle };
 enum class MarkdownAlert : std::uint8_t { None, Note, Tip, Important, Warning, Caution };
 
+enum class MarkdownAlign : std::uint8_t { Default, Left, Centre, Right };
+
 struct MarkdownTable {
-    std::vector<std::uint8_t> align;                       // per column: 0 default, 1 left, 2 centre, 3 right
+    std::vector<MarkdownAlign> align;                      // per column, from the delimiter row
     std::vector<std::vector<std::vector<MarkdownRun>>> rows;  // rows of cells of runs; row 0 is the header
 };
 

@@ -16,7 +16,7 @@ struct TextLineIndex {
     // before its "\n" (and a "\r" right before it).
     std::vector<std::uint64_t> line_starts;
     // One bit per line: printable ASCII only, so a line of n bytes is n columns wide.
-    std::vector<bool> simple;
+    std::vector<bool> printable_ascii;
     // The characters the document uses (Basic Multilingual Plane), for the font's glyph set.
     std::unique_ptr<std::bitset<0x10000>> characters;
     bool characters_noted = false;

@@ -16,6 +16,9 @@ namespace platform {
 // "{system message} (os error {code})", the form every operating-system failure is shown in.
 std::string os_error_text(int code);
 
+// The operating system's own out-of-memory text, in the same form.
+std::string out_of_memory_text();
+
 // A path as text for display: the file-system bytes (POSIX) or UTF-16 (Windows) turned into
 // UTF-8, with U+FFFD for what cannot be represented.
 std::string path_display_text(const std::filesystem::path& path);

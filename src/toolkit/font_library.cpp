@@ -94,10 +94,6 @@ void FontLibrary::note_code_point(char32_t code_point) {
     }
 }
 
-bool FontLibrary::has_code_point(char32_t code_point) const {
-    return code_point < glyphs_.size() && glyphs_.test(code_point);
-}
-
 void FontLibrary::note_text(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -236,14 +232,3 @@ void FontLibrary::rebuild(ImGuiIO& io) {
     pending_.clear();
     glyphs_changed_ = false;
 }
-
-ScopedFont::ScopedFont(FontLibrary& fonts, FontFace face, float points) : font_(fonts.get(face, points)) {
-    // ImGui derives the current size from FontSize * Scale when the font is pushed; a
-    // stand-in of another size is scaled to the one asked for.
-    const float saved_scale = font_->Scale;
-    font_->Scale = fonts.pixel_size(points) / font_->FontSize;
-    ImGui::PushFont(font_);
-    font_->Scale = saved_scale;
-}
-
-ScopedFont::~ScopedFont() { ImGui::PopFont(); }

@@ -66,7 +66,6 @@ public:
     // Makes sure the characters of `text` (UTF-8) are in the glyph set by the next rebuild.
     void note_text(std::string_view text);
     void note_code_point(char32_t code_point);
-    bool has_code_point(char32_t code_point) const;
 
     // Records that a character is on screen this frame. Large sizes of a large glyph set bake
     // only the base set and what was drawn recently (see GLYPH_AREA_BUDGET); a character drawn
@@ -81,11 +80,9 @@ public:
     // renderer must upload the atlas texture again.
     void rebuild(ImGuiIO& io);
 
-    std::size_t glyph_count() const { return glyphs_.count(); }
     // Changes with every rebuild: layouts measured with the fonts of an older generation
     // (possibly stand-ins of another size) must be measured again.
     std::uint64_t generation() const { return generation_; }
-    std::size_t baked_size_count() const { return baked_.size(); }
 
 private:
     struct SizeKey {
@@ -120,17 +117,4 @@ private:
     bool any_limited_ = false;
     std::vector<ImWchar> limited_ranges_;  // must outlive the atlas build
     std::uint64_t generation_ = 1;
-};
-
-// Pushes a face and size for ImGui widgets, exact even in the frame before the size is baked.
-class ScopedFont {
-public:
-    ScopedFont(FontLibrary& fonts, FontFace face, float points);
-    ~ScopedFont();
-    ScopedFont(const ScopedFont&) = delete;
-    ScopedFont& operator=(const ScopedFont&) = delete;
-    ImFont* font() const { return font_; }
-
-private:
-    ImFont* font_;
 };

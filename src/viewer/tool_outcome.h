@@ -2,8 +2,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <string_view>
+
+#include "platform/platform.h"
 
 // What a file tool reports: the success text, or the failure text without its prefix (the
 // frame update adds "圧縮失敗: " or "分割保存失敗: ").
@@ -14,6 +17,18 @@ struct ToolOutcome {
 
 inline ToolOutcome tool_success(std::string message) { return ToolOutcome{true, std::move(message)}; }
 inline ToolOutcome tool_failure(std::string message) { return ToolOutcome{false, std::move(message)}; }
+
+// Runs a file tool. Running out of memory (a huge page or picture) fails the tool with the
+// system's out-of-memory text instead of ending the program; what was written so far is
+// removed by the tool's PendingOutput as the stack unwinds.
+template <class Tool>
+ToolOutcome run_tool(Tool&& tool) {
+    try {
+        return tool();
+    } catch (const std::bad_alloc&) {
+        return tool_failure(platform::out_of_memory_text());
+    }
+}
 
 // The sibling "{stem}_compressed.{extension}" of `source`; the stem is "output" when the
 // source has no file name or its stem is not valid Unicode, the folder "." when it has none.

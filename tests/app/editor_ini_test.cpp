@@ -106,8 +106,7 @@ TEST_F(EditorIniFileTest, WholeFileMustBeUtf8) {
     EXPECT_TRUE(read_tool_entries_in(dir_).empty());
 }
 
-// The public entry reads the file beside the test executable, never the one in the current
-// directory.
+// editor.ini is looked for beside the test executable, never in the current directory.
 TEST_F(EditorIniFileTest, ReadsTheFileBesideTheExecutable) {
     const fs::path beside = fs::path(BRISKLET_BINARY_DIR) / "tests";
     ASSERT_TRUE(editor_ini_folder().has_value());
@@ -117,7 +116,7 @@ TEST_F(EditorIniFileTest, ReadsTheFileBesideTheExecutable) {
     write_file(beside / "editor.ini", "png: from-executable-folder.exe\n");
     const fs::path previous = fs::current_path();
     fs::current_path(dir_);
-    const std::vector<ToolEntry> entries = read_tool_entries();
+    const std::vector<ToolEntry> entries = read_tool_entries_in(*editor_ini_folder());
     fs::current_path(previous);
     fs::remove(beside / "editor.ini");
 

@@ -191,4 +191,6 @@ void advise_huge_pages(void* data, std::size_t bytes) {
 const char* pdf_engine_file_name() { return "libpdfium.so"; }
 const char* executable_file_name() { return "brisklet"; }
 
+std::string out_of_memory_text() { return os_error_text(ENOMEM); }
+
 }  // namespace platform

@@ -214,4 +214,6 @@ void advise_huge_pages(void* data, std::size_t bytes) {
 const char* pdf_engine_file_name() { return "pdfium.dll"; }
 const char* executable_file_name() { return "brisklet.exe"; }
 
+std::string out_of_memory_text() { return os_error_text(ERROR_NOT_ENOUGH_MEMORY); }
+
 }  // namespace platform

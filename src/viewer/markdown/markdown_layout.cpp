@@ -72,7 +72,7 @@ struct RunLayout {
                 new_line();
                 continue;
             }
-            if (style & MD_STYLE_IMAGE) {
+            if (style & MARKDOWN_IMAGE) {
                 const float box = line_height;
                 if (x > 0.0f && x + box > width) new_line();
                 place(index, 0, run.text.size(), box, box);
@@ -98,7 +98,7 @@ struct RunLayout {
                 const float word_width = word_end < end ? measure(pos, word_end) : piece_width;
                 if (x > 0.0f && x + word_width > width) {
                     new_line();
-                    if (word_end == pos && !(style & MD_STYLE_CODE)) {  // spaces at a break vanish
+                    if (word_end == pos && !(style & MARKDOWN_CODE)) {  // spaces at a break vanish
                         pos = end;
                         continue;
                     }
@@ -131,8 +131,8 @@ struct RunLayout {
 };
 
 // Shifts each line of a table cell for centre and right alignment.
-void align_lines(std::vector<MarkdownFragment>& fragments, std::size_t first, float width, std::uint8_t align) {
-    if (align != 2 && align != 3) return;
+void align_lines(std::vector<MarkdownFragment>& fragments, std::size_t first, float width, MarkdownAlign align) {
+    if (align != MarkdownAlign::Centre && align != MarkdownAlign::Right) return;
     std::size_t line_start = first;
     while (line_start < fragments.size()) {
         std::size_t line_end = line_start;
@@ -141,7 +141,7 @@ void align_lines(std::vector<MarkdownFragment>& fragments, std::size_t first, fl
             right = std::max(right, fragments[line_end].x + fragments[line_end].width);
             ++line_end;
         }
-        const float shift = align == 3 ? width - right : (width - right) * 0.5f;
+        const float shift = align == MarkdownAlign::Right ? width - right : (width - right) * 0.5f;
         for (std::size_t i = line_start; i < line_end; ++i) fragments[i].x += std::max(0.0f, shift);
         line_start = line_end;
     }
@@ -159,7 +159,7 @@ float layout_table(FontLibrary& fonts, const MarkdownTable& table, const Markdow
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
         for (std::size_t c = 0; c < table.rows[r].size(); ++c) {
             scratch.clear();
-            RunLayout measure{fonts, scratch, points, line_height, FLT_MAX, static_cast<std::uint8_t>(r == 0 ? MD_STYLE_BOLD : 0)};
+            RunLayout measure{fonts, scratch, points, line_height, FLT_MAX, static_cast<std::uint8_t>(r == 0 ? MARKDOWN_BOLD : 0)};
             measure.lay_out(table.rows[r][c]);
             natural[c] = std::max(natural[c], measure.widest + 2.0f * pad);
         }
@@ -194,9 +194,9 @@ float layout_table(FontLibrary& fonts, const MarkdownTable& table, const Markdow
         for (std::size_t c = 0; c < table.rows[r].size(); ++c) {
             const std::size_t first = out.size();
             RunLayout cell{fonts, out, points, line_height, std::max(1.0f, widths[c] - 2.0f * pad),
-                           static_cast<std::uint8_t>(r == 0 ? MD_STYLE_BOLD : 0), static_cast<std::int32_t>(r) * columns_i + static_cast<std::int32_t>(c)};
+                           static_cast<std::uint8_t>(r == 0 ? MARKDOWN_BOLD : 0), static_cast<std::int32_t>(r) * columns_i + static_cast<std::int32_t>(c)};
             row_height = std::max(row_height, cell.lay_out(table.rows[r][c]));
-            align_lines(out, first, widths[c] - 2.0f * pad, c < table.align.size() ? table.align[c] : 0);
+            align_lines(out, first, widths[c] - 2.0f * pad, c < table.align.size() ? table.align[c] : MarkdownAlign::Default);
             for (std::size_t i = first; i < out.size(); ++i) {
                 out[i].x += block.column_x[c] + pad;
                 out[i].y += block.row_y.back() + pad;
@@ -229,8 +229,8 @@ float markdown_block_points(const MarkdownBlock& block, float scale) {
 }
 
 FontFace markdown_face(std::uint8_t style) {
-    if (style & MD_STYLE_CODE) return FontFace::Monospace;
-    if (style & MD_STYLE_BOLD) return FontFace::ProportionalBold;
+    if (style & MARKDOWN_CODE) return FontFace::Monospace;
+    if (style & MARKDOWN_BOLD) return FontFace::ProportionalBold;
     return FontFace::Proportional;
 }
 
@@ -283,7 +283,7 @@ void layout_markdown(FontLibrary& fonts, const MarkdownModel& model, float width
             case MarkdownBlockKind::Html: {
                 const float pad = spacing.code_padding;
                 const std::size_t first = layout.fragments.size();
-                RunLayout lines{fonts, layout.fragments, placed.font_points, line_height, std::max(em, available - 2.0f * pad), MD_STYLE_CODE};
+                RunLayout lines{fonts, layout.fragments, placed.font_points, line_height, std::max(em, available - 2.0f * pad), MARKDOWN_CODE};
                 height = lines.lay_out(block.runs) + 2.0f * pad;
                 for (std::size_t f = first; f < layout.fragments.size(); ++f) {
                     layout.fragments[f].x += pad;

@@ -10,6 +10,16 @@
 
 namespace {
 
+MarkdownAlign column_align(MD_ALIGN align) {
+    switch (align) {
+        case MD_ALIGN_LEFT: return MarkdownAlign::Left;
+        case MD_ALIGN_CENTER: return MarkdownAlign::Centre;
+        case MD_ALIGN_RIGHT: return MarkdownAlign::Right;
+        case MD_ALIGN_DEFAULT: break;
+    }
+    return MarkdownAlign::Default;
+}
+
 enum class ContainerKind { Quote, List, Item };
 
 struct Container {
@@ -65,7 +75,7 @@ struct Parser {
             // Laid out and drawn as one monospace run; the final line break is no line of its own.
             std::string_view code = block.code;
             while (!code.empty() && code.back() == '\n') code.remove_suffix(1);
-            block.runs.assign(1, MarkdownRun{std::string(code), MD_STYLE_CODE, -1});
+            block.runs.assign(1, MarkdownRun{std::string(code), MARKDOWN_CODE, -1});
         }
         detect_alert();
         if (Container* quote = innermost(ContainerKind::Quote)) quote->first_block = false;
@@ -143,7 +153,7 @@ struct Parser {
             title.list_depth = block.list_depth;
             title.marker = std::move(block.marker);
             block.marker.clear();
-            title.runs.push_back(MarkdownRun{alert_title(alert), MD_STYLE_BOLD, -1});
+            title.runs.push_back(MarkdownRun{alert_title(alert), MARKDOWN_BOLD, -1});
             const auto at = model.blocks.begin() + leaf;
             if (block.runs.empty()) {
                 *at = std::move(title);
@@ -268,7 +278,7 @@ int enter_block(MD_BLOCKTYPE type, void* detail, void* user) {
                 auto& cells = table.rows[static_cast<std::size_t>(parser.row)];
                 cells.emplace_back();
                 parser.cell = static_cast<int>(cells.size()) - 1;
-                if (parser.row == 0) table.align.push_back(static_cast<std::uint8_t>(static_cast<MD_BLOCK_TD_DETAIL*>(detail)->align));
+                if (parser.row == 0) table.align.push_back(column_align(static_cast<MD_BLOCK_TD_DETAIL*>(detail)->align));
             }
             break;
     }
@@ -316,11 +326,11 @@ int enter_span(MD_SPANTYPE type, void* detail, void* user) {
     std::uint8_t style = parser.styles.back();
     int link = parser.links.back();
     switch (type) {
-        case MD_SPAN_EM: style |= MD_STYLE_ITALIC; break;
-        case MD_SPAN_STRONG: style |= MD_STYLE_BOLD; break;
-        case MD_SPAN_DEL: style |= MD_STYLE_STRIKE; break;
-        case MD_SPAN_CODE: style |= MD_STYLE_CODE; break;
-        case MD_SPAN_IMG: style |= MD_STYLE_IMAGE; break;
+        case MD_SPAN_EM: style |= MARKDOWN_ITALIC; break;
+        case MD_SPAN_STRONG: style |= MARKDOWN_BOLD; break;
+        case MD_SPAN_DEL: style |= MARKDOWN_STRIKE; break;
+        case MD_SPAN_CODE: style |= MARKDOWN_CODE; break;
+        case MD_SPAN_IMG: style |= MARKDOWN_IMAGE; break;
         case MD_SPAN_A:
             parser.model.links.push_back(attribute_text(static_cast<MD_SPAN_A_DETAIL*>(detail)->href));
             link = static_cast<int>(parser.model.links.size()) - 1;
@@ -372,7 +382,7 @@ MarkdownModel parse_markdown(std::string_view source) {
         MarkdownBlock block;
         block.kind = MarkdownBlockKind::Code;
         block.code = std::string(source);
-        block.runs.assign(1, MarkdownRun{block.code, MD_STYLE_CODE, -1});
+        block.runs.assign(1, MarkdownRun{block.code, MARKDOWN_CODE, -1});
         parser.model.blocks.push_back(std::move(block));
         return std::move(parser.model);
     }
@@ -390,7 +400,7 @@ MarkdownModel parse_markdown(std::string_view source) {
         MarkdownBlock block;
         block.kind = MarkdownBlockKind::Code;
         block.code = std::string(source);
-        block.runs.assign(1, MarkdownRun{block.code, MD_STYLE_CODE, -1});
+        block.runs.assign(1, MarkdownRun{block.code, MARKDOWN_CODE, -1});
         fallback.blocks.push_back(std::move(block));
         return fallback;
     }

@@ -58,7 +58,7 @@ struct DrawContext {
 void draw_fragment(DrawContext& context, const MarkdownBlock& block, const MarkdownBlockLayout& placed,
                    const MarkdownFragment& fragment) {
     const MarkdownRun& run = markdown_fragment_runs(context.model, block, fragment)[fragment.run];
-    const std::uint8_t style = run.style | (fragment.cell >= 0 && fragment.cell < static_cast<std::int32_t>(placed.column_x.size() - 1) ? MD_STYLE_BOLD : 0);
+    const std::uint8_t style = run.style | (fragment.cell >= 0 && fragment.cell < static_cast<std::int32_t>(placed.column_x.size() - 1) ? MARKDOWN_BOLD : 0);
     const ImVec2 min(context.origin.x + fragment.x, context.origin.y + placed.y + fragment.y);
     const ImVec2 max(min.x + fragment.width, min.y + fragment.height);
     const ImVec2 mouse = ImGui::GetIO().MousePos;
@@ -69,7 +69,7 @@ void draw_fragment(DrawContext& context, const MarkdownBlock& block, const Markd
     if (block.kind == MarkdownBlockKind::AlertTitle) colour = alert_colour(block.alert);
     if (target != nullptr) colour = LINK_COLOUR;
 
-    if (style & MD_STYLE_IMAGE) {
+    if (style & MARKDOWN_IMAGE) {
         // Images are never fetched: a placeholder box; the alternative text shows on hover.
         const float inset = std::round(fragment.height * 0.12f);
         const ImVec2 box_min(min.x + inset, min.y + inset), box_max(max.x - inset, max.y - inset);
@@ -87,17 +87,17 @@ void draw_fragment(DrawContext& context, const MarkdownBlock& block, const Markd
         const char* end = begin + fragment.length;
         context.frame.fonts.note_drawn_text(std::string_view(begin, fragment.length));
         const float text_y = min.y + std::round((fragment.height - size) * 0.5f);
-        if ((style & MD_STYLE_CODE) && block.kind != MarkdownBlockKind::Code && block.kind != MarkdownBlockKind::Html)
+        if ((style & MARKDOWN_CODE) && block.kind != MarkdownBlockKind::Code && block.kind != MarkdownBlockKind::Html)
             context.painter.AddRectFilled(ImVec2(min.x - 2.0f, text_y - 1.0f), ImVec2(max.x + 2.0f, text_y + size + 1.0f),
                                           ImGui::GetColorU32(ImGuiCol_FrameBg), 3.0f);
         const int first_vertex = context.painter.VtxBuffer.Size;
         context.painter.AddText(font, size, ImVec2(min.x, text_y), colour, begin, end);
-        if (style & MD_STYLE_ITALIC) {
+        if (style & MARKDOWN_ITALIC) {
             const float baseline = text_y + size * 0.8f;
             for (int i = first_vertex; i < context.painter.VtxBuffer.Size; ++i)
                 context.painter.VtxBuffer[i].pos.x += (baseline - context.painter.VtxBuffer[i].pos.y) * ITALIC_SLANT;
         }
-        if (style & MD_STYLE_STRIKE) {
+        if (style & MARKDOWN_STRIKE) {
             const float y = std::round(text_y + size * 0.55f);
             context.painter.AddLine(ImVec2(min.x, y), ImVec2(max.x, y), colour, std::max(1.0f, size / 14.0f));
         }
@@ -111,7 +111,8 @@ void draw_fragment(DrawContext& context, const MarkdownBlock& block, const Markd
         const bool openable = platform::is_openable_url(url);
         if (openable) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
         ImGui::SetTooltip(openable ? "%s" : "%s\n(このリンクは開けません)", target->c_str());
-        if (openable && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) platform::open_url(url);
+        // A browser that fails to start is not reported to the user yet.
+        if (openable && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) (void)platform::open_url(url);
     }
 }
 

@@ -31,7 +31,7 @@ using text_layout_detail::next_code_point;
 
 constexpr std::size_t MAX_CACHED_WRAPS = 3;
 
-int classify(char32_t c) {
+int cell_width_from_unicode(char32_t c) {
     const auto type = u_charType(static_cast<UChar32>(c));
     if (type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_FORMAT_CHAR) return 0;
     const auto width = u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_EAST_ASIAN_WIDTH);
@@ -42,7 +42,7 @@ int classify(char32_t c) {
 const std::array<std::uint8_t, 0x10000>& bmp_widths() {
     static const auto table = [] {
         std::array<std::uint8_t, 0x10000> widths{};
-        for (char32_t c = 0; c < 0x10000; ++c) widths[c] = static_cast<std::uint8_t>(classify(c));
+        for (char32_t c = 0; c < 0x10000; ++c) widths[c] = static_cast<std::uint8_t>(cell_width_from_unicode(c));
         for (char32_t c = 0; c < 0x20; ++c) widths[c] = 2;  // caret notation: ^@, ^A, ...
         widths[0x7F] = 2;                                   // ^?
         for (char32_t c = 0x80; c < 0xA0; ++c) widths[c] = 1;  // U+FFFD
@@ -60,7 +60,7 @@ bool all_printable(std::uint64_t x) {
     return ((x | below_space | at_or_above_del) & HIGH) == 0;
 }
 
-bool is_simple_line(const char* data, std::size_t size) {
+bool is_printable_ascii_line(const char* data, std::size_t size) {
     std::size_t i = 0;
     for (; i + 8 <= size; i += 8) {
         std::uint64_t word;
@@ -82,7 +82,7 @@ void collect_characters(std::string_view text, std::bitset<0x10000>& characters)
     }
 }
 
-std::uint64_t rows_of_simple(std::uint64_t bytes, int columns) {
+std::uint64_t rows_of_printable_ascii(std::uint64_t bytes, int columns) {
     const auto cols = static_cast<std::uint64_t>(columns);
     return bytes == 0 ? 1 : (bytes + cols - 1) / cols;
 }
@@ -95,8 +95,8 @@ void compute_wrap(std::string_view text, const TextLineIndex& index, TextWrap& w
     for (std::uint64_t line = 0; line < lines; ++line) {
         wrap.row_starts[line] = rows;
         const ByteRange bytes = line_bytes(text, index, line);
-        if (index.simple[line]) {
-            rows += rows_of_simple(bytes.end - bytes.begin, wrap.columns);
+        if (index.printable_ascii[line]) {
+            rows += rows_of_printable_ascii(bytes.end - bytes.begin, wrap.columns);
             continue;
         }
         std::uint64_t line_rows = 0;
@@ -119,7 +119,7 @@ bool is_caret_control(char32_t c) { return (c < 0x20 && c != U'\t') || c == 0x7F
 
 int cell_width(char32_t c) {
     if (c < 0x10000) return bmp_widths()[c];
-    return c <= 0x10FFFF ? classify(c) : 1;
+    return c <= 0x10FFFF ? cell_width_from_unicode(c) : 1;
 }
 
 char32_t display_character(char32_t c) {
@@ -130,7 +130,7 @@ char32_t display_character(char32_t c) {
 
 void build_line_index(std::string_view text, TextLineIndex& index) {
     index.line_starts.clear();
-    index.simple.clear();
+    index.printable_ascii.clear();
     std::size_t pos = 0;
     while (pos < text.size()) {
         index.line_starts.push_back(pos);
@@ -139,7 +139,7 @@ void build_line_index(std::string_view text, TextLineIndex& index) {
         std::size_t end = next;
         if (end > pos && text[end - 1] == '\n') --end;
         if (end > pos && text[end - 1] == '\r' && next > end) --end;
-        index.simple.push_back(is_simple_line(text.data() + pos, end - pos));
+        index.printable_ascii.push_back(is_printable_ascii_line(text.data() + pos, end - pos));
         pos = next;
     }
     index.line_starts.push_back(text.size());
@@ -198,7 +198,7 @@ RowCursor locate_row(std::string_view text, const TextLineIndex& index, const Te
     const auto line = static_cast<std::uint64_t>(it - wrap.row_starts.begin()) - 1;
     RowCursor cursor{line, row - wrap.row_starts[line], 0, 0};
     const ByteRange bytes = line_bytes(text, index, line);
-    if (index.simple[line]) {
+    if (index.printable_ascii[line]) {
         cursor.begin = std::min(bytes.end, bytes.begin + cursor.row_in_line * static_cast<std::uint64_t>(wrap.columns));
         cursor.end = std::min(bytes.end, cursor.begin + static_cast<std::uint64_t>(wrap.columns));
         return cursor;
@@ -225,13 +225,13 @@ RowCursor next_row(std::string_view text, const TextLineIndex& index, const Text
     if (row.row_in_line + 1 < rows_in_line) {
         const ByteRange bytes = line_bytes(text, index, row.line);
         RowCursor next{row.line, row.row_in_line + 1, row.end, 0};
-        next.end = index.simple[row.line] ? std::min(bytes.end, next.begin + static_cast<std::uint64_t>(wrap.columns))
+        next.end = index.printable_ascii[row.line] ? std::min(bytes.end, next.begin + static_cast<std::uint64_t>(wrap.columns))
                                           : row_end(text, next.begin, bytes.end, wrap.columns);
         return next;
     }
     const ByteRange bytes = line_bytes(text, index, row.line + 1);
     RowCursor next{row.line + 1, 0, bytes.begin, 0};
-    next.end = index.simple[next.line] ? std::min(bytes.end, bytes.begin + static_cast<std::uint64_t>(wrap.columns))
+    next.end = index.printable_ascii[next.line] ? std::min(bytes.end, bytes.begin + static_cast<std::uint64_t>(wrap.columns))
                                        : row_end(text, bytes.begin, bytes.end, wrap.columns);
     return next;
 }

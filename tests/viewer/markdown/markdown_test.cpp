@@ -75,12 +75,12 @@ TEST(MarkdownParse, InlineStylesLinksAndImages) {
         const char* link;  // nullptr: no link
     };
     const Case CASES[] = {
-        {"bold", MD_STYLE_BOLD, nullptr},
-        {"it", MD_STYLE_ITALIC, nullptr},
-        {"code", MD_STYLE_CODE, nullptr},
-        {"gone", MD_STYLE_STRIKE, nullptr},
+        {"bold", MARKDOWN_BOLD, nullptr},
+        {"it", MARKDOWN_ITALIC, nullptr},
+        {"code", MARKDOWN_CODE, nullptr},
+        {"gone", MARKDOWN_STRIKE, nullptr},
         {"site", 0, "https://example.com"},
-        {"a cat", MD_STYLE_IMAGE, nullptr},
+        {"a cat", MARKDOWN_IMAGE, nullptr},
         {"www.example.org", 0, "http://www.example.org"},
         {"x@y.org", 0, "mailto:x@y.org"},
         {"file:///etc", 0, "file:///etc"},
@@ -106,10 +106,10 @@ TEST(MarkdownParse, TablesKeepCellsAndAlignment) {
     ASSERT_EQ(model.blocks.size(), 1u);
     ASSERT_EQ(model.blocks[0].kind, MarkdownBlockKind::Table);
     const MarkdownTable& table = model.tables.at(static_cast<std::size_t>(model.blocks[0].table));
-    EXPECT_EQ(table.align, (std::vector<std::uint8_t>{1, 3, 2}));
+    EXPECT_EQ(table.align, (std::vector<MarkdownAlign>{MarkdownAlign::Left, MarkdownAlign::Right, MarkdownAlign::Centre}));
     ASSERT_EQ(table.rows.size(), 3u);
     EXPECT_EQ(joined(table.rows[0][2]), "c");
-    EXPECT_EQ(table.rows[1][1].at(0).style, MD_STYLE_BOLD);
+    EXPECT_EQ(table.rows[1][1].at(0).style, MARKDOWN_BOLD);
     EXPECT_EQ(joined(table.rows[2][0]), "only");
 }
 
