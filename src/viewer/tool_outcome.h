@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/result.h"
+
 // What a file tool reports: the success text, or the failure text without its prefix (the
 // frame update adds "圧縮失敗: " or "分割保存失敗: ").
 struct ToolOutcome {
@@ -19,10 +21,11 @@ inline ToolOutcome tool_failure(std::string message) { return ToolOutcome{false,
 // source has no file name or its stem is not valid Unicode, the folder "." when it has none.
 std::filesystem::path compressed_output_path(const std::filesystem::path& source, std::string_view extension);
 
-// A compressed copy being written. Tools write to temporary_path(), a fresh name in the
-// output's own folder; finish_compression moves it over the output name only when it is
-// smaller than the source, so an existing file of that name is never lost to a run that
-// keeps nothing. Whatever is still at the temporary path is removed with this object.
+// A file being written. Tools write to temporary_path(), a fresh name in the output's own
+// folder, and commit() moves it over the output name only once it is complete (compression:
+// only when it is smaller than the source), so an existing file of that name is never lost
+// to a failed run or one that keeps nothing. Whatever is still at the temporary path is
+// removed with this object.
 class PendingOutput {
 public:
     explicit PendingOutput(std::filesystem::path output_path);
@@ -32,6 +35,10 @@ public:
 
     const std::filesystem::path& output_path() const { return output_path_; }
     const std::filesystem::path& temporary_path() const { return temporary_path_; }
+
+    // Moves the written temporary over the output name (replacing a file there); the error is
+    // the OS error text.
+    Status commit();
 
 private:
     std::filesystem::path output_path_;

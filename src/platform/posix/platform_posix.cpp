@@ -205,4 +205,6 @@ void advise_huge_pages(void* data, std::size_t bytes) {
 const char* pdf_engine_file_name() { return "libpdfium.so"; }
 const char* executable_file_name() { return "brisklet"; }
 
+std::string last_io_error_text() { return os_error_text(errno != 0 ? errno : EIO); }
+
 }  // namespace platform

@@ -8,6 +8,8 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 
@@ -213,5 +215,12 @@ void advise_huge_pages(void* data, std::size_t bytes) {
 
 const char* pdf_engine_file_name() { return "pdfium.dll"; }
 const char* executable_file_name() { return "brisklet.exe"; }
+
+// The C runtime keeps the Windows error behind its errno in _doserrno. An errno of its own
+// (no system call failed) has no Windows text, so it reads as a device I/O error, as does none.
+std::string last_io_error_text() {
+    const unsigned long code = errno != 0 ? _doserrno : 0;
+    return os_error_text(static_cast<int>(code != 0 ? code : ERROR_IO_DEVICE));
+}
 
 }  // namespace platform
