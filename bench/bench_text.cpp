@@ -21,7 +21,7 @@
 #include "headless/headless.h"
 #include "viewer/text/text_decoding.h"
 #include "viewer/text/text_view.h"
-#include "core/utf8_validation.h"
+#include "core/utf8.h"
 
 namespace bench {
 
@@ -67,7 +67,7 @@ int run_validate(const char* path, int repeat) {
     const std::string& data = bytes.value();
     bool valid = true;
     const double started = now_seconds();
-    for (int i = 0; i < repeat; ++i) valid = is_valid_utf8(data) && valid;
+    for (int i = 0; i < repeat; ++i) valid = utf8::is_valid(data) && valid;
     const double seconds = (now_seconds() - started) / repeat;
     std::printf("{\"bytes\":%zu,\"valid\":%s,\"validate_ms\":%.3f,\"gb_per_s\":%.2f}\n", data.size(), valid ? "true" : "false",
                 seconds * 1e3, static_cast<double>(data.size()) / seconds / 1e9);

@@ -6,6 +6,7 @@
 #include "app/fonts.h"
 #include "app/notice.h"
 #include "detect/load_document.h"
+#include "platform/file_name.h"
 #include "platform/platform.h"
 #include "viewer/img/image_compression.h"
 #include "viewer/input.h"
@@ -100,9 +101,8 @@ void update(App& app, Frame& frame) {
 }
 
 void set_title_from_path(Frame& frame, const std::filesystem::path& path) {
-    const std::filesystem::path name = path.filename();
-    const bool has_name = !name.empty() && name != "." && name != "..";
-    frame.commands.title = has_name ? platform::path_display_text(name) : std::string("Brisklet");
+    frame.commands.title =
+        platform::has_file_name(path) ? platform::path_display_text(path.filename()) : std::string("Brisklet");
 }
 
 App create_app(Frame& frame, std::optional<std::filesystem::path> initial_path) {

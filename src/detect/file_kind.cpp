@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/file_extension.h"
 #include "platform/platform.h"
 
 namespace {
@@ -68,13 +69,8 @@ std::optional<FileKind> sniff(const std::filesystem::path& path) {
 }  // namespace
 
 std::optional<std::string> lowercase_extension(const std::filesystem::path& path) {
-    const std::filesystem::path name = path.filename();
-    const auto& native = name.native();
-    if (native.empty() || name == "." || name == "..") return std::nullopt;
-
-    const std::size_t dot = native.rfind(static_cast<std::filesystem::path::value_type>('.'));
-    if (dot == std::filesystem::path::string_type::npos || dot == 0) return std::nullopt;
-    const auto extension = platform::native_to_utf8(native.substr(dot + 1));
+    // ASCII letters come lower-cased already; the root locale's full lower-casing does the rest.
+    const std::optional<std::string> extension = file_extension(path);
     if (!extension) return std::nullopt;
     return full_lowercase(*extension);
 }

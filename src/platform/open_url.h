@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/ascii.h"
 #include "core/result.h"
 
 namespace platform {
@@ -12,14 +13,9 @@ namespace platform {
 // open a local program or file (file:, javascript:, a bare path, a custom scheme handler).
 // Control characters are refused too, so the URL reaches the browser as written.
 inline bool is_openable_url(std::string_view url) {
+    // Something must follow the scheme: a bare "https://" opens nothing.
     const auto starts_with_nocase = [&](std::string_view prefix) {
-        if (url.size() <= prefix.size()) return false;
-        for (std::size_t i = 0; i < prefix.size(); ++i) {
-            char c = url[i];
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-            if (c != prefix[i]) return false;
-        }
-        return true;
+        return url.size() > prefix.size() && ascii_starts_with_ignoring_case(url, prefix);
     };
     if (!starts_with_nocase("http://") && !starts_with_nocase("https://") && !starts_with_nocase("mailto:")) return false;
     for (const char c : url)

@@ -19,6 +19,11 @@ std::string os_error_text(int code);
 // The operating system's own out-of-memory text, in the same form.
 std::string out_of_memory_text();
 
+// os_error_text of what the last failed C library or file stream call left in errno (clear it
+// before the call), or of a generic I/O error when it left nothing: streams do not always set
+// it. On Windows the system error behind errno.
+std::string last_io_error_text();
+
 // A path as text for display: the file-system bytes (POSIX) or UTF-16 (Windows) turned into
 // UTF-8, with U+FFFD for what cannot be represented.
 std::string path_display_text(const std::filesystem::path& path);

@@ -3,21 +3,15 @@
 #include <atomic>
 #include <system_error>
 
+#include "platform/file_name.h"
 #include "platform/platform.h"
 #include "viewer/status_line.h"
 
 namespace fs = std::filesystem;
 
 fs::path compressed_output_path(const fs::path& source, std::string_view extension) {
-    std::string stem = "output";
-    const fs::path name = source.filename();
-    if (!name.empty() && name != "." && name != "..") {
-        // The stem of ".png" is ".png" itself: a leading dot does not start an extension.
-        if (auto text = platform::native_to_utf8(name.stem().native())) stem = std::move(*text);
-    }
-    fs::path folder = source.parent_path();
-    if (folder.empty()) folder = ".";
-    return folder / platform::path_from_utf8(stem + "_compressed." + std::string(extension));
+    const std::string name = platform::file_stem_or(source, "output") + "_compressed." + std::string(extension);
+    return platform::folder_of(source) / platform::path_from_utf8(name);
 }
 
 PendingOutput::PendingOutput(fs::path output_path) : output_path_(std::move(output_path)) {
@@ -34,6 +28,13 @@ PendingOutput::~PendingOutput() {
     fs::remove(temporary_path_, ignored);
 }
 
+Status PendingOutput::commit() {
+    std::error_code error;
+    fs::rename(temporary_path_, output_path_, error);
+    if (error) return Status::failure(platform::os_error_text(error.value()));
+    return success();
+}
+
 ToolOutcome finish_compression(PendingOutput& written, std::uint64_t source_size) {
     const auto new_size = platform::file_size(written.temporary_path());
     if (!new_size) {
@@ -44,9 +45,7 @@ ToolOutcome finish_compression(PendingOutput& written, std::uint64_t source_size
         return tool_failure("既に十分小さいため圧縮できませんでした（" + format_file_size(source_size) + " → " +
                             format_file_size(*new_size) + "）");
     }
-    std::error_code error;
-    fs::rename(written.temporary_path(), written.output_path(), error);
-    if (error) return tool_failure(platform::os_error_text(error.value()));
+    if (Status kept = written.commit(); !kept) return tool_failure(kept.error());
     return tool_success("圧縮完了: " + platform::path_display_text(written.output_path().filename()) + "  " +
                         format_file_size(source_size) + " → " + format_file_size(*new_size));
 }

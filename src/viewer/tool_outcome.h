@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/result.h"
 #include "platform/platform.h"
 
 // What a file tool reports: the success text, or the failure text without its prefix (the
@@ -34,10 +35,11 @@ ToolOutcome run_tool(Tool&& tool) {
 // source has no file name or its stem is not valid Unicode, the folder "." when it has none.
 std::filesystem::path compressed_output_path(const std::filesystem::path& source, std::string_view extension);
 
-// A compressed copy being written. Tools write to temporary_path(), a fresh name in the
-// output's own folder; finish_compression moves it over the output name only when it is
-// smaller than the source, so an existing file of that name is never lost to a run that
-// keeps nothing. Whatever is still at the temporary path is removed with this object.
+// A file being written. Tools write to temporary_path(), a fresh name in the output's own
+// folder, and commit() moves it over the output name only once it is complete (compression:
+// only when it is smaller than the source), so an existing file of that name is never lost
+// to a failed run or one that keeps nothing. Whatever is still at the temporary path is
+// removed with this object.
 class PendingOutput {
 public:
     explicit PendingOutput(std::filesystem::path output_path);
@@ -47,6 +49,10 @@ public:
 
     const std::filesystem::path& output_path() const { return output_path_; }
     const std::filesystem::path& temporary_path() const { return temporary_path_; }
+
+    // Moves the written temporary over the output name (replacing a file there); the error is
+    // the OS error text.
+    Status commit();
 
 private:
     std::filesystem::path output_path_;

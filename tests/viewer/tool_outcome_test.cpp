@@ -128,3 +128,21 @@ TEST_F(CompressionOutputTest, AbandonedOutputRemovesItsTemporaryFile) {
     EXPECT_FALSE(fs::exists(temporary));
     EXPECT_EQ(files_in_dir(), 0u);
 }
+
+TEST_F(CompressionOutputTest, CommitMovesTheTemporaryOverTheOutputOrSaysWhyNot) {
+    write_file(dir_ / "e.pdf", "old page");
+    {
+        PendingOutput output(dir_ / "e.pdf");
+        write_file(output.temporary_path(), "new page");
+        EXPECT_TRUE(output.commit());
+        EXPECT_FALSE(fs::exists(output.temporary_path()));
+    }
+    EXPECT_EQ(read_file(dir_ / "e.pdf"), "new page");
+    EXPECT_EQ(files_in_dir(), 1u);
+
+    PendingOutput unwritten(dir_ / "f.pdf");  // nothing at the temporary path
+    const Status kept = unwritten.commit();
+    ASSERT_FALSE(kept);
+    EXPECT_NE(kept.error().find("(os error "), std::string::npos) << kept.error();
+    EXPECT_FALSE(fs::exists(dir_ / "f.pdf"));
+}

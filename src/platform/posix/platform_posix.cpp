@@ -193,4 +193,6 @@ const char* executable_file_name() { return "brisklet"; }
 
 std::string out_of_memory_text() { return os_error_text(ENOMEM); }
 
+std::string last_io_error_text() { return os_error_text(errno != 0 ? errno : EIO); }
+
 }  // namespace platform

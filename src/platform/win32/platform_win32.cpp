@@ -8,6 +8,8 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 
@@ -215,5 +217,12 @@ const char* pdf_engine_file_name() { return "pdfium.dll"; }
 const char* executable_file_name() { return "brisklet.exe"; }
 
 std::string out_of_memory_text() { return os_error_text(ERROR_NOT_ENOUGH_MEMORY); }
+
+// The C runtime keeps the Windows error behind its errno in _doserrno. An errno of its own
+// (no system call failed) has no Windows text, so it reads as a device I/O error, as does none.
+std::string last_io_error_text() {
+    const unsigned long code = errno != 0 ? _doserrno : 0;
+    return os_error_text(static_cast<int>(code != 0 ? code : ERROR_IO_DEVICE));
+}
 
 }  // namespace platform

@@ -1,61 +1,62 @@
 #include "viewer/csv/cell_painter.h"
 
-#include <imgui_internal.h>
-
 #include <algorithm>
+#include <limits>
+
+#include "core/utf8.h"
 
 namespace {
 
-bool is_control(unsigned int c) { return c < 0x20 || c == 0x7F; }
+bool is_control(char32_t c) { return c < 0x20 || c == 0x7F; }
 
-float advance_of(const CellFont& font, unsigned int c) {
+float advance_of(const CellFont& font, char32_t c) {
     const float scale = font.size / font.font->FontSize;
-    return font.font->GetCharAdvance(static_cast<ImWchar>(is_control(c) ? ' ' : c)) * scale;
+    // ImGui draws what its character type cannot hold as U+FFFD (16-bit builds: above the BMP).
+    const char32_t drawn = is_control(c) ? U' ' : c > IM_UNICODE_CODEPOINT_MAX ? utf8::REPLACEMENT_CHARACTER : c;
+    return font.font->GetCharAdvance(static_cast<ImWchar>(drawn)) * scale;
+}
+
+// Appends the characters of `text` to `shown` as a cell shows them while `width` (pixels,
+// counted on from the value passed in) stays within `limit`; returns the width reached.
+// Controls become spaces and each ill-formed sequence one U+FFFD, written out, so ImGui draws
+// exactly the characters measured here.
+float show_head(std::string& shown, const CellFont& font, std::string_view text, float width, float limit) {
+    std::size_t pos = 0;
+    while (pos < text.size() && width <= limit) {
+        const std::size_t start = pos;
+        const char32_t c = utf8::decode_next(text, pos);
+        if (is_control(c)) {
+            shown += ' ';
+        } else if (c == utf8::REPLACEMENT_CHARACTER) {
+            utf8::append(shown, c);
+        } else {
+            shown.append(text.substr(start, pos - start));
+        }
+        width += advance_of(font, c);
+    }
+    return width;
 }
 
 }  // namespace
 
 float CellPainter::take_visible(const CellFont& font, std::string_view text, float limit, bool from_end) {
     shown_.clear();
+    if (!from_end) return show_head(shown_, font, text, 0.0f, limit);
+    // From the end: step back to each character's first byte and decode it forwards.
     float width = 0.0f;
-    const char* const begin = text.data();
-    const char* const end = text.data() + text.size();
-    if (!from_end) {
-        const char* at = begin;
-        while (at < end && width <= limit) {
-            unsigned int c = 0;
-            const int length = ImTextCharFromUtf8(&c, at, end);
-            if (is_control(c)) {
-                shown_ += ' ';
-            } else {
-                shown_.append(at, static_cast<std::size_t>(length));
-            }
-            width += advance_of(font, c);
-            at += length;
+    std::size_t stop = text.size();
+    while (stop > 0 && width <= limit) {
+        std::size_t start = utf8::character_start(text, stop);
+        std::size_t next = start;
+        char32_t c = utf8::decode_next(text.substr(0, stop), next);
+        if (next != stop) {  // a stray continuation byte stands alone
+            start = stop - 1;
+            c = utf8::REPLACEMENT_CHARACTER;
         }
-        return width;
-    }
-    // From the end: step back to each character's first byte, then decode it forwards.
-    const char* stop = end;
-    while (stop > begin && width <= limit) {
-        const char* start = stop - 1;
-        while (start > begin && stop - start < 4 && (static_cast<unsigned char>(*start) & 0xC0) == 0x80) --start;
-        unsigned int c = 0;
-        const int length = ImTextCharFromUtf8(&c, start, stop);
-        if (start + length != stop) start = stop - 1;  // a stray continuation byte stands alone
-        width += advance_of(font, is_control(c) || start + length != stop ? ' ' : c);
+        width += advance_of(font, c);
         stop = start;
     }
-    for (const char* at = stop; at < end;) {
-        unsigned int c = 0;
-        const int length = ImTextCharFromUtf8(&c, at, end);
-        if (is_control(c)) {
-            shown_ += ' ';
-        } else {
-            shown_.append(at, static_cast<std::size_t>(length));
-        }
-        at += length;
-    }
+    show_head(shown_, font, text.substr(stop), 0.0f, std::numeric_limits<float>::max());
     return width;
 }
 

@@ -6,32 +6,6 @@
 
 namespace {
 
-bool is_white_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-           c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// The code point of the well-formed UTF-8 sequence text[begin, end); U+FFFD otherwise. The
-// white space set is all in the first three planes of length, so this is all trimming needs.
-char32_t code_point_of(std::string_view text, std::size_t begin, std::size_t end) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const std::size_t length = end - begin;
-    if (length == 1 && byte(begin) < 0x80) return byte(begin);
-    if (length == 2 && (byte(begin) & 0xE0) == 0xC0) return ((byte(begin) & 0x1Fu) << 6) | (byte(begin + 1) & 0x3Fu);
-    if (length == 3 && (byte(begin) & 0xF0) == 0xE0)
-        return ((byte(begin) & 0x0Fu) << 12) | ((byte(begin + 1) & 0x3Fu) << 6) | (byte(begin + 2) & 0x3Fu);
-    return 0xFFFD;
-}
-
-// Length of the UTF-8 sequence starting at `begin` (at least 1, never past the end).
-std::size_t sequence_length(std::string_view text, std::size_t begin) {
-    std::size_t end = begin + 1;
-    while (end < text.size() && end - begin < 4 && is_continuation(static_cast<unsigned char>(text[end]))) ++end;
-    return end - begin;
-}
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Decides an out-of-range reading: true when the value is too large (overflow), false when
@@ -58,23 +32,6 @@ bool is_overflow(std::string_view mantissa, std::string_view exponent) {
 }
 
 }  // namespace
-
-std::string_view trim_white_space(std::string_view text) {
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        const std::size_t length = sequence_length(text, begin);
-        if (!is_white_space(code_point_of(text, begin, begin + length))) break;
-        begin += length;
-    }
-    std::size_t end = text.size();
-    while (end > begin) {
-        std::size_t start = end - 1;
-        while (start > begin && end - start < 4 && is_continuation(static_cast<unsigned char>(text[start]))) --start;
-        if (!is_white_space(code_point_of(text, start, end))) break;
-        end = start;
-    }
-    return text.substr(begin, end - begin);
-}
 
 std::optional<double> read_finite_number(std::string_view text) {
     std::size_t pos = 0;

@@ -8,9 +8,10 @@
 #include <string>
 #include <string_view>
 
-// `text` without leading and trailing Unicode White_Space (U+0009..U+000D, U+0020, U+0085,
-// U+00A0, U+1680, U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000).
-std::string_view trim_white_space(std::string_view text);
+#include "core/utf8.h"
+
+// Cells are trimmed of Unicode White_Space before they are read as numbers or compared.
+using utf8::trim_white_space;
 
 // The value of `text` when all of it reads as a decimal floating-point number (optional
 // sign, digits with an optional decimal point, optional exponent) and that value is finite.

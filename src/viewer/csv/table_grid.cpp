@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/utf8.h"
 #include "toolkit/font_library.h"
 #include "viewer/csv/cell_painter.h"
 #include "viewer/csv/cell_text.h"
@@ -27,7 +28,7 @@ constexpr std::size_t MAX_SHOWN_BYTES = 16 * 1024;
 // character boundary.
 std::string_view bounded_text(std::string_view text, bool tail) {
     if (text.size() <= MAX_SHOWN_BYTES) return text;
-    const auto is_continuation = [&](std::size_t i) { return (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80; };
+    const auto is_continuation = [&](std::size_t i) { return utf8::is_continuation(text[i]); };
     if (tail) {
         std::size_t begin = text.size() - MAX_SHOWN_BYTES;
         while (begin < text.size() && is_continuation(begin)) ++begin;

@@ -68,10 +68,10 @@ std::vector<std::uint8_t> drop_alpha(const std::vector<std::uint8_t>& rgba) {
 Status write_bytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
     errno = 0;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return Status::failure(platform::os_error_text(errno != 0 ? errno : EIO));
+    if (!out) return Status::failure(platform::last_io_error_text());
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.close();
-    if (!out) return Status::failure(platform::os_error_text(errno != 0 ? errno : EIO));
+    if (!out) return Status::failure(platform::last_io_error_text());
     return success();
 }
 
@@ -81,7 +81,7 @@ Status write_png_file(const std::filesystem::path& path, const std::uint8_t* pix
                       std::uint32_t height, bool alpha) {
     errno = 0;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return Status::failure(platform::os_error_text(errno != 0 ? errno : EIO));
+    if (!out) return Status::failure(platform::last_io_error_text());
     PngWriter writer{&out, {}};
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &writer, on_png_error, on_png_warning);
     if (png == nullptr) return Status::failure("PNG encoding failed: libpng could not start");
@@ -96,7 +96,7 @@ Status write_png_file(const std::filesystem::path& path, const std::uint8_t* pix
     if (!encode_png(png, info, pixels, width, height, alpha))
         return Status::failure(std::string("PNG encoding failed: ") + writer.message);
     out.close();
-    if (!out) return Status::failure(platform::os_error_text(errno != 0 ? errno : EIO));
+    if (!out) return Status::failure(platform::last_io_error_text());
     return success();
 }
 

@@ -8,14 +8,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string system_error_text(int fallback_errno) {
-    return platform::os_error_text(errno != 0 ? errno : fallback_errno);
-}
-
-}  // namespace
-
 PdfPagePtr load_pdf_page(const PdfEngine& engine, FPDF_DOCUMENT document, int index) {
     return PdfPagePtr(engine.api().FPDF_LoadPage(document, index), PdfPageCloser{engine.api().FPDF_ClosePage});
 }
@@ -43,13 +35,13 @@ PdfOpenResult PdfDocument::open(const PdfEngine& engine, const fs::path& path) {
     errno = 0;
     document->file_.open(path, std::ios::binary);
     if (!document->file_) {
-        result.error = system_error_text(EIO);
+        result.error = platform::last_io_error_text();
         return result;
     }
     document->file_.seekg(0, std::ios::end);
     const std::streamoff length = document->file_.tellg();
     if (length < 0) {
-        result.error = system_error_text(EIO);
+        result.error = platform::last_io_error_text();
         return result;
     }
     // The engine takes the length as an unsigned long, 32 bits on Windows.
@@ -111,15 +103,15 @@ namespace {
 struct FileWriter {
     FPDF_FILEWRITE record;
     std::ofstream* file = nullptr;
-    int error = 0;  // errno of the first failed write
+    std::string error;  // what the first failed write left
 
     static int write_block(FPDF_FILEWRITE* self, const void* data, unsigned long size) {
         auto& writer = *reinterpret_cast<FileWriter*>(self);
-        if (writer.error != 0) return 0;
+        if (!writer.error.empty()) return 0;
         errno = 0;
         writer.file->write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
         if (!*writer.file) {
-            writer.error = errno != 0 ? errno : EIO;
+            writer.error = platform::last_io_error_text();
             return 0;
         }
         return 1;
@@ -131,13 +123,13 @@ struct FileWriter {
 Status save_pdf_copy(const PdfEngine& engine, FPDF_DOCUMENT document, const fs::path& path) {
     errno = 0;
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) return Status::failure(system_error_text(EIO));
-    FileWriter writer{FPDF_FILEWRITE{1, &FileWriter::write_block}, &file, 0};
+    if (!file) return Status::failure(platform::last_io_error_text());
+    FileWriter writer{FPDF_FILEWRITE{1, &FileWriter::write_block}, &file, {}};
     const bool saved = engine.api().FPDF_SaveAsCopy(document, &writer.record, 0) != 0;
-    if (writer.error != 0) return Status::failure(platform::os_error_text(writer.error));
+    if (!writer.error.empty()) return Status::failure(writer.error);
     if (!saved) return Status::failure(engine.last_error());
     errno = 0;
     file.close();  // flushes: a full disk may only show here
-    if (file.fail()) return Status::failure(system_error_text(EIO));
+    if (file.fail()) return Status::failure(platform::last_io_error_text());
     return success();
 }

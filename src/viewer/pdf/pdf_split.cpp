@@ -1,5 +1,6 @@
 #include <system_error>
 
+#include "platform/file_name.h"
 #include "platform/platform.h"
 #include "viewer/pdf/pdf_document.h"
 #include "viewer/pdf/pdf_engine.h"
@@ -8,12 +9,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string file_stem_or(const fs::path& path, const char* fallback) {
-    const fs::path name = path.filename();
-    if (name.empty() || name == "." || name == "..") return fallback;
-    return platform::native_to_utf8(name.stem().native()).value_or(fallback);
-}
 
 int quarter_turns(unsigned degrees) {
     switch (degrees) {
@@ -48,9 +43,8 @@ Status write_single_page(const PdfEngine& engine, const PdfDocument& source, int
     PendingOutput output(path);
     if (Status saved = save_pdf_copy(engine, single->handle(), output.temporary_path()); !saved)
         return Status::failure(number + "ページ目の保存失敗: " + saved.error());
-    std::error_code error;
-    fs::rename(output.temporary_path(), path, error);
-    if (error) return Status::failure(number + "ページ目の保存失敗: " + platform::os_error_text(error.value()));
+    if (Status kept = output.commit(); !kept)
+        return Status::failure(number + "ページ目の保存失敗: " + kept.error());
     return success();
 }
 
@@ -72,14 +66,13 @@ ToolOutcome split_pdf(const PdfDoc& document) {
     PdfOpenResult opened = PdfDocument::open(engine, document.path);
     if (!opened.document) return tool_failure("PDF 読み込み失敗: " + opened.error);
 
-    fs::path parent = document.path.parent_path();
-    if (parent.empty()) parent = ".";
-    const fs::path folder = parent / platform::path_from_utf8(file_stem_or(document.path, "output") + "_pages");
+    const std::string folder_name = platform::file_stem_or(document.path, "output") + "_pages";
+    const fs::path folder = platform::folder_of(document.path) / platform::path_from_utf8(folder_name);
     std::error_code error;
     fs::create_directories(folder, error);
     if (error) return tool_failure(platform::os_error_text(error.value()));
 
-    const std::string stem = file_stem_or(document.path, "page");
+    const std::string stem = platform::file_stem_or(document.path, "page");
     const std::size_t count = document.pages.size();
     for (std::size_t index = 0; index < count; ++index) {
         const fs::path path = folder / platform::path_from_utf8(split_page_file_name(stem, index + 1, count));

@@ -4,13 +4,11 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 
-#include <algorithm>
 #include <array>
-#include <cctype>
 #include <memory>
 
+#include "core/ascii.h"
 #include "core/utf8.h"
-#include "core/utf8_validation.h"
 
 namespace {
 
@@ -100,17 +98,15 @@ const EncodingEntry* entry_for_whatwg(std::string_view name) {
 }
 
 std::string whatwg_for_detector(std::string_view detector_name) {
-    std::string upper(detector_name);
-    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
     for (const EncodingEntry& entry : ENCODINGS)
-        if (upper == entry.detector_name) return entry.whatwg_name;
+        if (ascii_equal_ignoring_case(detector_name, entry.detector_name)) return entry.whatwg_name;
     return FALLBACK_WHATWG;
 }
 
 // ----- UTF-8 and UTF-16 -----------------------------------------------------------------
 
 std::string decode_utf8(std::string_view bytes) {
-    if (is_valid_utf8(bytes)) return std::string(bytes);
+    if (utf8::is_valid(bytes)) return std::string(bytes);
     return utf8::sanitize(bytes);  // one U+FFFD per maximal ill-formed subsequence
 }
 
@@ -194,23 +190,7 @@ void append_utf16_as_utf8(std::string& out, const UChar* units, std::size_t coun
     // 3 bytes per unit at most, plus a pair or a U+FFFD left over from the previous chunk.
     std::array<char, ICU_CHUNK_UNITS * 3 + 8> staging;
     char* p = staging.data();
-    const auto put = [&p](char32_t c) {
-        if (c < 0x80) {
-            *p++ = static_cast<char>(c);
-        } else if (c < 0x800) {
-            *p++ = static_cast<char>(0xC0 | (c >> 6));
-            *p++ = static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            *p++ = static_cast<char>(0xE0 | (c >> 12));
-            *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            *p++ = static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            *p++ = static_cast<char>(0xF0 | (c >> 18));
-            *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            *p++ = static_cast<char>(0x80 | (c & 0x3F));
-        }
-    };
+    const auto put = [&p](char32_t c) { p = utf8::encode(c, p); };
     for (std::size_t i = 0; i < count; ++i) {
         const char16_t unit = units[i];
         if (pending_high != 0) {
@@ -305,7 +285,7 @@ constexpr std::size_t SHORT_TEXT_BYTES = 64 * 1024;
 
 bool is_japanese(std::string_view whatwg_name) { return whatwg_name == "Shift_JIS" || whatwg_name == "EUC-JP"; }
 
-bool has_non_ascii(std::string_view bytes) { return ascii_prefix_length(bytes) < bytes.size(); }
+bool has_non_ascii(std::string_view bytes) { return utf8::ascii_prefix_length(bytes) < bytes.size(); }
 
 }  // namespace
 
@@ -346,7 +326,7 @@ std::string decode_text(std::string_view bytes) {
         return decode_utf16(rest, utf16be);
     }
 
-    if (is_valid_utf8(bytes)) return std::string(bytes);
+    if (utf8::is_valid(bytes)) return std::string(bytes);
 
     // A mark at the start would override the guess in the decode algorithm; the checks above
     // have excluded every mark already, so the guess decodes the whole content.
@@ -357,7 +337,7 @@ std::string decode_text(std::string&& bytes) {
     const bool utf8_mark = bytes.size() >= 3 && std::string_view(bytes).starts_with("\xEF\xBB\xBF");
     const std::string_view rest = std::string_view(bytes).substr(utf8_mark ? 3 : 0);
     const bool other_mark = rest.size() == bytes.size() && (rest.starts_with("\xFF\xFE") || rest.starts_with("\xFE\xFF"));
-    if (other_mark || !is_valid_utf8(rest)) return decode_text(std::string_view(bytes));
+    if (other_mark || !utf8::is_valid(rest)) return decode_text(std::string_view(bytes));
     if (utf8_mark) bytes.erase(0, 3);
     return std::move(bytes);
 }

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "core/utf8.h"
-#include "core/utf8_validation.h"
 
 namespace text_layout_detail {
 
@@ -75,7 +74,7 @@ bool is_printable_ascii_line(const char* data, std::size_t size) {
 void collect_characters(std::string_view text, std::bitset<0x10000>& characters) {
     std::size_t pos = 0;
     while (pos < text.size()) {
-        pos += ascii_prefix_length(text.substr(pos));
+        pos += utf8::ascii_prefix_length(text.substr(pos));
         if (pos >= text.size()) break;
         const char32_t c = utf8::decode_next(text, pos);
         characters.set(display_character(c));

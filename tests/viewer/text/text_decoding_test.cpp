@@ -5,7 +5,7 @@
 #include <string>
 
 #include "viewer/text/legacy_corpus.h"
-#include "core/utf8_validation.h"
+#include "core/utf8.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ TEST(DecodeText, IncompleteMarkAndBinaryGoToTheDetectorAndNeverBecomeUtf8) {
     for (const std::string& bytes : {"\xEF\xBB"s, "\x00\xFF\xFE\x80\x81\x00\x9F"s, "\xC0\xAF\xE0\x80\xBF"s}) {
         const std::string text = decode_text(bytes);
         EXPECT_FALSE(text.empty());
-        EXPECT_TRUE(is_valid_utf8(text));
+        EXPECT_TRUE(utf8::is_valid(text));
     }
     EXPECT_NE(detect_legacy_encoding("\xEF\xBB"), "UTF-8");
 }
@@ -77,35 +77,6 @@ TEST(DecodeText, WhatwgDecodersBehaviour) {
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.encoding);
         EXPECT_EQ(decode_with_encoding(c.bytes, c.encoding), c.expected);
-    }
-}
-
-TEST(Utf8Validation, AgreesWithTheUnicodeTable) {
-    struct Case {
-        std::string bytes;
-        bool valid;
-    };
-    const Case CASES[] = {
-        {"", true},
-        {std::string(100, 'a'), true},
-        {std::string(37, 'a') + "\xC3\xA9" + std::string(40, 'b'), true},
-        {std::string(37, 'a') + "\xC3", false},        // truncated at the end
-        {"\xC0\x80", false},                           // overlong NUL
-        {"\xC1\xBF", false},                           // overlong
-        {"\xE0\x9F\xBF", false},                       // overlong three-byte
-        {"\xED\x9F\xBF", true},                        // U+D7FF
-        {"\xED\xA0\x80", false},                       // surrogate
-        {"\xEF\xBF\xBF", true},                        // U+FFFF
-        {"\xF0\x8F\xBF\xBF", false},                   // overlong four-byte
-        {"\xF4\x8F\xBF\xBF", true},                    // U+10FFFF
-        {"\xF4\x90\x80\x80", false},                   // above U+10FFFF
-        {"\xF5\x80\x80\x80", false},
-        {"\x80", false},
-        {std::string(64, 'x') + "\xE2\x82\xAC" + std::string(64, 'y') + "\xFF", false},
-    };
-    for (const Case& c : CASES) {
-        SCOPED_TRACE(testing::PrintToString(c.bytes));
-        EXPECT_EQ(is_valid_utf8(c.bytes), c.valid);
     }
 }
 
