@@ -146,3 +146,16 @@ TEST_F(CompressionOutputTest, CommitMovesTheTemporaryOverTheOutputOrSaysWhyNot) 
     EXPECT_NE(kept.error().find("(os error "), std::string::npos) << kept.error();
     EXPECT_FALSE(fs::exists(dir_ / "f.pdf"));
 }
+
+// A tool that runs out of memory half way fails with the system's text, and the partial copy
+// goes with its PendingOutput instead of staying beside the source.
+TEST_F(CompressionOutputTest, RunningOutOfMemoryFailsTheToolAndLeavesNothing) {
+    const ToolOutcome outcome = run_tool([&]() -> ToolOutcome {
+        PendingOutput output(dir_ / "f_compressed.png");
+        write_file(output.temporary_path(), "partial");
+        throw std::bad_alloc();
+    });
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.message, platform::out_of_memory_text());
+    EXPECT_EQ(files_in_dir(), 0u);
+}

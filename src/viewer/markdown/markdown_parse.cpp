@@ -3,9 +3,9 @@
 #include <md4c.h>
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 
+#include "core/ascii.h"
 #include "core/utf8.h"
 
 namespace {
@@ -132,11 +132,7 @@ struct Parser {
         std::string& first = block.runs[0].text;
         for (const auto& [marker, alert] : KINDS) {
             const std::size_t length = std::char_traits<char>::length(marker);
-            if (first.size() < length) continue;
-            bool same = true;
-            for (std::size_t i = 0; i < length; ++i)
-                same = same && std::toupper(static_cast<unsigned char>(first[i])) == marker[i];
-            if (!same) continue;
+            if (!ascii_starts_with_ignoring_case(first, marker)) continue;
             // The marker must stand alone on its line.
             if (first.size() > length && first[length] != ' ' && first[length] != '\n') continue;
             std::size_t cut = length;
@@ -177,7 +173,7 @@ void append_entity(Parser& parser, std::string_view entity) {
         char32_t value = 0;
         bool valid = true;
         for (std::size_t i = hex ? 3 : 2; i + 1 < entity.size(); ++i) {
-            const char ch = static_cast<char>(std::tolower(static_cast<unsigned char>(entity[i])));
+            const char ch = ascii_lower(entity[i]);
             int digit = -1;
             if (ch >= '0' && ch <= '9') digit = ch - '0';
             if (hex && ch >= 'a' && ch <= 'f') digit = ch - 'a' + 10;

@@ -127,7 +127,7 @@ TEST(PdfLoader, FailuresGiveTheirMessages) {
     fs::create_directories(folder / "folder.pdf");
     ASSERT_EQ(::mkfifo((folder / "fifo.pdf").c_str(), 0600), 0);
 
-    const std::string format = "PDF 読み込み失敗: " + pdf_error_description(3);
+    const std::string format = "PDF 読み込み失敗: " + pdf_error_description(FPDF_ERR_FORMAT);
     struct Case {
         const char* name;
         std::string message;
