@@ -8,7 +8,7 @@
 #include "viewer/img/codec/image_decoders.h"
 #include "viewer/img/codec/jpeg_encoder.h"
 #include "viewer/img/codec/png_encoder.h"
-#include "viewer/img/image_view.h"
+#include "viewer/img/codec/quarter_turn.h"
 
 namespace {
 
@@ -52,8 +52,10 @@ ToolOutcome compress_image(const std::filesystem::path& path, std::uint64_t file
 
     std::uint32_t width = source.width, height = source.height;
     if (rotation % 360 != 0) {
-        auto turned = rotate_pixels(source.pixels.data(), source.width, source.height, rotation, width, height);
-        source.pixels = std::move(turned);
+        TurnedPixels turned = quarter_turn(source.pixels.data(), source.width, source.height, rotation);
+        width = turned.width;
+        height = turned.height;
+        source.pixels = std::move(turned.pixels);
     }
 
     PendingOutput output(compressed_output_path(path, jpeg ? "jpg" : "png"));
