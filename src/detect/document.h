@@ -22,22 +22,6 @@ struct Vec2 {
     float y = 0.0f;
 };
 
-// One texture of a picture split to fit the GPU's largest texture size. Neighbouring tiles
-// overlap by a pixel on each side so linear filtering has the true neighbours at every seam;
-// each tile draws only its own part [draw_x0, draw_x1) x [draw_y0, draw_y1) of the picture.
-struct TextureTile {
-    GpuTexture texture;
-    std::uint32_t x = 0;  // the texture's first pixel within the picture
-    std::uint32_t y = 0;
-    std::uint32_t draw_x0 = 0, draw_y0 = 0, draw_x1 = 0, draw_y1 = 0;
-};
-
-// A picture on the GPU: one tile when it fits in one texture, else a grid of them.
-struct TiledTexture {
-    std::vector<TextureTile> tiles;
-    bool valid() const { return !tiles.empty(); }
-};
-
 struct ImageDoc {
     TiledTexture texture;  // the picture as currently displayed (rotated)
     PixelImage image;    // as decoded, unrotated
@@ -104,19 +88,9 @@ struct PackedPage {
     std::vector<std::uint8_t> data;  // one zstd frame of width * height * 4 premultiplied RGBA bytes
 };
 
-// One page as uploaded, turned by the view rotation. A page larger than the GPU's texture
-// limit is split into a grid of tiles, row by row.
-struct PageTexture {
-    std::vector<GpuTexture> tiles;
-    std::uint32_t width = 0;  // pixels of the whole turned page
-    std::uint32_t height = 0;
-    std::uint32_t tile_size = 0;  // side of a full tile
-    std::uint32_t columns = 1;
-};
-
 struct PdfDoc {
     std::vector<PackedPage> pages;  // one per page, 1400 pixels wide, unturned
-    std::vector<std::optional<PageTexture>> page_textures;  // uploaded when first shown
+    std::vector<std::optional<TiledTexture>> page_textures;  // turned by the view rotation, uploaded when first shown
     std::filesystem::path path;
     std::vector<PageSize> page_sizes;
     std::size_t current_page = 0;

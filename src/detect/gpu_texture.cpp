@@ -2,16 +2,9 @@
 
 #include <utility>
 
-GpuTexture GpuTexture::upload(TextureStore& store, std::string_view name, const PixelImage& image,
-                              TextureFilter filter) {
-    const TexturePixels pixels{image.width, image.height, image.pixels.data(), std::size_t{image.width} * 4};
-    return upload(store, name, pixels, filter);
-}
-
-GpuTexture GpuTexture::upload(TextureStore& store, std::string_view name, const TexturePixels& pixels,
-                              TextureFilter filter) {
+GpuTexture GpuTexture::upload(TextureStore& store, std::string_view name, const TexturePixels& pixels) {
     GpuTexture texture;
-    texture.id_ = store.upload(name, pixels, filter);
+    texture.id_ = store.upload(name, pixels);
     texture.store_ = &store;
     texture.width_ = pixels.width;
     texture.height_ = pixels.height;

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
-#include "detect/pixel_image.h"
 #include "toolkit/texture_store.h"
 
 // Owning handle to one texture in a TextureStore; the texture is released with the handle.
@@ -11,10 +11,7 @@
 class GpuTexture {
 public:
     GpuTexture() = default;
-    static GpuTexture upload(TextureStore& store, std::string_view name, const PixelImage& image,
-                             TextureFilter filter = TextureFilter::Linear);
-    static GpuTexture upload(TextureStore& store, std::string_view name, const TexturePixels& pixels,
-                             TextureFilter filter = TextureFilter::Linear);
+    static GpuTexture upload(TextureStore& store, std::string_view name, const TexturePixels& pixels);
 
     GpuTexture(GpuTexture&& other) noexcept;
     GpuTexture& operator=(GpuTexture&& other) noexcept;
@@ -34,4 +31,22 @@ private:
     ImTextureID id_ = nullptr;
     std::uint32_t width_ = 0;
     std::uint32_t height_ = 0;
+};
+
+// One texture of a picture split to fit the GPU's largest texture size. Neighbouring tiles
+// overlap by a pixel on each side so linear filtering has the true neighbours at every seam;
+// each tile draws only its own part [draw_x0, draw_x1) x [draw_y0, draw_y1) of the picture.
+struct TextureTile {
+    GpuTexture texture;
+    std::uint32_t x = 0;  // the texture's first pixel within the picture
+    std::uint32_t y = 0;
+    std::uint32_t draw_x0 = 0, draw_y0 = 0, draw_x1 = 0, draw_y1 = 0;
+};
+
+// A picture on the GPU: one tile when it fits in one texture, else a grid of them, row by row.
+struct TiledTexture {
+    std::vector<TextureTile> tiles;
+    std::uint32_t width = 0;  // pixels of the whole picture
+    std::uint32_t height = 0;
+    bool valid() const { return !tiles.empty(); }
 };

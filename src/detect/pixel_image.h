@@ -12,8 +12,6 @@ struct PixelImage {
 
     // Converts straight (unmultiplied) RGBA, `width * height * 4` bytes.
     static PixelImage from_straight_rgba(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> rgba);
-
-    std::size_t byte_size() const { return pixels.size(); }
 };
 
 // Premultiplied value of colour byte `value` under alpha `alpha`: sRGB to linear light, scale

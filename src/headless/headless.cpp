@@ -2,7 +2,7 @@
 
 #include "app/fonts.h"
 
-ImTextureID RecordingTextureStore::upload(std::string_view name, const TexturePixels& pixels, TextureFilter) {
+ImTextureID RecordingTextureStore::upload(std::string_view name, const TexturePixels& pixels) {
     const auto id = reinterpret_cast<ImTextureID>(next_id_++);
     uploads.push_back(TextureUpload{std::string(name), pixels.width, pixels.height, id});
     ++live;

@@ -21,7 +21,7 @@ struct TextureUpload {
 
 class RecordingTextureStore final : public TextureStore {
 public:
-    ImTextureID upload(std::string_view name, const TexturePixels& pixels, TextureFilter filter) override;
+    ImTextureID upload(std::string_view name, const TexturePixels& pixels) override;
     void release(ImTextureID id) override;
     int max_texture_size() const override { return max_size; }
 

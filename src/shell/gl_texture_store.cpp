@@ -15,13 +15,12 @@ void premultiplied_blending(const ImDrawList*, const ImDrawCmd*) {
 
 GlTextureStore::GlTextureStore() { glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size_); }
 
-ImTextureID GlTextureStore::upload(std::string_view, const TexturePixels& pixels, TextureFilter filter) {
+ImTextureID GlTextureStore::upload(std::string_view, const TexturePixels& pixels) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    const GLint gl_filter = filter == TextureFilter::Linear ? GL_LINEAR : GL_NEAREST;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, gl_filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, gl_filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);

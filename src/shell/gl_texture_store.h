@@ -6,7 +6,7 @@
 class GlTextureStore final : public TextureStore {
 public:
     GlTextureStore();
-    ImTextureID upload(std::string_view name, const TexturePixels& pixels, TextureFilter filter) override;
+    ImTextureID upload(std::string_view name, const TexturePixels& pixels) override;
     void release(ImTextureID id) override;
     int max_texture_size() const override { return max_size_; }
     void begin_premultiplied(ImDrawList& painter) override;

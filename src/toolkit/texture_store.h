@@ -8,8 +8,6 @@
 
 #include <imgui.h>
 
-enum class TextureFilter { Linear, Nearest };
-
 struct TexturePixels {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
@@ -22,8 +20,8 @@ public:
     virtual ~TextureStore() = default;
 
     // Uploads a picture and returns the id ImGui draws it with. `name` is for debugging and
-    // tests only. Textures clamp at their edges and have no mipmaps.
-    virtual ImTextureID upload(std::string_view name, const TexturePixels& pixels, TextureFilter filter) = 0;
+    // tests only. Textures filter linearly, clamp at their edges and have no mipmaps.
+    virtual ImTextureID upload(std::string_view name, const TexturePixels& pixels) = 0;
     virtual void release(ImTextureID id) = 0;
 
     // Largest width or height one texture may have.

@@ -2,7 +2,7 @@
 
 #include <zstd.h>
 
-#include <cstring>
+#include "viewer/img/codec/quarter_turn.h"
 
 namespace {
 
@@ -50,30 +50,6 @@ Result<PixelImage> unpack_page(const PackedPage& page) {
 PixelImage rotate_page_image(PixelImage image, std::uint16_t degrees) {
     const unsigned turn = degrees % 360u;
     if (turn != 90 && turn != 180 && turn != 270) return image;
-    const std::size_t width = image.width;
-    const std::size_t height = image.height;
-    const std::uint8_t* source = image.pixels.data();
-    std::vector<std::uint8_t> turned(image.pixels.size());
-    std::uint8_t* target = turned.data();
-    // Source pixel (x, y) lands at (height - 1 - y, x) for 90, (width - 1 - x, height - 1 - y)
-    // for 180 and (y, width - 1 - x) for 270; quarter turns make the result `height` wide.
-    for (std::size_t y = 0; y < height; ++y) {
-        const std::uint8_t* row = source + y * width * 4;
-        for (std::size_t x = 0; x < width; ++x) {
-            std::size_t index = 0;
-            if (turn == 90)
-                index = x * height + (height - 1 - y);
-            else if (turn == 180)
-                index = (height - 1 - y) * width + (width - 1 - x);
-            else
-                index = (width - 1 - x) * height + y;
-            std::memcpy(target + index * 4, row + x * 4, 4);
-        }
-    }
-    if (turn != 180) {
-        image.width = static_cast<std::uint32_t>(height);
-        image.height = static_cast<std::uint32_t>(width);
-    }
-    image.pixels = std::move(turned);
-    return image;
+    TurnedPixels turned = quarter_turn(image.pixels.data(), image.width, image.height, degrees);
+    return PixelImage{turned.width, turned.height, std::move(turned.pixels)};
 }

@@ -27,6 +27,6 @@ private:
 // The page's pixels again, exactly as packed.
 Result<PixelImage> unpack_page(const PackedPage& page);
 
-// `image` turned clockwise by `degrees` taken modulo 360: 90 makes the top row the right-hand
-// column, 180 turns it upside down, 270 a quarter turn back; other values leave it as it is.
+// `image` turned clockwise by `degrees` as quarter_turn does; a page that is not turned is
+// handed back without a copy.
 PixelImage rotate_page_image(PixelImage image, std::uint16_t degrees);

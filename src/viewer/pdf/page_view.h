@@ -10,7 +10,7 @@ inline constexpr float PDF_MAX_ZOOM = 8.0f;
 void show_pdf_view(Frame& frame, PdfDoc& document, bool show_status_line);
 
 // Uploads the current page, turned by the view rotation, unless it already is ("pdf_{index}";
-// pages larger than the texture limit go up as tiles "pdf_{index}_{row}_{column}").
+// pages larger than the texture limit go up as overlapping tiles "pdf_{index}_{row}_{column}").
 void ensure_page_texture(Frame& frame, PdfDoc& document);
 
 // "{page} / {count}ページ  {zoom}%{  rotation°}  {size}".

@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include "headless/headless.h"
+#include "viewer/img/picture.h"
 
 namespace {
 
@@ -40,9 +41,7 @@ protected:
     ImageDoc document_for(std::uint32_t width, std::uint32_t height) {
         ImageDoc document;
         document.image = numbered_image(width, height);
-        document.texture = upload_texture(ui_.textures, "img", document.image);
-        document.display_width = static_cast<float>(width);
-        document.display_height = static_cast<float>(height);
+        set_displayed_picture(document, ui_.textures, document.image);
         document.file_size = 2621440;
         return document;
     }
@@ -231,34 +230,4 @@ TEST_F(ImageViewTest, ZeroSizedAreaFitsAtZero) {
         ImGui::PopStyleVar(2);
     });
     EXPECT_FLOAT_EQ(document.zoom, 0.0f);
-}
-
-TEST(UploadTexture, SplitsLargePicturesIntoOverlappingTilesThatCoverItOnce) {
-    RecordingTextureStore store;
-    store.max_size = 64;
-    const PixelImage image = numbered_image(200, 70);
-    const TiledTexture tiled = upload_texture(store, "img", image);
-    ASSERT_EQ(tiled.tiles.size(), 8u);  // 4 across (steps of 62), 2 down
-    std::vector<int> covered(200 * 70, 0);
-    for (const TextureTile& tile : tiled.tiles) {
-        EXPECT_LE(tile.texture.width(), 64u);
-        EXPECT_LE(tile.texture.height(), 64u);
-        // The drawn part lies inside the texture, with a neighbour pixel for filtering on inner edges.
-        EXPECT_GE(tile.draw_x0, tile.x);
-        EXPECT_LE(tile.draw_x1, tile.x + tile.texture.width());
-        EXPECT_LE(tile.draw_y1, tile.y + tile.texture.height());
-        if (tile.draw_x1 < 200) {
-            EXPECT_LT(tile.draw_x1, tile.x + tile.texture.width());
-        }
-        if (tile.draw_x0 > 0) {
-            EXPECT_GT(tile.draw_x0, tile.x);
-        }
-        for (std::uint32_t y = tile.draw_y0; y < tile.draw_y1; ++y)
-            for (std::uint32_t x = tile.draw_x0; x < tile.draw_x1; ++x) ++covered[y * 200 + x];
-    }
-    for (int count : covered) ASSERT_EQ(count, 1);
-    EXPECT_EQ(store.live, 8u);
-
-    const TiledTexture single = upload_texture(store, "img", numbered_image(64, 64));
-    EXPECT_EQ(single.tiles.size(), 1u);
 }

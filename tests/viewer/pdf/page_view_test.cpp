@@ -51,7 +51,7 @@ protected:
     Rect drawn_page() const {
         std::set<ImTextureID> ids;
         if (const auto& texture = std::get<PdfDoc>(*app_.document).page_textures[std::get<PdfDoc>(*app_.document).current_page])
-            for (const auto& tile : texture->tiles) ids.insert(tile.id());
+            for (const auto& tile : texture->tiles) ids.insert(tile.texture.id());
         Rect rect;
         const ImDrawData* data = ImGui::GetDrawData();
         for (int l = 0; l < data->CmdListsCount; ++l) {
@@ -192,8 +192,9 @@ TEST_F(PdfViewTest, PagesBeyondTheTextureLimitAreTiled) {
         EXPECT_LE(upload.width, 1000u);
         EXPECT_LE(upload.height, 1000u);
     }
-    EXPECT_EQ(ui_.textures.uploads[3].width, 400u);
-    EXPECT_EQ(ui_.textures.uploads[3].height, 981u);
+    // Tiles overlap by a pixel on each inner edge, so the second ones start at 998, not 1000.
+    EXPECT_EQ(ui_.textures.uploads[3].width, 402u);
+    EXPECT_EQ(ui_.textures.uploads[3].height, 983u);
     const Rect page = drawn_page();
     EXPECT_NEAR(page.height() / page.width(), 1981.0 / 1400.0, 0.01);
 }

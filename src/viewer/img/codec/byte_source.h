@@ -39,6 +39,12 @@ private:
 
 inline constexpr std::size_t FILE_READ_BUFFER_BYTES = 8192;
 
+// Little-endian integers at `p`, the byte order of BMP and ICO headers.
+inline std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+inline std::uint32_t le32(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
+}
+
 class FileSource final : public ByteSource {
 public:
     // Regular files only: a FIFO or device could block the window forever. Errors are the

@@ -12,11 +12,7 @@ using Decoded = Result<RgbaImage>;
 
 Decoded bmp_failure(const char* why) { return Decoded::failure(std::string("BMP decoding failed: ") + why); }
 
-std::uint16_t u16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint32_t u32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
-}
-std::int32_t s32(const std::uint8_t* p) { return static_cast<std::int32_t>(u32(p)); }
+std::int32_t s32(const std::uint8_t* p) { return static_cast<std::int32_t>(le32(p)); }
 
 enum Compression : std::uint32_t { RGB = 0, RLE8 = 1, RLE4 = 2, BITFIELDS = 3, JPEG = 4, PNG = 5, ALPHABITFIELDS = 6 };
 
@@ -52,39 +48,45 @@ struct Header {
     std::vector<std::array<std::uint8_t, 4>> palette;  // RGBA
 };
 
-// Reads the DIB header that starts at the source's position and the palette after it.
-Result<Header> read_dib_header(ByteSource& source, bool icon) {
-    using Read = Result<Header>;
-    std::uint8_t head[124] = {};
-    if (!source.read_exact(head, 4)) return Read::failure("BMP decoding failed: the header is truncated");
-    const std::uint32_t header_size = u32(head);
-    const bool core = header_size == 12;
-    if (!core && header_size != 16 && !(header_size >= 40 && header_size <= sizeof head))
-        return Read::failure("BMP decoding failed: unknown header size " + std::to_string(header_size));
-    if (!source.read_exact(head + 4, header_size - 4)) return Read::failure("BMP decoding failed: the header is truncated");
+// The DIB header as stored, zero-padded to the largest kind (V5, 124 bytes).
+struct RawHeader {
+    std::uint8_t bytes[124] = {};
+    std::uint32_t size = 0;
+    bool core() const { return size == 12; }  // OS/2 1.x: 16-bit sides, 3-byte palette entries
+};
 
-    Header header;
+Result<RawHeader> read_raw_header(ByteSource& source) {
+    using Read = Result<RawHeader>;
+    RawHeader raw;
+    if (!source.read_exact(raw.bytes, 4)) return Read::failure("BMP decoding failed: the header is truncated");
+    raw.size = le32(raw.bytes);
+    if (!raw.core() && raw.size != 16 && !(raw.size >= 40 && raw.size <= sizeof raw.bytes))
+        return Read::failure("BMP decoding failed: unknown header size " + std::to_string(raw.size));
+    if (!source.read_exact(raw.bytes + 4, raw.size - 4)) return Read::failure("BMP decoding failed: the header is truncated");
+    return raw;
+}
+
+// Sides, row order, bit depth and compression.
+Status read_geometry(const RawHeader& raw, bool icon, Header& header) {
+    const std::uint8_t* head = raw.bytes;
     std::int64_t width = 0, height = 0;
-    unsigned planes = 0;
-    if (core) {
-        width = u16(head + 4);
-        height = u16(head + 6);
-        planes = u16(head + 8);
-        header.bits = u16(head + 10);
+    // The plane count (often wrong in the wild) is never needed to decode.
+    if (raw.core()) {
+        width = le16(head + 4);
+        height = le16(head + 6);
+        header.bits = le16(head + 10);
     } else {
         width = s32(head + 4);
         height = s32(head + 8);
-        planes = u16(head + 12);
-        header.bits = u16(head + 14);
-        header.compression = header_size >= 20 ? u32(head + 16) : RGB;
+        header.bits = le16(head + 14);
+        header.compression = raw.size >= 20 ? le32(head + 16) : RGB;
     }
-    (void)planes;  // often wrong in the wild, never needed to decode
-    const bool os2_v2 = header_size == 16 || header_size == 64;
+    const bool os2_v2 = raw.size == 16 || raw.size == 64;
     if (os2_v2 && (header.compression == 3 || header.compression == 4))
-        return Read::failure("BMP decoding failed: OS/2 Huffman and RLE24 compression are not supported");
+        return Status::failure("BMP decoding failed: OS/2 Huffman and RLE24 compression are not supported");
     if (header.compression == JPEG || header.compression == PNG)
-        return Read::failure("BMP decoding failed: embedded JPEG or PNG data is not supported");
-    if (header.compression > ALPHABITFIELDS) return Read::failure("BMP decoding failed: unknown compression");
+        return Status::failure("BMP decoding failed: embedded JPEG or PNG data is not supported");
+    if (header.compression > ALPHABITFIELDS) return Status::failure("BMP decoding failed: unknown compression");
 
     if (height < 0) {
         header.top_down = true;
@@ -92,58 +94,90 @@ Result<Header> read_dib_header(ByteSource& source, bool icon) {
     }
     if (icon) height /= 2;  // the AND mask shares the height field
     if (width <= 0 || height <= 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF)
-        return Read::failure("BMP decoding failed: invalid image size");
+        return Status::failure("BMP decoding failed: invalid image size");
     header.width = static_cast<std::uint32_t>(width);
     header.height = static_cast<std::uint32_t>(height);
+    return success();
+}
 
+bool uses_bitfields(const Header& header) {
+    return header.compression == BITFIELDS || header.compression == ALPHABITFIELDS;
+}
+
+// The bit depth is one we decode and suits the compression.
+Status check_bits(const Header& header) {
     const unsigned bits = header.bits;
     const bool bits_ok = bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
-    if (!bits_ok) return Read::failure("BMP decoding failed: unsupported bit depth " + std::to_string(bits));
-    if (header.compression == RLE8 && bits != 8) return Read::failure("BMP decoding failed: RLE8 needs 8 bits per pixel");
-    if (header.compression == RLE4 && bits != 4) return Read::failure("BMP decoding failed: RLE4 needs 4 bits per pixel");
+    if (!bits_ok) return Status::failure("BMP decoding failed: unsupported bit depth " + std::to_string(bits));
+    if (header.compression == RLE8 && bits != 8) return Status::failure("BMP decoding failed: RLE8 needs 8 bits per pixel");
+    if (header.compression == RLE4 && bits != 4) return Status::failure("BMP decoding failed: RLE4 needs 4 bits per pixel");
     if ((header.compression == RLE8 || header.compression == RLE4) && header.top_down)
-        return Read::failure("BMP decoding failed: compressed images cannot be stored top-down");
-    const bool bitfields = header.compression == BITFIELDS || header.compression == ALPHABITFIELDS;
-    if (bitfields && bits != 16 && bits != 32) return Read::failure("BMP decoding failed: bit fields need 16 or 32 bits");
+        return Status::failure("BMP decoding failed: compressed images cannot be stored top-down");
+    if (uses_bitfields(header) && bits != 16 && bits != 32)
+        return Status::failure("BMP decoding failed: bit fields need 16 or 32 bits");
+    return success();
+}
 
-    // Masks: inside V2+ headers, or right after a 40-byte header.
+// The channel layout of 16- and 32-bit pixels (24 bits use it too): masks inside V2+ headers
+// or right after a 40-byte header, else the format's defaults.
+Status read_masks(ByteSource& source, const RawHeader& raw, bool icon, Header& header) {
+    const std::uint8_t* head = raw.bytes;
+    const unsigned bits = header.bits;
     std::uint32_t masks[4] = {0, 0, 0, 0};
-    if (bitfields) {
-        if (header_size >= 52) {
-            for (int i = 0; i < 3; ++i) masks[i] = u32(head + 40 + 4 * i);
-            if (header_size >= 56) masks[3] = u32(head + 52);
+    if (uses_bitfields(header)) {
+        if (raw.size >= 52) {
+            for (int i = 0; i < 3; ++i) masks[i] = le32(head + 40 + 4 * i);
+            if (raw.size >= 56) masks[3] = le32(head + 52);
         } else {
             const int count = header.compression == ALPHABITFIELDS ? 4 : 3;
             std::uint8_t extra[16];
             if (!source.read_exact(extra, static_cast<std::size_t>(4 * count)))
-                return Read::failure("BMP decoding failed: the colour masks are truncated");
-            for (int i = 0; i < count; ++i) masks[i] = u32(extra + 4 * i);
+                return Status::failure("BMP decoding failed: the colour masks are truncated");
+            for (int i = 0; i < count; ++i) masks[i] = le32(extra + 4 * i);
         }
     } else if (bits == 16) {
         masks[0] = 0x7C00, masks[1] = 0x03E0, masks[2] = 0x001F;
     } else if (bits == 24 || bits == 32) {
         masks[0] = 0x00FF0000, masks[1] = 0x0000FF00, masks[2] = 0x000000FF;
         // A V3+ header may name an alpha mask for plain 32-bit pixels; icons always have one.
-        if (bits == 32 && header_size >= 56 && u32(head + 52) != 0) masks[3] = u32(head + 52);
+        if (bits == 32 && raw.size >= 56 && le32(head + 52) != 0) masks[3] = le32(head + 52);
         if (bits == 32 && icon) masks[3] = 0xFF000000;
     }
     if (bits == 16)
         for (auto& mask : masks) mask &= 0xFFFF;
     for (int i = 0; i < 4; ++i) header.channels[static_cast<std::size_t>(i)] = Channel::from_mask(masks[i]);
     header.use_alpha = masks[3] != 0;
+    return success();
+}
 
-    if (bits <= 8) {
-        const std::uint32_t colours_used = core ? 0 : (header_size >= 36 ? u32(head + 32) : 0);
-        const std::uint32_t full = 1u << bits;
-        const std::uint32_t count = colours_used == 0 || colours_used > full ? full : colours_used;
-        const std::size_t entry = core ? 3 : 4;
-        std::vector<std::uint8_t> raw(count * entry);
-        const std::size_t got = source.read(raw.data(), raw.size());
-        if (got < entry) return Read::failure("BMP decoding failed: the colour table is truncated");
-        header.palette.assign(full, {0, 0, 0, 255});
-        for (std::size_t i = 0; i < got / entry; ++i)
-            header.palette[i] = {raw[i * entry + 2], raw[i * entry + 1], raw[i * entry], 255};
-    }
+// The colour table after the header, for 1 to 8 bits a pixel. A short table is padded with
+// opaque black.
+Status read_palette(ByteSource& source, const RawHeader& raw, Header& header) {
+    const unsigned bits = header.bits;
+    if (bits > 8) return success();
+    const std::uint32_t colours_used = raw.core() ? 0 : (raw.size >= 36 ? le32(raw.bytes + 32) : 0);
+    const std::uint32_t full = 1u << bits;
+    const std::uint32_t count = colours_used == 0 || colours_used > full ? full : colours_used;
+    const std::size_t entry = raw.core() ? 3 : 4;
+    std::vector<std::uint8_t> table(count * entry);
+    const std::size_t got = source.read(table.data(), table.size());
+    if (got < entry) return Status::failure("BMP decoding failed: the colour table is truncated");
+    header.palette.assign(full, {0, 0, 0, 255});
+    for (std::size_t i = 0; i < got / entry; ++i)
+        header.palette[i] = {table[i * entry + 2], table[i * entry + 1], table[i * entry], 255};
+    return success();
+}
+
+// Reads the DIB header that starts at the source's position and the palette after it.
+Result<Header> read_dib_header(ByteSource& source, bool icon) {
+    using Read = Result<Header>;
+    auto raw = read_raw_header(source);
+    if (!raw) return Read::failure(raw.error());
+    Header header;
+    if (Status read = read_geometry(raw.value(), icon, header); !read) return Read::failure(read.error());
+    if (Status fits = check_bits(header); !fits) return Read::failure(fits.error());
+    if (Status read = read_masks(source, raw.value(), icon, header); !read) return Read::failure(read.error());
+    if (Status read = read_palette(source, raw.value(), header); !read) return Read::failure(read.error());
     return header;
 }
 
@@ -179,7 +213,7 @@ void convert_row(const Header& header, const std::uint8_t* in, std::uint8_t* out
         default: {
             const bool wide = header.bits == 32;
             for (std::uint32_t x = 0; x < width; ++x) {
-                const std::uint32_t value = wide ? u32(in + std::size_t{x} * 4) : u16(in + std::size_t{x} * 2);
+                const std::uint32_t value = wide ? le32(in + std::size_t{x} * 4) : le16(in + std::size_t{x} * 2);
                 std::uint8_t* o = out + std::size_t{x} * 4;
                 o[0] = header.channels[0].extract(value);
                 o[1] = header.channels[1].extract(value);
@@ -304,7 +338,7 @@ Result<RgbaImage> decode_bmp(ByteSource& source) {
     std::uint8_t file_header[14];
     if (!source.read_exact(file_header, sizeof file_header) || file_header[0] != 'B' || file_header[1] != 'M')
         return bmp_failure("the file is not a BMP image");
-    const std::uint32_t pixel_offset = u32(file_header + 10);
+    const std::uint32_t pixel_offset = le32(file_header + 10);
     if (pixel_offset < 14 + 12) return bmp_failure("the pixel data offset points into the header");
     return decode_dib(source, pixel_offset, false);
 }

@@ -11,10 +11,6 @@ using Decoded = Result<RgbaImage>;
 
 Decoded ico_failure(const std::string& why) { return Decoded::failure("ICO decoding failed: " + why); }
 
-std::uint16_t u16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint32_t u32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
-}
 
 struct Entry {
     std::uint32_t width;   // 0 in the directory means 256
@@ -30,9 +26,9 @@ constexpr std::uint8_t PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A
 
 Result<RgbaImage> decode_ico(ByteSource& source) {
     std::uint8_t header[6];
-    if (!source.read_exact(header, sizeof header) || u16(header) != 0 || (u16(header + 2) != 1 && u16(header + 2) != 2))
+    if (!source.read_exact(header, sizeof header) || le16(header) != 0 || (le16(header + 2) != 1 && le16(header + 2) != 2))
         return ico_failure("the file is not an icon");
-    const unsigned count = u16(header + 4);
+    const unsigned count = le16(header + 4);
     if (count == 0) return ico_failure("the icon holds no images");
 
     std::vector<std::uint8_t> directory(std::size_t{count} * 16);
@@ -42,7 +38,7 @@ Result<RgbaImage> decode_ico(ByteSource& source) {
     std::optional<Entry> best;
     for (unsigned i = 0; i < count; ++i) {
         const std::uint8_t* raw = directory.data() + std::size_t{i} * 16;
-        const Entry entry{raw[0] == 0 ? 256u : raw[0], raw[1] == 0 ? 256u : raw[1], u16(raw + 6), u32(raw + 8), u32(raw + 12)};
+        const Entry entry{raw[0] == 0 ? 256u : raw[0], raw[1] == 0 ? 256u : raw[1], le16(raw + 6), le32(raw + 8), le32(raw + 12)};
         if (entry.size == 0) continue;
         const auto area = std::uint64_t{entry.width} * entry.height;
         const bool better = !best || area > std::uint64_t{best->width} * best->height ||

@@ -2,31 +2,12 @@
 // opaque pictures). CMYK and YCCK files come out as CMYK and are converted here.
 
 #include <algorithm>
-#include <csetjmp>
-#include <cstdio>
 #include <cstring>
 
-#include <jpeglib.h>
-
 #include "viewer/img/codec/image_decoders.h"
+#include "viewer/img/codec/jpeg_errors.h"
 
 namespace {
-
-struct JpegErrors {
-    jpeg_error_mgr base;
-    std::jmp_buf escape;
-    char message[JMSG_LENGTH_MAX];
-};
-
-[[noreturn]] void on_jpeg_error(j_common_ptr cinfo) {
-    auto* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, errors->message);
-    std::longjmp(errors->escape, 1);
-}
-
-// Warnings about damaged but decodable data are not shown; a truncated file is caught by
-// the source itself.
-void on_jpeg_message(j_common_ptr, int) {}
 
 // Real progressive files have about ten scans; thousands of tiny ones make every scan a pass
 // over the whole picture, a known way to hang a decoder with a small file.
@@ -34,9 +15,9 @@ constexpr int MAX_JPEG_SCANS = 1000;
 
 void watch_scans(j_common_ptr cinfo) {
     if (cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > MAX_JPEG_SCANS) {
-        auto* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
-        std::snprintf(errors->message, sizeof errors->message, "the file has more than %d scans", MAX_JPEG_SCANS);
-        std::longjmp(errors->escape, 1);
+        char text[64];
+        std::snprintf(text, sizeof text, "the file has more than %d scans", MAX_JPEG_SCANS);
+        fail_jpeg(cinfo, text);
     }
 }
 
@@ -54,11 +35,7 @@ boolean fill_input_buffer(j_decompress_ptr cinfo) {
     const std::size_t got = source->bytes->read(source->buffer, sizeof source->buffer);
     // Stop at once rather than let libjpeg pad the rest with grey: a truncated progressive
     // file would otherwise cost a full decode of a picture that is refused anyway.
-    if (got == 0) {
-        auto* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
-        std::snprintf(errors->message, sizeof errors->message, "the file ends before the image data does");
-        std::longjmp(errors->escape, 1);
-    }
+    if (got == 0) fail_jpeg(reinterpret_cast<j_common_ptr>(cinfo), "the file ends before the image data does");
     source->base.next_input_byte = source->buffer;
     source->base.bytes_in_buffer = got;
     return TRUE;
@@ -135,9 +112,7 @@ Result<RgbaImage> decode_jpeg(ByteSource& bytes) {
     using Decoded = Result<RgbaImage>;
     jpeg_decompress_struct cinfo{};
     JpegErrors errors{};
-    cinfo.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = on_jpeg_error;
-    errors.base.emit_message = on_jpeg_message;
+    cinfo.err = use_jpeg_errors(errors);
 
     auto source = std::make_unique<JpegSource>();
     std::memset(&source->base, 0, sizeof source->base);

@@ -3,32 +3,17 @@
 // first frame.
 
 #include <csetjmp>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include <png.h>
-
 #include "viewer/img/codec/image_decoders.h"
+#include "viewer/img/codec/png_structs.h"
 
 namespace {
 
-struct PngState {
-    ByteSource* bytes;
-    char message[256];
-};
-
-void on_png_error(png_structp png, png_const_charp message) {
-    auto* state = static_cast<PngState*>(png_get_error_ptr(png));
-    std::snprintf(state->message, sizeof state->message, "%s", message);
-    png_longjmp(png, 1);
-}
-
-void on_png_warning(png_structp, png_const_charp) {}
-
 void read_png_bytes(png_structp png, png_bytep out, png_size_t count) {
-    auto* state = static_cast<PngState*>(png_get_io_ptr(png));
-    if (!state->bytes->read_exact(out, count)) png_error(png, "the file ends before the image data does");
+    auto* bytes = static_cast<ByteSource*>(png_get_io_ptr(png));
+    if (!bytes->read_exact(out, count)) png_error(png, "the file ends before the image data does");
 }
 
 struct PngHeader {
@@ -95,20 +80,15 @@ Result<RgbaImage> decode_png(ByteSource& bytes) {
         if (!fits) return Decoded::failure(fits.error());
     }
     if (!bytes.seek(start)) return Decoded::failure("PNG decoding failed: the file cannot be read");
-    PngState state{&bytes, {}};
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, on_png_error, on_png_warning);
-    if (png == nullptr) return Decoded::failure("PNG decoding failed: libpng could not start");
-    png_infop info = png_create_info_struct(png);
-    struct Destroy {
-        png_structp* png;
-        png_infop* info;
-        ~Destroy() { png_destroy_read_struct(png, info, nullptr); }
-    } destroy{&png, &info};
-    if (info == nullptr) return Decoded::failure("PNG decoding failed: libpng could not start");
-    png_set_read_fn(png, &state, read_png_bytes);
+    PngErrors errors{};
+    const PngStructs structs(PngStructs::Kind::Read, errors);
+    if (!structs.started()) return Decoded::failure("PNG decoding failed: libpng could not start");
+    png_structp png = structs.png();
+    png_infop info = structs.info();
+    png_set_read_fn(png, &bytes, read_png_bytes);
 
     PngHeader header{};
-    if (!read_header(png, info, header)) return Decoded::failure(std::string("PNG decoding failed: ") + state.message);
+    if (!read_header(png, info, header)) return Decoded::failure(std::string("PNG decoding failed: ") + errors.message);
     auto image = allocate_rgba(header.width, header.height, header.decoded_bytes);
     if (!image) return image;
     image.value().has_alpha = header.has_alpha;
@@ -116,6 +96,6 @@ Result<RgbaImage> decode_png(ByteSource& bytes) {
     std::vector<png_bytep> rows(header.height);
     const std::size_t stride = std::size_t{header.width} * 4;
     for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = image.value().pixels.data() + stride * y;
-    if (!read_rows(png, rows.data())) return Decoded::failure(std::string("PNG decoding failed: ") + state.message);
+    if (!read_rows(png, rows.data())) return Decoded::failure(std::string("PNG decoding failed: ") + errors.message);
     return image;
 }

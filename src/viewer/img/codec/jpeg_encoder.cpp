@@ -1,32 +1,15 @@
 #include "viewer/img/codec/jpeg_encoder.h"
 
-#include <csetjmp>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
-// jpeglib.h needs FILE and size_t declared first.
-#include <jpeglib.h>
+#include "viewer/img/codec/jpeg_errors.h"
 
 namespace {
 
-struct ErrorManager {
-    jpeg_error_mgr base;
-    std::jmp_buf escape;
-    char message[JMSG_LENGTH_MAX];
-};
-
-[[noreturn]] void on_error(j_common_ptr cinfo) {
-    auto* errors = reinterpret_cast<ErrorManager*>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, errors->message);
-    std::longjmp(errors->escape, 1);
-}
-
-void ignore_message(j_common_ptr) {}
-
 // Everything between setjmp and a possible longjmp lives in trivially destructible locals or
 // in the caller's objects, so jumping out skips no destructor.
-bool compress(jpeg_compress_struct& cinfo, ErrorManager& errors, const std::uint8_t* rgb, std::uint32_t width,
+bool compress(jpeg_compress_struct& cinfo, JpegErrors& errors, const std::uint8_t* rgb, std::uint32_t width,
               std::uint32_t height, int quality, unsigned char** buffer, unsigned long* size) {
     if (setjmp(errors.escape)) return false;
 
@@ -71,10 +54,8 @@ Result<std::vector<std::uint8_t>> encode_jpeg_rgb(const std::uint8_t* rgb, std::
                                       std::to_string(height) + " pixels");
 
     jpeg_compress_struct cinfo{};
-    ErrorManager errors{};
-    cinfo.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = on_error;
-    errors.base.output_message = ignore_message;
+    JpegErrors errors{};
+    cinfo.err = use_jpeg_errors(errors);
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
 
