@@ -15,6 +15,8 @@ runs=${3:-5}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# yes ends on SIGPIPE when head has enough: not a failure here.
+set +o pipefail
 line='2026-12-16 06:19:25 INFO  request served in 12 ms: ユーザー 山田太郎 がファイルを開きました path=/srv/data/report.csv'
 yes "$line" | head -c 100000000 > "$work/log.txt"
 "$new" csv-generate "$work/table.csv" 300000 > /dev/null
@@ -26,11 +28,12 @@ for i in $(seq 1 2000); do
 done > "$work/notes.md"
 "$new" sample-pdf "$work/pages.pdf" 50 > /dev/null
 cat "$work"/* > /dev/null
+set -o pipefail
 
 field() { grep -o "\"$1\":[0-9.]*" <<<"$2" | head -1 | cut -d: -f2; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-printf '%-12s %10s %10s %10s %10s\n' file load_wall load_cpu peak frame_cpu
+printf '%-12s %10s %10s %10s %10s   %s\n' file load_wall load_cpu peak frame_cpu 'old medians: load ms, frame CPU ms'
 for file in log.txt table.csv sjis.txt photo.jpg notes.md pages.pdf; do
   : > "$work/old.tsv"
   : > "$work/new.tsv"
@@ -45,10 +48,12 @@ for file in log.txt table.csv sjis.txt photo.jpg notes.md pages.pdf; do
     done
   done
   ratios=()
+  olds=()
   for column in 1 2 3 4; do
     o=$(cut -f$column "$work/old.tsv" | median)
     n=$(cut -f$column "$work/new.tsv" | median)
+    olds+=("$o")
     ratios+=("$(awk -v o="$o" -v n="$n" 'BEGIN { printf (o > 0 ? "%.3f" : "-"), (o > 0 ? n / o : 0) }')")
   done
-  printf '%-12s %10s %10s %10s %10s\n' "$file" "${ratios[@]}"
+  printf '%-12s %10s %10s %10s %10s   %s, %s\n' "$file" "${ratios[@]}" "${olds[0]}" "${olds[3]}"
 done
