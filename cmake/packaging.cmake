@@ -60,6 +60,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# CPack would add postinst and postrm scripts that run ldconfig because the engine lies under
+# /usr/lib; it is in no folder ldconfig caches, and a postrm would keep the package in dpkg's
+# records after removal. Naming scripts that do not exist turns that off and adds none.
+set(BRISKLET_NO_SCRIPTS ${CMAKE_CURRENT_BINARY_DIR}/packaging/no-maintainer-scripts)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${BRISKLET_NO_SCRIPTS}/postinst;${BRISKLET_NO_SCRIPTS}/postrm")
 # Dependencies on the libraries the program links come from dpkg-shlibdeps. The bundled engine
 # is no Debian library and no link dependency (it is loaded at run time from the program's
 # folder, which the RUNPATH $ORIGIN names): shlibdeps is told that folder is private, so it

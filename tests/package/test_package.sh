@@ -47,6 +47,10 @@ for package in fonts-dejavu-core fonts-noto-cjk xdg-utils libc6 libglfw3 libgl1 
   grep -Eq "(^|, )$package( \(|,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"
 done
 grep -qi pdfium <<<"$depends" && fail "Depends names the bundled engine: $depends"
+# No maintainer scripts: nothing to run, and a postrm would keep the package in dpkg's
+# records after "apt remove".
+scripts=$(dpkg-deb --ctrl-tarfile "$DEB" | tar -t | grep -Evx '\./|\./control|\./md5sums' || true)
+[ -z "$scripts" ] || fail "the package has maintainer scripts: $scripts"
 
 ROOT="$WORK/root"
 dpkg-deb -x "$DEB" "$ROOT"
