@@ -282,6 +282,21 @@ namespace {
 
 using text_layout_detail::row_end_printable_ascii;
 
+// Where a row that overflows at `overflow` ends: at its last break opportunity, or, for a
+// word longer than the row, at `overflow` itself.
+std::uint64_t last_break_before(std::string_view text, std::uint64_t begin, std::uint64_t overflow) {
+    const auto& bmp = bmp_traits();
+    std::uint64_t last_break = begin;
+    BreakContext context;
+    for (std::uint64_t pos = begin; pos <= overflow;) {
+        const std::uint64_t here = pos;
+        const std::uint8_t traits = traits_of(bmp, next_code_point(text, pos));
+        if (context.allows_break_before(traits)) last_break = here;
+        context.step(traits);
+    }
+    return last_break > begin ? last_break : overflow;
+}
+
 std::uint64_t end_of_row(std::string_view text, bool printable_ascii, std::uint64_t begin, std::uint64_t line_end, int columns) {
     return printable_ascii ? row_end_printable_ascii(text, begin, line_end, columns) : row_end(text, begin, line_end, columns);
 }
@@ -372,28 +387,21 @@ ByteRange line_bytes(std::string_view text, const TextLineIndex& index, std::uin
 }
 
 std::uint64_t row_end(std::string_view text, std::uint64_t begin, std::uint64_t line_end, int columns) {
+    // Cells first, break rules only for a row that overflows: most lines fit in one row.
     int column = 0;
     std::uint64_t pos = begin;
-    std::uint64_t last_break = begin;
-    BreakContext context;
     const auto& bmp = bmp_traits();
     while (pos < line_end) {
         const std::uint64_t here = pos;
         const char32_t c = next_code_point(text, pos);
-        const std::uint8_t traits = traits_of(bmp, c);
-        if (context.allows_break_before(traits)) last_break = here;
-        const int cells = c == U'\t' ? TAB_COLUMNS - column % TAB_COLUMNS : traits & WIDTH_MASK;
+        const int cells = c == U'\t' ? TAB_COLUMNS - column % TAB_COLUMNS : traits_of(bmp, c) & WIDTH_MASK;
         if (column > 0 && column + cells > columns) {
             // Spaces at the edge hang past it rather than start the next row, up to a second
             // row's width, so a huge run of them still makes rows of bounded length.
-            if (class_of(traits) == SPACE) {
-                if (column + cells > 2 * columns) return here;
-            } else {
-                return last_break > begin ? last_break : here;  // a word longer than the row breaks where it overflows
-            }
+            if (c != U' ' && c != U'\t') return last_break_before(text, begin, here);
+            if (column + cells > 2 * columns) return here;
         }
         column += cells;
-        context.step(traits);
     }
     return line_end;
 }
