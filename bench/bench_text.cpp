@@ -3,7 +3,8 @@
 //   brisklet-bench text-quality TSV             legacy-encoded sentences: how many decode back
 //   brisklet-bench text-validate FILE [REPEAT]  UTF-8 validation throughput on FILE
 //   brisklet-bench text-decode FILE             decode_text time on FILE
-//   brisklet-bench text-frames FILE N [WIDTH]   text view CPU per frame at the top, middle and end
+//   brisklet-bench text-frames FILE N [WIDTH]   text view CPU per frame at the top, middle and end;
+//                                               the first display's line index and wrap apart
 
 #include <time.h>
 
@@ -20,6 +21,7 @@
 #include "tests/viewer/text/legacy_corpus.h"
 #include "headless/headless.h"
 #include "viewer/text/text_decoding.h"
+#include "viewer/text/text_layout.h"
 #include "viewer/text/text_view.h"
 #include "core/utf8.h"
 
@@ -134,6 +136,16 @@ int run_frames(const char* path, int frame_count, float width) {
         std::printf(",\"%s_cpu_ms\":%.4f,\"%s_worst_ms\":%.4f", names[position], total * 1e3 / frame_count, names[position],
                     worst * 1e3);
     }
+    // The two parts of the first display again, apart: the line index, then the wrap at the
+    // view's column count.
+    TextLayoutCache fresh;
+    const double index_started = cpu_seconds();
+    build_line_index(text->text, fresh.index);
+    const double wrap_started = cpu_seconds();
+    const TextWrap& wrap = wrap_for(text->text, fresh, text->layout.scroll_columns);
+    const double wrap_seconds = cpu_seconds() - wrap_started;
+    std::printf(",\"columns\":%d,\"rows\":%llu,\"index_ms\":%.1f,\"wrap_ms\":%.1f", text->layout.scroll_columns,
+                static_cast<unsigned long long>(wrap.total_rows()), (wrap_started - index_started) * 1e3, wrap_seconds * 1e3);
     std::printf("}\n");
     return 0;
 }

@@ -27,8 +27,8 @@ struct TextLineIndex {
 struct TextWrap {
     int columns = 0;                     // the key: cells per row
     std::vector<std::uint64_t> row_starts;  // first visual row of each line; one more entry = total rows
-    // Rows of complex lines (tabs, controls, non-ASCII) cannot be found by arithmetic: for
-    // every such line longer than one checkpoint, the byte offset of each CHECKPOINT_ROWS-th row.
+    // Rows break between words, so they are found by walking the line: for every line longer
+    // than one checkpoint, the byte offset of each CHECKPOINT_ROWS-th row.
     struct Checkpoints {
         std::uint64_t line = 0;
         std::vector<std::uint64_t> offsets;  // offsets[k] = start of row (k + 1) * CHECKPOINT_ROWS

@@ -7,6 +7,13 @@
 // TAB_COLUMNS cells of the visual row. Control characters are drawn in caret notation in two
 // cells (^@ for NUL, ^M for a lone CR, ^? for DEL), so they are visible, never nothing; the
 // installed fonts have no control pictures.
+//
+// Rows break between words: after a run of spaces or tabs (which hang past the row's end,
+// up to a second row's width, instead of starting the next row), after a hyphen inside a word (not before a digit, so
+// dates and numbers stay whole), after dashes, and before and after East Asian wide
+// characters, but never before closing punctuation or after opening brackets. Only a word
+// longer than the row is broken between two characters. The rules look at the previous
+// character alone, so each row is laid out from its own start.
 
 #include <cstdint>
 #include <string_view>
@@ -55,13 +62,17 @@ RowCursor next_row(std::string_view text, const TextLineIndex& index, const Text
 template <class Visit>
 void for_each_cell(std::string_view text, const RowCursor& row, Visit&& visit);
 
-// End of the row starting at `begin` within [begin, line_end) for `columns` cells.
+// End of the row starting at `begin` within [begin, line_end) for `columns` cells: the start
+// of the next row, after any spaces hanging at this one's end. Always past `begin` while
+// begin < line_end.
 std::uint64_t row_end(std::string_view text, std::uint64_t begin, std::uint64_t line_end, int columns);
 
 // ---------------------------------------------------------------------------------------
 
 namespace text_layout_detail {
 char32_t next_code_point(std::string_view text, std::uint64_t& pos);
+// row_end for a line of printable ASCII only, without decoding; the same result.
+std::uint64_t row_end_printable_ascii(std::string_view text, std::uint64_t begin, std::uint64_t line_end, int columns);
 }
 
 template <class Visit>

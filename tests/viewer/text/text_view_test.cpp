@@ -24,7 +24,7 @@ std::vector<std::string> rows_of(const std::string& text, int columns) {
     return rows;
 }
 
-TEST(TextLayout, WrapsOnACellGrid) {
+TEST(TextLayout, WrapsBetweenWordsOnACellGrid) {
     struct Case {
         const char* name;
         std::string text;
@@ -38,10 +38,32 @@ TEST(TextLayout, WrapsOnACellGrid) {
         {"ASCII wraps at the column count", "abcdefghij", 4, {"abcd", "efgh", "ij"}},
         {"wide characters take two cells", "日本語です", 5, {"日本", "語で", "す"}},
         {"a wide character never splits across rows", "a日本", 2, {"a", "日", "本"}},
-        {"tabs advance to multiples of eight", "\tx\ty", 12, {"\tx", "\ty"}},
+        {"tabs advance to multiples of eight", "\tx\ty", 12, {"\tx\t", "y"}},
         {"control characters take two cells", "ab\x01" "cd", 4, {"ab\x01", "cd"}},
         {"combining marks take none", "e\xCC\x81" "e\xCC\x81" "e", 2, {"e\xCC\x81" "e\xCC\x81", "e"}},
         {"a width of one still makes progress on wide characters", "日本", 1, {"日", "本"}},
+        // Rows break between words.
+        {"words stay whole", "the quick brown fox", 10, {"the quick ", "brown fox"}},
+        {"a row that is exactly full", "abcd efgh", 4, {"abcd ", "efgh"}},
+        {"a full row with nothing after it", "abcd", 4, {"abcd"}},
+        {"spaces at the break hang at the row's end", "ab    cd", 4, {"ab    ", "cd"}},
+        {"a run of spaces longer than a row wraps", "a          b", 3, {"a     ", "     ", "b"}},
+        {"leading spaces are the row's own", "  abcdef", 4, {"  ", "abcd", "ef"}},
+        {"a break after a hyphen inside a word", "well-known fact", 8, {"well-", "known ", "fact"}},
+        {"no break after a hyphen before a digit", "on 2026-12-16 ok", 12, {"on ", "2026-12-16 ", "ok"}},
+        {"no break after a hyphen that starts a word", "go -verbose", 8, {"go ", "-verbose"}},
+        {"a word longer than the row breaks by character", "a verylongword", 5, {"a ", "veryl", "ongwo", "rd"}},
+        {"never before closing punctuation, even after a space", "foo bar )", 8, {"foo ", "bar )"}},
+        {"a break after a space before a hyphen", "x y -z", 4, {"x y ", "-z"}},
+        {"CJK breaks between characters", "日本語の文章です", 6, {"日本語", "の文章", "です"}},
+        {"no CJK break before a closing mark", "日本語。です", 6, {"日本", "語。で", "す"}},
+        {"no CJK break after an opening bracket", "ああ「日本」", 6, {"ああ", "「日", "本」"}},
+        {"mixed Latin and CJK keep the Latin word", "日本語のtextです", 10, {"日本語の", "textです"}},
+        {"a wide character at the edge moves down", "abc日本", 4, {"abc", "日本"}},
+        {"a tab at the edge hangs", "abcdefg\tx", 8, {"abcdefg\t", "x"}},
+        {"a tab after a word is a break", "key\tvalue", 10, {"key\t", "value"}},
+        {"a combining mark stays with its letter at a break", "日本\xCC\x81。", 4, {"日", "本\xCC\x81。"}},
+        {"control characters are part of the word", "ab c\x01" "d", 4, {"ab ", "c\x01" "d"}},
     };
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.name);
@@ -49,26 +71,92 @@ TEST(TextLayout, WrapsOnACellGrid) {
     }
 }
 
-// A long complex line uses checkpoints; rows found through them must match a plain walk.
-TEST(TextLayout, CheckpointsOfLongComplexLinesAgreeWithWalking) {
-    std::string line;
-    for (int i = 0; i < 3000; ++i) line += i % 7 == 0 ? "漢" : i % 11 == 0 ? "\t" : "x";
-    const std::string text = "head\n" + line + "\ntail\n";
-    TextLayoutCache cache;
-    build_line_index(text, cache.index);
-    const TextWrap& wrap = wrap_for(text, cache, 13);
-    ASSERT_FALSE(wrap.checkpoints.empty());
-    const ByteRange bytes = line_bytes(text, cache.index, 1);
-    std::uint64_t pos = bytes.begin;
-    for (std::uint64_t r = wrap.row_starts[1]; r < wrap.row_starts[2]; ++r) {
-        const RowCursor row = locate_row(text, cache.index, wrap, r);
-        ASSERT_EQ(row.begin, pos) << "row " << r;
-        pos = row_end(text, pos, bytes.end, 13);
-        ASSERT_EQ(row.end, pos);
-        if (r + 1 < wrap.total_rows()) {
-            const std::uint64_t expected = r + 1 < wrap.row_starts[2] ? pos : line_bytes(text, cache.index, 2).begin;
-            EXPECT_EQ(next_row(text, cache.index, wrap, row).begin, expected);
+// The index finds lines and plain (printable ASCII) lines in one pass over the text.
+TEST(TextLayout, LineIndexMarksPlainLines) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::uint64_t> starts;
+        std::vector<bool> plain;
+    };
+    const Case CASES[] = {
+        {"empty", "", {0}, {}},
+        {"LF lines", "ab\ncd", {0, 3, 5}, {true, true}},
+        {"empty lines", "x\n\n", {0, 2, 3}, {true, true}},
+        {"CR LF is a line end, a lone CR is shown", "ab\r\ncd\r", {0, 4, 7}, {true, false}},
+        {"a CR inside a line", "a\rb\n", {0, 4}, {false}},
+        {"long plain line", "0123456789abcdef0123\r\nnext", {0, 22, 26}, {true, true}},
+        {"non-ASCII after the first word", "0123456789abcdé\nz", {0, 17, 18}, {false, true}},
+        {"DEL and a tab are not plain", "0123456789\x7f\n\tx\n", {0, 12, 15}, {false, false}},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        TextLineIndex index;
+        build_line_index(c.text, index);
+        EXPECT_EQ(index.line_starts, c.starts);
+        EXPECT_EQ(index.printable_ascii, c.plain);
+        EXPECT_EQ(index.characters->count(), c.text.find("é") != std::string::npos ? 1u : 0u);
+    }
+}
+
+// Printable ASCII lines wrap without decoding; they must break exactly where decoding would.
+TEST(TextLayout, PrintableAsciiRowsMatchTheGeneralWalk) {
+    const std::string alphabet = "ab -(),.09x-  |";
+    std::uint32_t seed = 12345;
+    const auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (int trial = 0; trial < 2000; ++trial) {
+        std::string line(next() % 90, ' ');
+        for (char& ch : line) ch = alphabet[next() % alphabet.size()];
+        const int columns = 1 + static_cast<int>(next() % 12);
+        SCOPED_TRACE(testing::Message() << '"' << line << "\" at " << columns);
+        std::uint64_t pos = 0;
+        while (pos < line.size()) {
+            const std::uint64_t expected = row_end(line, pos, line.size(), columns);
+            ASSERT_EQ(text_layout_detail::row_end_printable_ascii(line, pos, line.size(), columns), expected) << "from " << pos;
+            ASSERT_GT(expected, pos);
+            pos = expected;
         }
+    }
+}
+
+// Long lines keep a checkpoint every few rows; rows found through them, and stepping with
+// next_row, must match a plain walk of the line.
+TEST(TextLayout, CheckpointsOfLongLinesAgreeWithWalking) {
+    struct Case {
+        const char* name;
+        std::string line;
+        int columns;
+    };
+    std::string complex, prose, mixed;
+    for (int i = 0; i < 3000; ++i) complex += i % 7 == 0 ? "漢" : i % 11 == 0 ? "\t" : "x";
+    for (int i = 0; i < 1500; ++i) prose += i % 9 == 0 ? "well-known " : i % 5 == 0 ? "2026-12-16  " : "word ";
+    for (int i = 0; i < 1500; ++i) mixed += i % 3 == 0 ? "日本語の文章、" : i % 3 == 1 ? "some words " : "(「括弧」) ";
+    const Case CASES[] = {
+        {"tabs, wide and narrow characters", complex, 13},
+        {"printable ASCII prose", prose, 17},
+        {"Latin mixed with Japanese", mixed, 23},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        const std::string text = "head\n" + c.line + "\ntail\n";
+        TextLayoutCache cache;
+        build_line_index(text, cache.index);
+        const TextWrap& wrap = wrap_for(text, cache, c.columns);
+        ASSERT_FALSE(wrap.checkpoints.empty());
+        const ByteRange bytes = line_bytes(text, cache.index, 1);
+        std::uint64_t pos = bytes.begin;
+        RowCursor stepped = locate_row(text, cache.index, wrap, 0);
+        for (std::uint64_t r = 0; r < wrap.total_rows(); ++r) {
+            if (r > 0) stepped = next_row(text, cache.index, wrap, stepped);
+            const RowCursor row = locate_row(text, cache.index, wrap, r);
+            ASSERT_EQ(stepped.begin, row.begin) << "row " << r;
+            ASSERT_EQ(stepped.end, row.end) << "row " << r;
+            if (r < wrap.row_starts[1] || r >= wrap.row_starts[2]) continue;
+            ASSERT_EQ(row.begin, pos) << "row " << r;
+            pos = row_end(text, pos, bytes.end, c.columns);
+            ASSERT_EQ(row.end, pos) << "row " << r;
+        }
+        EXPECT_EQ(pos, bytes.end);
     }
 }
 
@@ -165,10 +253,12 @@ TEST(TextView, BadInputShowsWithoutTrouble) {
     };
     std::string long_line(4 * 1024 * 1024, 'a');
     for (std::size_t i = 0; i < long_line.size(); i += 97) long_line[i] = '\t';
+    const std::string spaces(4 * 1024 * 1024, ' ');
     const Case CASES[] = {
         {"empty", ""},
         {"NULs and binary", "\0\x01\x02\xEF\xBF\xBD\x7F\n\0\0"s},
         {"a single long line without a line feed", long_line},
+        {"huge runs of spaces between words", "x" + spaces + "y\n日" + spaces + "本"},
     };
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.name);
