@@ -2,7 +2,9 @@
 // Vertical scrolling for the views that keep their position themselves, as a double in rows
 // or pixels (ImGui's float window scrolling would lose whole rows on long files): the text
 // grid, the rendered Markdown and the CSV table. Every way of moving such a view goes
-// through scroll_area(), so a new one is added there once for all of them.
+// through scroll_area(), so a new one is added there once for all of them. The PDF view,
+// which ImGui scrolls as a child window, takes its drag scrolling from the same
+// content_drag_scroll().
 
 #include "detect/scroll_state.h"
 #include "toolkit/frame.h"
@@ -17,12 +19,27 @@ struct ScrollExtent {
     double page = 0.0;       // the view's height
     double line = 1.0;       // one Up/Down press; a wheel notch is WHEEL_LINES of these
     double page_step = 1.0;  // one PageUp/PageDown press
+    double unit_pixels = 1.0;  // screen pixels per unit: a drag moves the content with the pointer
 };
 
+// What the pointer is over this frame.
+struct ScrollPointer {
+    bool over_view = false;     // anywhere on the view: the wheel scrolls it
+    bool over_content = false;  // on the scrolled content itself: a press there may start a drag
+};
+
+// The scroll a primary-button drag of the content asks for this frame, in pixels along x and
+// y (positive: towards the end), so that the content follows the pointer. A drag begins with a
+// press while `over_content` and moves nothing until the pointer has gone ImGui's
+// io.MouseDragThreshold from the press, so a click stays a click. A widget on the content
+// that takes the press itself (a header, a column border, a scroll bar) ends the drag by
+// setting `drag` to None.
+ImVec2 content_drag_scroll(ContentDrag& drag, bool over_content);
+
 // One frame of scrolling, in this order: a pending fraction of the total, the wheel (only
-// while `hovered`: the pointer is over the view), Up/Down, PageUp/PageDown, Home/End, the
-// clamp to [0, total - page], then the scroll bar in `bar`, which shows only while the
-// content is taller than the page. A press on the bar's thumb drags it from where it was
-// taken; a press beside the thumb first centres the thumb under the pointer.
-void scroll_area(const Frame& frame, ScrollState& state, const ScrollExtent& extent, bool hovered, const ViewArea& bar,
+// while the pointer is over the view), Up/Down, PageUp/PageDown, Home/End, a drag of the
+// content, the clamp to [0, total - page], then the scroll bar in `bar`, which shows only
+// while the content is taller than the page. A press on the bar's thumb drags it from where
+// it was taken; a press beside the thumb first centres the thumb under the pointer.
+void scroll_area(const Frame& frame, ScrollState& state, const ScrollExtent& extent, ScrollPointer pointer, const ViewArea& bar,
                  const char* bar_id);

@@ -1,5 +1,6 @@
 #include "viewer/status_line.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "toolkit/font_library.h"
@@ -33,4 +34,18 @@ void draw_status_line(Frame& frame, ImDrawList& painter, ImVec2 corner, std::str
     painter.AddRectFilled(ImVec2(text_min.x - pad.x, text_min.y - pad.y), ImVec2(text_max.x + pad.x, text_max.y + pad.y),
                           IM_COL32(0, 0, 0, 150), frame.px(3.0f));
     painter.AddText(font, size, text_min, IM_COL32(255, 255, 255, 255), begin, end);
+}
+
+void draw_status_line_over(Frame& frame, const ViewArea& area, std::string_view text) {
+    // ImGui paints a window's own list before its child windows, in the order they were
+    // begun: a child begun after the view's content is painted after all of it. It takes no
+    // input, so the view under it keeps the pointer.
+    constexpr ImGuiWindowFlags OVERLAY_FLAGS = ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoBackground |
+                                               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings |
+                                               ImGuiWindowFlags_NoFocusOnAppearing;
+    const ImVec2 size(std::max(1.0f, area.size().x), std::max(1.0f, area.size().y));  // 0 would mean "all that is left"
+    ImGui::SetCursorScreenPos(area.min);
+    ImGui::BeginChild("##status_line", size, false, OVERLAY_FLAGS);
+    draw_status_line(frame, *ImGui::GetWindowDrawList(), area.max, text);
+    ImGui::EndChild();
 }

@@ -24,7 +24,7 @@ struct ScrollHarness {
             ImGui::SetNextWindowPos(ImVec2(0, 0));
             ImGui::SetNextWindowSize(ImVec2(900.0f, 700.0f));
             ImGui::Begin("central", nullptr, ImGuiWindowFlags_NoDecoration);
-            scroll_area(f, state, extent, hovered, bar, "##bar");
+            scroll_area(f, state, extent, ScrollPointer{hovered, hovered}, bar, "##bar");
             ImGui::End();
         });
     }
@@ -112,6 +112,46 @@ TEST(ScrollArea, BarPressesAndDrags) {
     step(2000.0f, true);
     EXPECT_DOUBLE_EQ(state.position, 90.0) << "dragged past the end";
     step(2000.0f, false);
+}
+
+// The content follows the pointer once it has left the drag threshold, from where it was
+// pressed; a press that does not get that far moves nothing, and neither does a press that
+// began off the content or on the bar.
+TEST(ScrollArea, DraggingTheContentMovesItWithThePointer) {
+    ScrollHarness harness;
+    const float threshold = ImGui::GetIO().MouseDragThreshold;
+    const ScrollExtent ROWS{100.0, 10.0, 1.0, 9.0, 20.0};  // 20 pixels a row, bar 880..892 and 630 of travel
+    const ViewArea bar{ImVec2(880.0f, 0.0f), ImVec2(892.0f, 700.0f)};
+    struct Case {
+        const char* name;
+        ImVec2 press;
+        bool over_content;
+        std::vector<float> path;  // pointer y while held, one frame each
+        double expected;
+    };
+    const Case CASES[] = {
+        {"up by 100 pixels is 5 rows on", ImVec2(400.0f, 400.0f), true, {380.0f, 300.0f}, 25.0},
+        {"the threshold's travel counts once passed", ImVec2(400.0f, 400.0f), true, {400.0f - threshold - 1.0f}, 20.0 + (threshold + 1.0) / 20.0},
+        {"down again comes back", ImVec2(400.0f, 400.0f), true, {300.0f, 500.0f}, 15.0},
+        {"within the threshold is a click", ImVec2(400.0f, 400.0f), true, {400.0f - threshold + 1.0f}, 20.0},
+        {"past the top stops there", ImVec2(400.0f, 100.0f), true, {650.0f}, 0.0},
+        {"a press off the content", ImVec2(400.0f, 400.0f), false, {300.0f}, 20.0},
+        {"a press on the bar drags the bar only", ImVec2(886.0f, 200.0f), true, {270.0f}, 20.0 + 70.0 / 630.0 * 90.0},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        ScrollState state;
+        state.position = 20.0;
+        const auto step = [&](float y, bool down) {
+            harness.frame(state, ROWS, {}, 0.0f, c.over_content, bar, ImVec2(c.press.x, y), down);
+        };
+        step(c.press.y, false);
+        step(c.press.y, true);
+        for (float y : c.path) step(y, true);
+        step(c.path.back(), false);
+        EXPECT_NEAR(state.position, c.expected, 1e-9);
+        EXPECT_EQ(state.content_drag, ContentDrag::None) << "the release ends the drag";
+    }
 }
 
 }  // namespace

@@ -17,8 +17,7 @@
 namespace {
 
 constexpr float RESIZE_HANDLE_HALF_WIDTH = 4.0f;  // points either side of a column border
-constexpr float AUTOMATIC_WIDTH_SHARE = 0.5f;     // an automatic width takes at most this share of the table
-constexpr float AUTOMATIC_WIDTH_FLOOR = 100.0f;   // points, the least that share may be
+constexpr float MIN_SCROLLED_BODY = 200.0f;       // points: the body's least height while its rows overflow it
 
 // No cell shows more than this many bytes of its text: far more than fits across any screen,
 // and few enough that a cell of a hundred megabytes costs nothing per frame.
@@ -103,6 +102,7 @@ bool column_border(const Frame& frame, CsvTableLayout& layout, ColumnSpan& span,
     const bool pressed = ImGui::ButtonBehavior(handle, id, &span.border_hovered, &span.border_held,
                                                ImGuiButtonFlags_PressedOnClick | ImGuiButtonFlags_PressedOnDoubleClick);
     if (span.border_hovered || span.border_held) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
+    if (span.border_held) layout.scroll.content_drag = ContentDrag::None;
     float& width = layout.column_widths[span.column];
     const float pointer = ImGui::GetIO().MousePos.x;
     if (pressed) {
@@ -126,19 +126,33 @@ Metrics table_metrics(const Frame& frame, const CsvDoc& csv) {
     return metrics;
 }
 
-// Vertical extent: the header row, then the body to the bottom of the area, scrolled in rows.
-// The scroll bar takes its width from the columns only while the rows overflow the body.
+// The body's height: down to the bottom of the area, but while the rows overflow that, at
+// least MIN_SCROLLED_BODY points (never more than the rows need); a body taller than the
+// area runs on below it and is cut off there.
+float body_height(const Frame& frame, std::size_t row_count, float row_height, float available) {
+    const double rows_height = static_cast<double>(row_count) * row_height;
+    if (rows_height <= available) return available;
+    return std::max(available, static_cast<float>(std::min<double>(rows_height, frame.px(MIN_SCROLLED_BODY))));
+}
+
+// Vertical extent: the header row, then the body, scrolled in rows. The scroll bar takes its
+// width from the columns only while the rows overflow the body.
 GridPlacement scroll_rows(const Frame& frame, CsvTableLayout& layout, std::size_t row_count, float row_height, ImVec2 min, ImVec2 max) {
     GridPlacement place{min, max};
     place.header_bottom = std::min(max.y, min.y + row_height);
-    place.body_height = max.y - place.header_bottom;
+    place.body_height = body_height(frame, row_count, row_height, max.y - place.header_bottom);
+    place.max.y = place.header_bottom + place.body_height;
     const double visible_rows = place.body_height / row_height;
     const bool overflow = static_cast<double>(row_count) > visible_rows;
     place.content_right = overflow ? std::max(min.x, max.x - ImGui::GetStyle().ScrollbarSize) : max.x;
 
-    const ScrollExtent extent{static_cast<double>(row_count), visible_rows, 1.0, std::max(1.0, std::floor(visible_rows) - 1.0)};
-    scroll_area(frame, layout.scroll, extent, ImGui::IsWindowHovered(), ViewArea{ImVec2(place.content_right, place.header_bottom), max},
-                "##row_scrollbar");
+    const ScrollExtent extent{static_cast<double>(row_count), visible_rows, 1.0, std::max(1.0, std::floor(visible_rows) - 1.0), row_height};
+    const bool hovered = ImGui::IsWindowHovered();
+    const ImVec2 pointer = ImGui::GetIO().MousePos;
+    // A drag starts on the body only: the header row and the bar take their own presses.
+    const bool over_body = hovered && pointer.y >= place.header_bottom && pointer.x < place.content_right;
+    scroll_area(frame, layout.scroll, extent, ScrollPointer{hovered, over_body},
+                ViewArea{ImVec2(place.content_right, place.header_bottom), place.max}, "##row_scrollbar");
     place.first_row = static_cast<std::size_t>(std::floor(layout.scroll.position));
     place.rows_in_view = static_cast<std::size_t>(std::ceil(visible_rows)) + 1;
     return place;
@@ -165,7 +179,9 @@ std::vector<ColumnSpan> size_columns(const Frame& frame, CellPainter& cells, con
                                      const GridPlacement& place) {
     CsvTableLayout& layout = csv.layout;
     layout.column_widths.resize(csv.column_count, 0.0f);
-    const float automatic_cap = std::max(frame.px(AUTOMATIC_WIDTH_FLOOR), (place.content_right - place.min.x) * AUTOMATIC_WIDTH_SHARE);
+    // Contents decide a starting width; only a column wider than the whole view starts at the
+    // view's width (a border drag still widens it), so no column is cut while there is room.
+    const float automatic_cap = place.content_right - place.min.x;
     std::vector<ColumnSpan> before = place_columns(frame, cells, metrics, csv, place, automatic_cap);
     for (ColumnSpan& span : before) {
         if (span.left + span.width >= place.content_right) break;
@@ -183,7 +199,7 @@ std::vector<ColumnSpan> size_columns(const Frame& frame, CellPainter& cells, con
 }
 
 // Header cells: the whole cell is the clickable label. Returns the clicked column.
-std::optional<std::size_t> header_clicks(std::vector<ColumnSpan>& spans, const GridPlacement& place) {
+std::optional<std::size_t> header_clicks(CsvTableLayout& layout, std::vector<ColumnSpan>& spans, const GridPlacement& place) {
     std::optional<std::size_t> clicked;
     for (ColumnSpan& span : spans) {
         const ImRect rect(span.left, place.min.y, std::min(span.left + span.width, place.content_right), place.header_bottom);
@@ -194,7 +210,10 @@ std::optional<std::size_t> header_clicks(std::vector<ColumnSpan>& spans, const G
         bool hovered = false, held = false;
         if (ImGui::ButtonBehavior(rect, id, &hovered, &held)) clicked = span.column;
         if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-        if (held) span.header_colour = ImGuiCol_HeaderActive;
+        if (held) {
+            span.header_colour = ImGuiCol_HeaderActive;
+            layout.scroll.content_drag = ContentDrag::None;
+        }
         else if (hovered) span.header_colour = ImGuiCol_HeaderHovered;
     }
     return clicked;
@@ -291,7 +310,7 @@ std::optional<std::size_t> draw_csv_table(Frame& frame, CsvDoc& csv, ImVec2 min,
 
     const GridPlacement place = scroll_rows(frame, csv.layout, csv.row_count(), metrics.row_height, min, max);
     std::vector<ColumnSpan> spans = size_columns(frame, cells, metrics, csv, place);
-    const std::optional<std::size_t> clicked = header_clicks(spans, place);
+    const std::optional<std::size_t> clicked = header_clicks(csv.layout, spans, place);
     draw_body_rows(painter, cells, metrics, csv, spans, place);
     draw_header(painter, cells, metrics, csv, spans, place);
     draw_column_borders(painter, csv.layout, spans, place);

@@ -31,5 +31,5 @@ void show_csv_view(Frame& frame, CsvDoc& document, bool show_status_line) {
         frame.request_redraw_after(0.0);  // this frame is drawn already: show the new order at once
     }
 
-    if (show_status_line) draw_status_line(frame, *ImGui::GetWindowDrawList(), area.max, csv_status_text(document));
+    if (show_status_line) draw_status_line_over(frame, area, csv_status_text(document));
 }

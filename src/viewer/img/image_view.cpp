@@ -97,5 +97,5 @@ void show_image_view(Frame& frame, ImageDoc& document, bool show_status_line) {
     }
 
     draw_picture(frame, document, centre);
-    if (show_status_line) draw_status_line(frame, *ImGui::GetWindowDrawList(), area.max, image_status_text(document));
+    if (show_status_line) draw_status_line_over(frame, area, image_status_text(document));
 }

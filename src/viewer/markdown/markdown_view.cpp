@@ -205,7 +205,7 @@ void show_rendered(Frame& frame, MarkdownDoc& document, const ViewArea& area) {
 
     const double line = std::round(spacing.em * 1.35f);
     const ScrollExtent extent{layout.total_height + pad, view_height, line, std::max(line, view_height - line)};
-    scroll_area(frame, cache.scroll, extent, hovered, ViewArea{ImVec2(area.max.x - bar_width, area.min.y), area.max}, "##markdown_scroll");
+    scroll_area(frame, cache.scroll, extent, ScrollPointer{hovered, hovered}, ViewArea{ImVec2(area.max.x - bar_width, area.min.y), area.max}, "##markdown_scroll");
 
     ImDrawList& painter = *ImGui::GetWindowDrawList();
     painter.PushClipRect(area.min, ImVec2(area.max.x - bar_width, area.max.y), true);
@@ -260,7 +260,7 @@ void show_markdown_view(Frame& frame, MarkdownDoc& document, bool show_status_li
         show_rendered(frame, document, area);
     }
 
-    if (show_status_line) draw_status_line(frame, *ImGui::GetWindowDrawList(), area.max, markdown_status_text(document));
+    if (show_status_line) draw_status_line_over(frame, area, markdown_status_text(document));
 }
 
 std::string markdown_status_text(const MarkdownDoc& document) {

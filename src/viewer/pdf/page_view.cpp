@@ -5,6 +5,7 @@
 
 #include "viewer/input.h"
 #include "viewer/pdf/page_store.h"
+#include "viewer/scroll_area.h"
 #include "viewer/status_line.h"
 #include "viewer/tiled_texture.h"
 #include "viewer/view_area.h"
@@ -14,6 +15,50 @@ namespace {
 void release_page_textures(PdfDoc& document) {
     document.page_textures.clear();
     document.page_textures.resize(document.pages.size());
+}
+
+// The page's size on screen and the scroll bars beside it, decided before the scroll area
+// opens. ImGui would decide the vertical bar from the last frame's content and the page's
+// width from the width left beside it, so a page at the edge would flicker between the two;
+// here the bar is taken away first whenever the page, as wide as the whole view, is taller
+// than the view, and the scroll area is told both.
+struct PageFit {
+    ImVec2 page;     // pixels
+    ImVec2 visible;  // the scroll area's inside, without its bars
+    bool vertical_bar = false;
+};
+
+PageFit fit_page(const TiledTexture& texture, float zoom, ImVec2 view) {
+    const float bar = ImGui::GetStyle().ScrollbarSize;
+    const float aspect = static_cast<float>(texture.height) / static_cast<float>(texture.width);
+    const auto fitted = [&](bool vertical_bar) {
+        PageFit result;
+        result.vertical_bar = vertical_bar;
+        result.visible.x = std::max(1.0f, view.x - (vertical_bar ? bar : 0.0f));
+        result.page = ImVec2(zoom * result.visible.x, zoom * result.visible.x * aspect);
+        result.visible.y = view.y - (result.page.x > result.visible.x ? bar : 0.0f);
+        return result;
+    };
+    const PageFit without_bar = fitted(false);
+    return without_bar.page.y <= without_bar.visible.y ? without_bar : fitted(true);
+}
+
+// A drag with the primary button on the page moves it, the drag kept with the scroll area
+// the way ImGui keeps its scroll offset. ImGui applies the offset on the next frame, so one
+// is asked for.
+void drag_page(Frame& frame, const ViewArea& visible) {
+    ImGuiStorage& storage = *ImGui::GetStateStorage();
+    const ImGuiID key = ImGui::GetID("##content_drag");
+    auto drag = static_cast<ContentDrag>(storage.GetInt(key, static_cast<int>(ContentDrag::None)));
+    const ImVec2 pointer = ImGui::GetIO().MousePos;
+    const bool over_page = ImGui::IsWindowHovered() && pointer.x >= visible.min.x && pointer.x < visible.max.x &&
+                           pointer.y >= visible.min.y && pointer.y < visible.max.y;
+    const ImVec2 scroll = content_drag_scroll(drag, over_page);
+    storage.SetInt(key, static_cast<int>(drag));
+    if (scroll.x == 0.0f && scroll.y == 0.0f) return;
+    ImGui::SetScrollX(ImGui::GetScrollX() + scroll.x);
+    ImGui::SetScrollY(ImGui::GetScrollY() + scroll.y);
+    frame.request_redraw_after(0.0);
 }
 
 }  // namespace
@@ -51,22 +96,19 @@ void show_pdf_view(Frame& frame, PdfDoc& document, bool show_status_line) {
 
     ensure_page_texture(frame, document);
 
-    const float available = ImGui::GetContentRegionAvail().x;
-    ImGui::BeginChild("pdf_page", ImVec2(0.0f, 0.0f), false, ImGuiWindowFlags_HorizontalScrollbar);
-    ImDrawList& painter = *ImGui::GetWindowDrawList();
-    if (const auto& texture = document.page_textures[document.current_page]; texture && texture->width > 0) {
-        // Page pixels to ImGui pixels: the page is zoom times as wide as the view.
-        const float scale = document.zoom * available / static_cast<float>(texture->width);
+    const auto& texture = document.page_textures[document.current_page];
+    const bool shown = texture && texture->width > 0 && texture->height > 0;
+    PageFit fit{ImVec2(0.0f, 0.0f), area.size()};
+    if (shown) fit = fit_page(*texture, document.zoom, area.size());
+    ImGui::SetNextWindowContentSize(fit.page);
+    ImGui::BeginChild("pdf_page", ImVec2(0.0f, 0.0f), false,
+                      ImGuiWindowFlags_HorizontalScrollbar | (fit.vertical_bar ? ImGuiWindowFlags_AlwaysVerticalScrollbar : 0));
+    if (shown) {
         const ImVec2 origin = ImGui::GetCursorScreenPos();
-        draw_tiled_texture(frame.textures, painter, *texture, origin, scale);
-        // The page's extent as one item, so that the scroll area knows its size.
-        ImGui::Dummy(ImVec2(static_cast<float>(texture->width) * scale, static_cast<float>(texture->height) * scale));
+        // Page pixels to ImGui pixels: at zoom 1 the page is exactly as wide as the inside of the view.
+        draw_tiled_texture(frame.textures, *ImGui::GetWindowDrawList(), *texture, origin, fit.page.x / static_cast<float>(texture->width));
     }
-    if (show_status_line) {
-        // Drawn into the scroll area's own list so that it stays above the page and the bars.
-        painter.PushClipRect(area.min, area.max, false);
-        draw_status_line(frame, painter, area.max, pdf_status_text(document));
-        painter.PopClipRect();
-    }
+    drag_page(frame, ViewArea{area.min, ImVec2(area.min.x + fit.visible.x, area.min.y + fit.visible.y)});
     ImGui::EndChild();
+    if (show_status_line) draw_status_line_over(frame, area, pdf_status_text(document));
 }

@@ -15,6 +15,7 @@ namespace {
 constexpr float MIN_POINTS = 6.0f;
 constexpr float MAX_POINTS = 72.0f;
 constexpr float RESET_POINTS = 14.0f;
+constexpr float MIN_BOX_ROWS = 4.0f;
 
 // Keeps the top line in place when the column count changes: the view scrolls to the same
 // fraction of the same line under the new wrap.
@@ -64,7 +65,7 @@ void draw_rows(FontLibrary& fonts, std::string_view text, const TextLineIndex& i
 
 }  // namespace
 
-void show_text_grid(Frame& frame, std::string_view text, TextLayoutCache& cache, float points, const ViewArea& area) {
+void show_text_grid(Frame& frame, std::string_view text, TextLayoutCache& cache, float points, const ViewArea& view) {
     if (!cache.index.built) build_line_index(text, cache.index);
     if (!cache.index.characters_noted && cache.index.characters) {
         const auto& characters = *cache.index.characters;
@@ -80,8 +81,10 @@ void show_text_grid(Frame& frame, std::string_view text, TextLayoutCache& cache,
     const float line_height = std::round(size * 1.2f);
 
     // The box: framed, 4 points of margin left and right and 2 top and bottom, the scroll bar
-    // inside its right edge.
+    // inside its right edge, at least MIN_BOX_ROWS rows high: in a shorter view it runs on
+    // below the window's edge, which cuts it off.
     const ImVec2 pad(frame.px(4.0f), frame.px(2.0f));
+    const ViewArea area{view.min, ImVec2(view.max.x, std::max(view.max.y, view.min.y + MIN_BOX_ROWS * line_height + 2.0f * pad.y))};
     const float bar_width = frame.px(SCROLL_BAR_POINTS);
     const ImVec2 text_min(area.min.x + pad.x, area.min.y + pad.y);
     const ImVec2 text_max(area.max.x - pad.x - bar_width, area.max.y - pad.y);
@@ -102,8 +105,9 @@ void show_text_grid(Frame& frame, std::string_view text, TextLayoutCache& cache,
     const bool hovered = ImGui::IsItemHovered();
 
     const double page_rows = static_cast<double>(text_height / line_height);
-    const ScrollExtent extent{static_cast<double>(wrap.total_rows()), page_rows, 1.0, std::max(1.0, page_rows - 1.0)};
-    scroll_area(frame, cache.scroll, extent, hovered, ViewArea{ImVec2(area.max.x - bar_width, area.min.y), area.max}, "##text_scroll");
+    const ScrollExtent extent{static_cast<double>(wrap.total_rows()), page_rows, 1.0, std::max(1.0, page_rows - 1.0), line_height};
+    scroll_area(frame, cache.scroll, extent, ScrollPointer{hovered, hovered}, ViewArea{ImVec2(area.max.x - bar_width, area.min.y), area.max},
+                "##text_scroll");
 
     if (wrap.total_rows() > 0) {
         const auto first_row = static_cast<std::uint64_t>(std::floor(cache.scroll.position));
@@ -122,7 +126,7 @@ void show_text_view(Frame& frame, TextDoc& document, bool show_status_line) {
     apply_zoom_gesture(frame, document.font_size, MIN_POINTS, MAX_POINTS, RESET_POINTS);
     const ViewArea area = remaining_view_area();
     show_text_grid(frame, document.text, document.layout, document.font_size, area);
-    if (show_status_line) draw_status_line(frame, *ImGui::GetWindowDrawList(), area.max, text_status_text(document));
+    if (show_status_line) draw_status_line_over(frame, area, text_status_text(document));
 }
 
 std::string text_status_text(const TextDoc& document) {

@@ -183,6 +183,81 @@ TEST_F(CsvViewTest, DraggingABorderResizesDownToTheMinimum) {
     EXPECT_EQ(csv().layout.column_widths[0], 50.0f);
 }
 
+// The body follows a drag that starts on it, row for row; a press on a header or a column
+// border keeps its own meaning and scrolls nothing.
+TEST_F(CsvViewTest, DraggingTheBodyScrollsItsRows) {
+    std::string text = "name,value\n";
+    for (int i = 0; i < 200; ++i) text += "row" + std::to_string(i) + "," + std::to_string(i) + "\n";
+    open(text);
+    const float body_y = origin().y + 300.0f;  // ImGui keeps the pointer on whole pixels: 224 of them are 10 rows of 22.4
+
+    drag(ImVec2(origin().x + 20.0f, body_y), ImVec2(origin().x + 20.0f, body_y - 224.0f));
+    EXPECT_NEAR(csv().layout.scroll.position, 10.0, 1e-4);
+    drag(ImVec2(origin().x + 20.0f, body_y), ImVec2(origin().x + 20.0f, body_y + 112.0f));
+    EXPECT_NEAR(csv().layout.scroll.position, 5.0, 1e-4);
+
+    drag(ImVec2(origin().x + 20.0f, body_y), ImVec2(origin().x + 22.0f, body_y + 2.0f));
+    EXPECT_NEAR(csv().layout.scroll.position, 5.0, 1e-4) << "a press that stays within the threshold is a click";
+
+    drag(header_point(0), ImVec2(header_point(0).x, header_point(0).y + 200.0f));
+    EXPECT_NEAR(csv().layout.scroll.position, 5.0, 1e-4) << "a drag from the header";
+    EXPECT_FALSE(csv().sort_column.has_value()) << "released away from the header: no click";
+
+    const float width = csv().layout.column_widths[0];
+    const float border = column_left(1);
+    drag(ImVec2(border, body_y), ImVec2(border + 30.0f, body_y - 100.0f));
+    EXPECT_NEAR(csv().layout.scroll.position, 5.0, 1e-4) << "a drag from a column border";
+    EXPECT_NEAR(csv().layout.column_widths[0], width + 30.0f, 0.01f);
+
+    click(header_point(1));
+    EXPECT_EQ(csv().sort_column, 1u) << "a header click still sorts";
+}
+
+// While the rows overflow it, the body is at least 200 points high, as much of it as the
+// window has room for shown; rows that fit take no more than they need.
+TEST_F(CsvViewTest, ScrolledBodyIsAtLeast200PointsHigh) {
+    const float row = 1.6f * 14.0f;
+    ImGui::GetIO().DisplaySize = ImVec2(900.0f, 150.0f);
+    const float available = 150.0f - 2.0f * origin().y - row;
+    struct Case {
+        const char* name;
+        int rows;
+        float expected;
+    };
+    const Case CASES[] = {
+        {"many rows", 100, 200.0f},
+        {"rows that fit", 3, available},
+        {"a little more than fits", 5, 5.0f * row},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        std::string text = "n\n";
+        for (int i = 0; i < c.rows; ++i) text += std::to_string(i) + "\n";
+        open(text);
+        EXPECT_NEAR(csv().layout.body_height, c.expected, 0.01f);
+        run({{Key::End}});
+        EXPECT_NEAR(csv().layout.last_row_bottom, std::min(c.expected, static_cast<float>(c.rows) * row), 0.01f)
+            << "the last row ends at the body's bottom";
+    }
+    ImGui::GetIO().DisplaySize = ImVec2(900.0f, 700.0f);
+    open("n\n1\n2\n");
+    EXPECT_NEAR(csv().layout.body_height, 700.0f - 2.0f * origin().y - row, 0.01f);
+}
+
+// Columns start as wide as their contents while the table has room to their right; only a
+// column wider than the whole view starts at the view's width.
+TEST_F(CsvViewTest, StartingWidthsFollowTheContents) {
+    const float view = 900.0f - 2.0f * origin().x;
+    const std::string description(70, 'd');
+    open("id,description,amount\n1," + description + ",10\n");
+    const float described = csv().layout.column_widths[1];
+    EXPECT_GT(described, 0.5f * view) << "not cut at half the table";
+    EXPECT_LE(column_left(2) + csv().layout.column_widths[2], origin().x + view) << "every column fits";
+
+    open("id,description\n1," + std::string(1000, 'd') + "\n");
+    EXPECT_EQ(csv().layout.column_widths[1], view) << "wider than the view: the view's width";
+}
+
 TEST_F(CsvViewTest, HostileInputShowsWithoutTrouble) {
     using namespace std::string_literals;
     const std::string huge_field = "\"" + std::string(8'000'000, 'x') + "\n,\"\"\"";

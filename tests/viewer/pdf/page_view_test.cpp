@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <imgui_internal.h>
+
 #include <algorithm>
 #include <cfloat>
+#include <cstring>
 #include <set>
 
 #include "app/app.h"
@@ -70,6 +73,19 @@ protected:
         return rect;
     }
 
+    // The page's scroll area.
+    static const ImGuiWindow& scroll_area() {
+        for (const ImGuiWindow* window : GImGui->Windows)
+            if (std::strstr(window->Name, "/pdf_page") != nullptr) return *window;
+        throw std::runtime_error("no PDF scroll area");
+    }
+
+    void pointer(ImVec2 at, bool down) {
+        ImGui::GetIO().MousePos = at;
+        ImGui::GetIO().MouseDown[0] = down;
+        frame();
+    }
+
     pdf_fixture::TempFolder folder_{"pdf-view"};
     HeadlessUi ui_;
     App app_;
@@ -129,7 +145,9 @@ TEST_F(PdfViewTest, RotationAndFitResetTheTextures) {
     EXPECT_EQ(ui_.textures.uploads.back().width, 1981u);
     EXPECT_EQ(ui_.textures.uploads.back().height, 1400u);
     const Rect turned = drawn_page();
-    EXPECT_NEAR(turned.width(), upright.width(), 0.5);  // refitted to the same width
+    // Refitted to the width: the whole view's now that the page is shorter than the view,
+    // where the upright page left room for the vertical bar.
+    EXPECT_NEAR(turned.width(), upright.width() + ImGui::GetStyle().ScrollbarSize, 0.5);
     EXPECT_NEAR(turned.height() / turned.width(), 1400.0 / 1981.0, 0.01);
     EXPECT_NE(pdf_status_text(pdf()).find("  90°  "), std::string::npos);
 
@@ -159,6 +177,67 @@ TEST_F(PdfViewTest, ZoomScalesTheWidthWithinItsLimits) {
     frame({Key::F});
     EXPECT_EQ(pdf().zoom, 1.0f);
     EXPECT_NEAR(drawn_page().width(), fitted, 0.5);
+}
+
+// At zoom 1 a page fills the width beside the vertical bar when it is taller than the view,
+// the whole width when it is not, and no horizontal bar shows; frame after frame the same.
+TEST_F(PdfViewTest, PageFitsTheWidthLeftBesideTheBars) {
+    const ImVec2 view(900.0f - 2.0f * ImGui::GetStyle().WindowPadding.x, 700.0f - 2.0f * ImGui::GetStyle().WindowPadding.y);
+    const float bar = ImGui::GetStyle().ScrollbarSize;
+    struct Case {
+        const char* name;
+        std::vector<Key> keys;
+        float zoom_factor;
+        float width;
+        bool vertical_bar;
+        bool horizontal_bar;
+    };
+    const Case CASES[] = {
+        {"a tall page beside the vertical bar", {}, 1.0f, view.x - bar, true, false},
+        {"zoomed in, both bars", {}, 2.0f, 2.0f * (view.x - bar), true, true},
+        {"back to the fit", {Key::F}, 1.0f, view.x - bar, true, false},
+        {"zoomed out, the page fits whole", {}, 0.25f, 0.25f * view.x, false, false},
+        {"turned, a page shorter than the view takes the whole width", {Key::R}, 4.0f, view.x, false, false},
+        {"turned and zoomed in", {}, 2.0f, 2.0f * (view.x - bar), true, true},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        frame(c.keys, c.zoom_factor);
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            frame();
+            EXPECT_NEAR(drawn_page().width(), c.width, 0.01);
+            EXPECT_EQ(scroll_area().ScrollbarY, c.vertical_bar);
+            EXPECT_EQ(scroll_area().ScrollbarX, c.horizontal_bar);
+        }
+    }
+}
+
+// Dragging the page with the primary button scrolls both ways, the page following the pointer;
+// a press that does not move scrolls nothing.
+TEST_F(PdfViewTest, DraggingThePageScrollsIt) {
+    frame({}, 2.0f);
+    frame();
+    pointer(ImVec2(500.0f, 500.0f), false);
+    pointer(ImVec2(500.0f, 500.0f), true);
+    pointer(ImVec2(502.0f, 498.0f), true);
+    pointer(ImVec2(502.0f, 498.0f), false);
+    EXPECT_EQ(scroll_area().Scroll.x, 0.0f);
+    EXPECT_EQ(scroll_area().Scroll.y, 0.0f);
+
+    pointer(ImVec2(500.0f, 500.0f), true);
+    pointer(ImVec2(400.0f, 300.0f), true);
+    pointer(ImVec2(200.0f, 200.0f), true);
+    pointer(ImVec2(200.0f, 200.0f), false);
+    EXPECT_EQ(scroll_area().Scroll.x, 300.0f);
+    EXPECT_EQ(scroll_area().Scroll.y, 300.0f);
+    const Rect page = drawn_page();
+    EXPECT_NEAR(page.x0, ImGui::GetStyle().WindowPadding.x - 300.0f, 0.01);
+
+    pointer(ImVec2(200.0f, 200.0f), true);  // and back past the start, where it stops
+    pointer(ImVec2(900.0f, 900.0f), true);
+    pointer(ImVec2(900.0f, 900.0f), false);
+    EXPECT_EQ(scroll_area().Scroll.x, 0.0f);
+    EXPECT_EQ(scroll_area().Scroll.y, 0.0f);
 }
 
 TEST_F(PdfViewTest, StatusLineText) {

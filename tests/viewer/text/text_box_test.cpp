@@ -1,0 +1,109 @@
+// The scrolling of the text box and the rendered Markdown, as the window drives them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "app/app.h"
+#include "headless/headless.h"
+
+namespace {
+
+class TextBoxTest : public testing::Test {
+protected:
+    void run() {
+        Frame frame = ui_.make_frame(time_ += 0.05);
+        ui_.run(app_, frame);
+    }
+    void pointer(ImVec2 at, bool down) {
+        ImGui::GetIO().MousePos = at;
+        ImGui::GetIO().MouseDown[0] = down;
+        run();
+    }
+    // Press at `from`, move up by `up` pixels in two steps, release.
+    void drag_up(ImVec2 from, float up) {
+        pointer(from, false);
+        pointer(from, true);
+        pointer(ImVec2(from.x, from.y - up * 0.5f), true);
+        pointer(ImVec2(from.x, from.y - up), true);
+        pointer(ImVec2(from.x, from.y - up), false);
+    }
+    // Rows of the monospace box at 14 points, in pixels.
+    float box_row() { return std::round(ui_.fonts.pixel_size(14.0f) * 1.2f); }
+
+    // `count` lines; with a blank line after each, paragraphs of their own in Markdown.
+    static std::string lines(int count, const char* end = "\n") {
+        std::string text;
+        for (int i = 0; i < count; ++i) text += "line " + std::to_string(i) + end;
+        return text;
+    }
+
+    HeadlessUi ui_;
+    App app_;
+    double time_ = 1.0;
+};
+
+TEST_F(TextBoxTest, DraggingTheContentScrollsIt) {
+    struct Case {
+        const char* name;
+        bool markdown;
+        bool raw;
+    };
+    const Case CASES[] = {{"text", false, false}, {"rendered Markdown", true, false}, {"Markdown source", true, true}};
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        const ScrollState* scroll = nullptr;
+        float unit = box_row();
+        if (c.markdown) {
+            MarkdownDoc doc;
+            doc.source = lines(500, "\n\n");
+            doc.show_raw = c.raw;
+            app_.document = std::move(doc);
+            MarkdownRenderCache& cache = std::get<MarkdownDoc>(*app_.document).render_cache;
+            scroll = c.raw ? &cache.raw.scroll : &cache.scroll;
+            if (!c.raw) unit = 1.0f;  // rendered Markdown scrolls in pixels
+        } else {
+            TextDoc doc;
+            doc.text = lines(500);
+            app_.document = std::move(doc);
+            scroll = &std::get<TextDoc>(*app_.document).layout.scroll;
+        }
+        run();
+        run();
+        drag_up(ImVec2(300.0f, 500.0f), 240.0f);
+        EXPECT_NEAR(scroll->position, 240.0 / unit, 1e-3);
+        drag_up(ImVec2(300.0f, 300.0f), -100.0f);
+        EXPECT_NEAR(scroll->position, 140.0 / unit, 1e-3);
+        drag_up(ImVec2(300.0f, 300.0f), 3.0f);  // within the drag threshold: a click
+        EXPECT_NEAR(scroll->position, 140.0 / unit, 1e-3);
+    }
+}
+
+// The box is at least four rows high: in a window shorter than that it runs on below the
+// edge, so End leaves four rows' worth of the text below the position.
+TEST_F(TextBoxTest, AtLeastFourRowsHigh) {
+    struct Case {
+        float window_height;
+        double page_rows;  // what End leaves below the position
+    };
+    const float margins = 2.0f * ImGui::GetStyle().WindowPadding.y + 2.0f * 2.0f;
+    const Case CASES[] = {
+        {30.0f, 4.0},
+        {700.0f, (700.0f - margins) / box_row()},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.window_height);
+        ImGui::GetIO().DisplaySize = ImVec2(900.0f, c.window_height);
+        TextDoc doc;
+        doc.text = lines(100);
+        app_.document = std::move(doc);
+        run();
+        run();
+        Frame frame = ui_.make_frame(time_ += 0.05);
+        frame.input.key_presses.push_back(KeyPress{Key::End});
+        ui_.run(app_, frame);
+        EXPECT_NEAR(std::get<TextDoc>(*app_.document).layout.scroll.position, 100.0 - c.page_rows, 1e-3);
+    }
+}
+
+}  // namespace
