@@ -15,6 +15,12 @@
 
 namespace {
 
+// A document shown only in part says so: the user must not take it for the whole file.
+void post_load_notice(App& app, const Frame& frame) {
+    if (const auto* pdf = std::get_if<PdfDoc>(&*app.document); pdf && !pdf->load_notice.empty())
+        post_notice(app, frame, pdf->load_notice, false);
+}
+
 void take_dropped_file(App& app, Frame& frame) {
     if (frame.input.dropped_files.empty()) return;
     const DroppedFile& first = frame.input.dropped_files.front();
@@ -24,6 +30,7 @@ void take_dropped_file(App& app, Frame& frame) {
     app.document.reset();
     app.document = load_document(*first.path, frame.textures);
     app.file_path = *first.path;
+    post_load_notice(app, frame);
 }
 
 void post_tool_outcome(App& app, const Frame& frame, ToolOutcome outcome, const char* failure_prefix) {
@@ -112,6 +119,7 @@ App create_app(Frame& frame, std::optional<std::filesystem::path> initial_path) 
         set_title_from_path(frame, *initial_path);
         app.document = load_document(*initial_path, frame.textures);
         app.file_path = std::move(initial_path);
+        post_load_notice(app, frame);
     }
     return app;
 }

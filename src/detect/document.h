@@ -97,6 +97,9 @@ struct PdfDoc {
     std::uint64_t file_size = 0;
     float zoom = 1.0f;
     std::uint16_t rotation = 0;  // clockwise degrees
+    // Why the document shows fewer pages than it has, for the frame update to tell the user;
+    // empty when every page loaded.
+    std::string load_notice;
 };
 
 struct ErrorDoc {

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "headless/headless.h"
+#include "viewer/pdf/pdf_fixture.h"
 #include "viewer/show_document.h"
 
 namespace fs = std::filesystem;
@@ -215,4 +216,34 @@ TEST_F(AppTest, StatusLineToggleHidesTheBox) {
     app.show_status_line = false;
     const int without_status = vertices();
     EXPECT_LT(without_status, with_status);
+}
+
+TEST_F(AppTest, APdfCutShortAtABrokenPageSaysSo) {
+    std::vector<pdf_fixture::Page> pages = pdf_fixture::a4_pages(5);
+    pages[2].broken = true;
+    const fs::path cut = write("cut.pdf", pdf_fixture::make_pdf(pages));
+    const fs::path whole = write("whole.pdf", pdf_fixture::make_pdf(pdf_fixture::a4_pages(2)));
+    const std::string notice =
+        "3ページ目を読み込めませんでした: ページが見つからないか、壊れています (FPDF_ERR_PAGE)（全5ページ中 1〜2ページを表示）";
+
+    Frame start = ui_.make_frame(0.0);
+    App started = create_app(start, cut);
+    ASSERT_TRUE(std::holds_alternative<PdfDoc>(*started.document));
+    EXPECT_EQ(std::get<PdfDoc>(*started.document).pages.size(), 2u);
+    EXPECT_EQ(started.notice, notice);
+    EXPECT_FALSE(started.notice_ok);
+
+    Frame drop_whole = ui_.make_frame(1.0);
+    drop_whole.input.dropped_files = {DroppedFile{whole}};
+    ui_.run(app_, drop_whole);
+    ASSERT_TRUE(std::holds_alternative<PdfDoc>(*app_.document));
+    EXPECT_FALSE(app_.notice.has_value());
+
+    Frame drop_cut = ui_.make_frame(2.0);
+    drop_cut.input.dropped_files = {DroppedFile{cut}};
+    ui_.run(app_, drop_cut);
+    EXPECT_EQ(app_.notice, notice);
+    EXPECT_FALSE(app_.notice_ok);
+    EXPECT_EQ(app_.notice_time, 2.0);
+    EXPECT_GT(ui_.foreground_vertex_count(), 0);  // drawn in the frame that loaded it
 }

@@ -14,10 +14,6 @@ namespace {
 // The engine takes page indices as int but we count pages in 16 bits.
 constexpr int MAX_PAGES = 65535;
 
-// Largest page bitmap we ask the engine for: 1 GiB, a page some 137 times taller than wide.
-// Beyond it a hostile page size would only exhaust memory.
-constexpr std::uint64_t MAX_BITMAP_BYTES = std::uint64_t{1} << 30;
-
 std::int32_t saturate(double value) {
     if (std::isnan(value)) return 0;
     const double rounded = std::round(value);  // halves away from zero
@@ -28,6 +24,10 @@ std::int32_t saturate(double value) {
     return static_cast<std::int32_t>(rounded);
 }
 
+std::uint64_t bitmap_bytes(RenderSize size) {
+    return static_cast<std::uint64_t>(std::max(size.width, 0)) * static_cast<std::uint64_t>(std::max(size.height, 0)) * 4;
+}
+
 std::string render_failure(const std::string& description) { return "PDF レンダリング失敗: " + description; }
 
 // Renders one loaded page on white into `pixels` (reused from page to page: fresh 11 MB
@@ -36,9 +36,8 @@ std::string render_failure(const std::string& description) { return "PDF レン�
 Result<PixelImage> render_page(const PdfEngine& engine, const PdfDocument& document, FPDF_PAGE page, RenderSize size,
                                std::vector<std::uint8_t>& pixels) {
     const PdfApi& api = engine.api();
-    const std::uint64_t bytes = static_cast<std::uint64_t>(std::max(size.width, 0)) *
-                                static_cast<std::uint64_t>(std::max(size.height, 0)) * 4;
-    if (size.width <= 0 || size.height <= 0 || bytes > MAX_BITMAP_BYTES) {
+    const std::uint64_t bytes = bitmap_bytes(size);
+    if (size.width <= 0 || size.height <= 0 || bytes > PDF_MAX_BITMAP_BYTES) {
         return Result<PixelImage>::failure(render_failure(std::to_string(size.width) + " x " +
                                                           std::to_string(size.height) + " ピクセルのページは描画できません"));
     }
@@ -58,11 +57,42 @@ Result<PixelImage> render_page(const PdfEngine& engine, const PdfDocument& docum
                                           std::move(pixels));
 }
 
+// FPDF_LoadPage sets no error code of its own, so what the engine last reported is usually
+// the successful open; a page it refuses is then a page error.
+std::string page_load_failure(const PdfEngine& engine) {
+    const int code = engine.last_error_code();
+    return pdf_error_description(code == FPDF_ERR_UNKNOWN ? FPDF_ERR_PAGE : code);
+}
+
+// What the user reads about a document cut short at zero-based page `failed_index`.
+std::string page_load_notice(int failed_index, int page_count, const std::string& reason) {
+    const std::string kept = failed_index == 1 ? "1ページ目のみ" : "1〜" + std::to_string(failed_index) + "ページ";
+    return std::to_string(failed_index + 1) + "ページ目を読み込めませんでした: " + reason + "（全" +
+           std::to_string(page_count) + "ページ中 " + kept + "を表示）";
+}
+
 }  // namespace
 
 RenderSize pdf_render_size(float width, float height) {
     const double scale = static_cast<double>(PDF_RENDER_WIDTH) / static_cast<double>(width);
     return RenderSize{saturate(static_cast<double>(width) * scale), saturate(scale * static_cast<double>(height))};
+}
+
+RenderSize pdf_fitted_render_size(float width, float height, std::uint64_t max_bytes) {
+    const RenderSize full = pdf_render_size(width, height);
+    if (full.width <= 0 || full.height <= 0 || bitmap_bytes(full) <= max_bytes) return full;
+    // Fewer pixels across, rounded as at full width.
+    const auto size_at = [&](std::int32_t pixel_width) {
+        const double scale = static_cast<double>(pixel_width) / static_cast<double>(width);
+        return RenderSize{pixel_width, saturate(scale * static_cast<double>(height))};
+    };
+    const double aspect = static_cast<double>(height) / static_cast<double>(width);
+    const double estimate = std::floor(std::sqrt(static_cast<double>(max_bytes) / 4.0 / aspect));
+    auto pixel_width = static_cast<std::int32_t>(std::min(estimate, static_cast<double>(full.width)));
+    while (pixel_width > 0 && bitmap_bytes(size_at(pixel_width)) > max_bytes) --pixel_width;
+    while (pixel_width + 1 < full.width && bitmap_bytes(size_at(pixel_width + 1)) <= max_bytes) ++pixel_width;
+    // Not even one pixel across fits: the full size is left to fail with its own numbers.
+    return pixel_width > 0 ? size_at(pixel_width) : full;
 }
 
 Document load_pdf_document(const std::filesystem::path& path) {
@@ -89,11 +119,16 @@ Document load_pdf_document(const std::filesystem::path& path) {
     const int page_count = std::min(engine.api().FPDF_GetPageCount(document.handle()), MAX_PAGES);
     for (int index = 0; index < page_count; ++index) {
         PdfPagePtr page = load_pdf_page(engine, document.handle(), index);
-        if (!page) break;  // the document ends at the first page that cannot be loaded
+        if (!page) {
+            // The document ends here, as the page indices the tools use must match the
+            // file's; the pages before stay and the user is told why the rest is missing.
+            pdf.load_notice = page_load_notice(index, page_count, page_load_failure(engine));
+            break;
+        }
         const PageSize size{engine.api().FPDF_GetPageWidthF(page.get()), engine.api().FPDF_GetPageHeightF(page.get())};
         pdf.page_sizes.push_back(size);
 
-        auto image = render_page(engine, document, page.get(), pdf_render_size(size.width, size.height), pixels);
+        auto image = render_page(engine, document, page.get(), pdf_fitted_render_size(size.width, size.height), pixels);
         if (!image) return error_document(image.error());
         auto packed = packer.pack(image.value());
         pixels = std::move(image.value().pixels);

@@ -137,4 +137,26 @@ private:
     std::filesystem::path path_;
 };
 
+// `pdf` as qpdf writes it in its editable form, with the object of page `number` (from 1)
+// overwritten by `replacement` and the cross-reference table mended again by fix-qdf: a file
+// damaged in one page, as no PDF writer would produce it. Empty when a tool failed or the page
+// was not found.
+inline std::string damage_page_object(const TempFolder& folder, const std::string& pdf, int number,
+                                      const std::string& replacement) {
+    write_file(folder / "intact.pdf", pdf);
+    int status = -1;
+    run("qpdf --qdf --object-streams=disable " + quoted(folder / "intact.pdf") + " " + quoted(folder / "qdf.pdf"),
+        &status);
+    if (status != 0) return {};
+    std::string text = read_file(folder / "qdf.pdf");
+    const std::size_t page = text.find("%% Page " + std::to_string(number) + "\n");
+    const std::size_t body = page == std::string::npos ? page : text.find(" obj\n", page);
+    const std::size_t end = body == std::string::npos ? body : text.find("endobj", body);
+    if (end == std::string::npos) return {};
+    text.replace(body + 5, end - (body + 5), replacement + "\n");
+    write_file(folder / "damaged-qdf.pdf", text);
+    const std::string mended = run("fix-qdf " + quoted(folder / "damaged-qdf.pdf"), &status);
+    return status == 0 ? mended : std::string();
+}
+
 }  // namespace pdf_fixture

@@ -151,17 +151,39 @@ TEST(PdfLoader, FailuresGiveTheirMessages) {
               "このPDFはパスワードで保護されています。\nこのビューアはパスワード付きPDFの表示に対応していません。");
 }
 
-TEST(PdfLoader, StopsAtTheFirstPageThatCannotBeLoaded) {
+TEST(PdfLoader, StopsAtTheFirstPageThatCannotBeLoadedAndSaysWhere) {
     TempFolder folder("pdf-broken");
-    std::vector<Page> pages = pdf_fixture::a4_pages(6);
-    pages[4].broken = true;
-    pdf_fixture::write_file(folder / "five.pdf", pdf_fixture::make_pdf(pages));
-    const Document document = load_pdf_document(folder / "five.pdf");
-    const auto* pdf = std::get_if<PdfDoc>(&document);
-    ASSERT_NE(pdf, nullptr) << error_of(document);
-    EXPECT_EQ(pdf->pages.size(), 4u);
-    EXPECT_EQ(pdf->page_sizes.size(), 4u);
-    EXPECT_EQ(pdf->page_textures.size(), 4u);
+    const std::string six = pdf_fixture::make_pdf(pdf_fixture::a4_pages(6));
+    std::vector<Page> tree_pages = pdf_fixture::a4_pages(6);
+    tree_pages[4].broken = true;
+    const std::string reason = "ページが見つからないか、壊れています (FPDF_ERR_PAGE)";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::size_t kept;
+        std::string notice;
+    };
+    const Case CASES[] = {
+        {"page 5 overwritten by an array", pdf_fixture::damage_page_object(folder, six, 5, "[ 1 2 3 ]"), 4,
+         "5ページ目を読み込めませんでした: " + reason + "（全6ページ中 1〜4ページを表示）"},
+        {"page 2 overwritten by null", pdf_fixture::damage_page_object(folder, six, 2, "null"), 1,
+         "2ページ目を読み込めませんでした: " + reason + "（全6ページ中 1ページ目のみを表示）"},
+        {"page tree naming a font as page 5", pdf_fixture::make_pdf(tree_pages), 4,
+         "5ページ目を読み込めませんでした: " + reason + "（全6ページ中 1〜4ページを表示）"},
+        {"intact", six, 6, ""},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty()) << "qpdf or fix-qdf failed";
+        pdf_fixture::write_file(folder / "document.pdf", c.bytes);
+        const Document document = load_pdf_document(folder / "document.pdf");
+        const auto* pdf = std::get_if<PdfDoc>(&document);
+        ASSERT_NE(pdf, nullptr) << error_of(document);
+        EXPECT_EQ(pdf->pages.size(), c.kept);
+        EXPECT_EQ(pdf->page_sizes.size(), c.kept);
+        EXPECT_EQ(pdf->page_textures.size(), c.kept);
+        EXPECT_EQ(pdf->load_notice, c.notice);
+    }
 }
 
 TEST(PdfLoader, RenderSizeRounding) {
@@ -188,11 +210,47 @@ TEST(PdfLoader, RenderSizeRounding) {
     }
 }
 
-TEST(PdfLoader, AbsurdPageSizesFailInsteadOfExhaustingMemory) {
+TEST(PdfLoader, PagesTooTallForTheBitmapBoundRenderNarrower) {
+    struct Case {
+        float width, height;
+        std::uint64_t max_bytes;
+        std::int32_t pixel_width, pixel_height;
+    };
+    constexpr std::int32_t MAX_INT = std::numeric_limits<std::int32_t>::max();
+    const Case CASES[] = {
+        {595, 842, PDF_MAX_BITMAP_BYTES, 1400, 1981},
+        {1400, 191739, PDF_MAX_BITMAP_BYTES, 1400, 191739},  // 1,073,738,400 bytes: just fits
+        {1400, 191740, PDF_MAX_BITMAP_BYTES, 1399, 191603},  // 5,600 bytes more than fit
+        {10, 1400, PDF_MAX_BITMAP_BYTES, 1384, 193760},
+        {1, 14400, PDF_MAX_BITMAP_BYTES, 136, 1958400},
+        {1, 4, 4 * 50 * 200, 50, 200},            // exactly the bound
+        {1, 4, 4 * 50 * 200 - 1, 49, 196},
+        {1, 1e9f, PDF_MAX_BITMAP_BYTES, 1400, MAX_INT},  // not one pixel across fits: left to fail
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " within " + std::to_string(c.max_bytes));
+        const RenderSize size = pdf_fitted_render_size(c.width, c.height, c.max_bytes);
+        EXPECT_EQ(size.width, c.pixel_width);
+        EXPECT_EQ(size.height, c.pixel_height);
+    }
+}
+
+TEST(PdfLoader, ATooTallPageNoLongerFailsTheDocument) {
     TempFolder folder("pdf-huge");
-    pdf_fixture::write_file(folder / "strip.pdf", pdf_fixture::make_pdf({Page{1, 14400}}));
-    const std::string message = error_of(load_pdf_document(folder / "strip.pdf"));
-    EXPECT_EQ(message.rfind("PDF レンダリング失敗: ", 0), 0u) << message;
+    pdf_fixture::write_file(folder / "strip.pdf", pdf_fixture::make_pdf({Page{}, Page{1, 14400}, Page{}}));
+    const Document document = load_pdf_document(folder / "strip.pdf");
+    const auto* pdf = std::get_if<PdfDoc>(&document);
+    ASSERT_NE(pdf, nullptr) << error_of(document);
+    ASSERT_EQ(pdf->pages.size(), 3u);
+    EXPECT_TRUE(pdf->load_notice.empty());
+    EXPECT_EQ(pdf->page_sizes[1].width, 1.0f);
+    EXPECT_EQ(pdf->page_sizes[1].height, 14400.0f);
+    const PackedPage& strip = pdf->pages[1];
+    EXPECT_LT(strip.width, std::uint32_t{PDF_RENDER_WIDTH});
+    EXPECT_GT(strip.width, 0u);
+    EXPECT_LE(std::uint64_t{strip.width} * strip.height * 4, PDF_MAX_BITMAP_BYTES);
+    EXPECT_EQ(strip.height, strip.width * 14400u);
+    for (const std::size_t full : {0u, 2u}) EXPECT_EQ(pdf->pages[full].width, std::uint32_t{PDF_RENDER_WIDTH});
 }
 
 TEST(PdfPageStore, PackingIsLosslessAndRotationTurnsClockwise) {
