@@ -60,6 +60,12 @@ void run_global_keys(App& app, Frame& frame) {
     }
 }
 
+// Notices that the views or a load asked for during this frame, in the order asked.
+void post_requested_notices(App& app, Frame& frame) {
+    for (NoticeRequest& request : frame.notices) post_notice(app, frame, std::move(request.text), request.ok);
+    frame.notices.clear();
+}
+
 void show_central_panel(App& app, Frame& frame) {
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(viewport->WorkPos);
@@ -81,13 +87,16 @@ void show_central_panel(App& app, Frame& frame) {
 void post_notice(App& app, const Frame& frame, std::string text, bool ok) {
     app.notice = std::move(text);
     app.notice_ok = ok;
-    app.notice_time = frame.input.time;
+    // The clock as the outcome arrives, not as the frame began: a tool that took seconds
+    // still leaves its notice up for the full time.
+    app.notice_time = frame.now();
 }
 
 void update(App& app, Frame& frame) {
     take_dropped_file(app, frame);
     run_global_keys(app, frame);
     show_central_panel(app, frame);
+    post_requested_notices(app, frame);
 
     if (app.notice) {
         const double elapsed = frame.input.time - app.notice_time;
@@ -113,5 +122,6 @@ App create_app(Frame& frame, std::optional<std::filesystem::path> initial_path) 
         app.document = load_document(*initial_path, frame.textures);
         app.file_path = std::move(initial_path);
     }
+    post_requested_notices(app, frame);
     return app;
 }

@@ -319,6 +319,7 @@ void run_event_loop(GLFWwindow* window, PendingInput& pending_input, float scale
 
     Frame creation{FrameInput{}, WindowCommands{}, textures, fonts, scale};
     creation.input.time = glfwGetTime();
+    creation.clock = glfwGetTime;
     App app = create_app(creation, std::move(initial_path));
     fonts.rebuild(io);
     int windowed_rect[4] = {0, 0, INITIAL_WIDTH, INITIAL_HEIGHT};
@@ -336,6 +337,7 @@ void run_event_loop(GLFWwindow* window, PendingInput& pending_input, float scale
         Frame frame{std::move(pending_input.input), WindowCommands{}, textures, fonts, scale};
         pending_input.input = FrameInput{};
         frame.input.time = glfwGetTime();
+        frame.clock = glfwGetTime;
         frame.input.ctrl = io.KeyCtrl;
         frame.input.shift = io.KeyShift;
 
