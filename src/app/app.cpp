@@ -110,8 +110,8 @@ void update(App& app, Frame& frame) {
 }
 
 void set_title_from_path(Frame& frame, const std::filesystem::path& path) {
-    frame.commands.title =
-        platform::has_file_name(path) ? platform::path_display_text(path.filename()) : std::string("Brisklet");
+    const std::filesystem::path name = platform::file_name_of(path);
+    frame.commands.title = name.empty() ? std::string("Brisklet") : platform::path_display_text(name);
 }
 
 App create_app(Frame& frame, std::optional<std::filesystem::path> initial_path) {

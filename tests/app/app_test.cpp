@@ -187,6 +187,7 @@ TEST_F(AppTest, CreateAppTitlesAndLoads) {
         {dir_ / "missing.txt", "missing.txt", "error"},
         {fs::path("/"), "Brisklet", "error"},
         {dir_ / "sub" / "..", "Brisklet", "error"},
+        {dir_ / "notes.txt/", "notes.txt", "error"},  // the name before a trailing separator
     };
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.kind);
