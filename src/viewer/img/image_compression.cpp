@@ -46,7 +46,8 @@ ToolOutcome compress_image(const std::filesystem::path& path, std::uint64_t file
     const bool png = extension && *extension == "png";
     if (!jpeg && !png) return tool_failure(ONLY_JPEG_OR_PNG);
 
-    auto decoded = decode_image_file(path);
+    // By the name, as the output's format is: a JPEG source gives a JPEG copy, never a guess.
+    auto decoded = decode_image_file(path, jpeg ? ImageFormat::Jpeg : ImageFormat::Png);
     if (!decoded) return tool_failure(decoded.error());
     RgbaImage& source = decoded.value();
 
