@@ -149,6 +149,7 @@ TEST(LoadDocument, BadPathsBecomeErrorDocuments) {
     ASSERT_EQ(mkfifo((dir.path() / "pipe").c_str(), 0600), 0);
     const fs::path unreadable = dir.write("secret.txt", "x");
     dir.write("notes.txt", "x");
+    dir.write("photo.png", "x");
     fs::permissions(unreadable, fs::perms::none);
 
     struct Case {
@@ -167,6 +168,7 @@ TEST(LoadDocument, BadPathsBecomeErrorDocuments) {
         // A trailing separator: the kind still comes from the name, the error from the system.
         {dir.path() / "notes.txt/", "Not a directory (os error 20)"},
         {dir.path() / "missing.txt/", "No such file or directory (os error 2)"},
+        {dir.path() / "photo.png/", "Not a directory (os error 20)"},
     };
     if (geteuid() != 0) cases.push_back({unreadable, "Permission denied (os error 13)"});
 
