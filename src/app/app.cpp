@@ -67,6 +67,12 @@ void run_global_keys(App& app, Frame& frame) {
     }
 }
 
+// Notices that the views or a load asked for during this frame, in the order asked.
+void post_requested_notices(App& app, Frame& frame) {
+    for (NoticeRequest& request : frame.notices) post_notice(app, frame, std::move(request.text), request.ok);
+    frame.notices.clear();
+}
+
 void show_central_panel(App& app, Frame& frame) {
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(viewport->WorkPos);
@@ -88,13 +94,16 @@ void show_central_panel(App& app, Frame& frame) {
 void post_notice(App& app, const Frame& frame, std::string text, bool ok) {
     app.notice = std::move(text);
     app.notice_ok = ok;
-    app.notice_time = frame.input.time;
+    // The clock as the outcome arrives, not as the frame began: a tool that took seconds
+    // still leaves its notice up for the full time.
+    app.notice_time = frame.now();
 }
 
 void update(App& app, Frame& frame) {
     take_dropped_file(app, frame);
     run_global_keys(app, frame);
     show_central_panel(app, frame);
+    post_requested_notices(app, frame);
 
     if (app.notice) {
         const double elapsed = frame.input.time - app.notice_time;
@@ -108,8 +117,8 @@ void update(App& app, Frame& frame) {
 }
 
 void set_title_from_path(Frame& frame, const std::filesystem::path& path) {
-    frame.commands.title =
-        platform::has_file_name(path) ? platform::path_display_text(path.filename()) : std::string("Brisklet");
+    const std::filesystem::path name = platform::file_name_of(path);
+    frame.commands.title = name.empty() ? std::string("Brisklet") : platform::path_display_text(name);
 }
 
 App create_app(Frame& frame, std::optional<std::filesystem::path> initial_path) {
@@ -121,5 +130,6 @@ App create_app(Frame& frame, std::optional<std::filesystem::path> initial_path) 
         app.file_path = std::move(initial_path);
         post_load_notice(app, frame);
     }
+    post_requested_notices(app, frame);
     return app;
 }

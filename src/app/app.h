@@ -16,7 +16,7 @@ struct App {
     std::optional<Document> document;                 // none until a file has been given
     std::optional<std::string> notice;
     bool notice_ok = false;
-    double notice_time = 0.0;  // frame clock when the notice was posted
+    double notice_time = 0.0;  // clock when the notice was posted (Frame::now)
     bool fullscreen = false;   // as last requested by F11, never read back from the window
     bool show_status_line = true;
 };
@@ -24,7 +24,7 @@ struct App {
 // Runs one frame: dropped file, global keys, the file tools, the central panel, the notice.
 void update(App& app, Frame& frame);
 
-// Replaces the notice, stamped with this frame's clock.
+// Replaces the notice, stamped with the clock as it reads now (after any work this frame did).
 void post_notice(App& app, const Frame& frame, std::string text, bool ok);
 
 // Built once after the window exists: fonts, the first title and the first document.

@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr std::string_view UTF8_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
 std::string normalize_key(std::string_view key) {
     key = utf8::trim_white_space(key);
     while (!key.empty() && key.front() == '.') key.remove_prefix(1);
@@ -15,6 +17,8 @@ std::string normalize_key(std::string_view key) {
 }  // namespace
 
 std::vector<ToolEntry> parse_tool_entries(std::string_view text) {
+    // Notepad saves UTF-8 with a byte-order mark; left in place it would spoil the first line.
+    if (text.starts_with(UTF8_BYTE_ORDER_MARK)) text.remove_prefix(UTF8_BYTE_ORDER_MARK.size());
     std::vector<ToolEntry> entries;
     std::size_t start = 0;
     while (start <= text.size()) {

@@ -17,7 +17,8 @@ struct ToolEntry {
 
 // Entries in file order. Lines are trimmed of Unicode White_Space, "#" and ";" start comment
 // lines, and a line splits at its first colon (so "png: C:\Tools\x.exe" keeps the drive
-// letter); lines without a colon or with an empty side are skipped. `text` is valid UTF-8.
+// letter); lines without a colon or with an empty side are skipped. A leading UTF-8
+// byte-order mark is skipped. `text` is valid UTF-8.
 std::vector<ToolEntry> parse_tool_entries(std::string_view text);
 
 // editor.ini in `folder`; empty when it is missing, unreadable or not UTF-8 as a whole.

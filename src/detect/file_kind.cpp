@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/file_extension.h"
+#include "platform/file_name.h"
 #include "platform/platform.h"
 
 namespace {
@@ -81,9 +82,19 @@ std::optional<FileKind> kind_from_extension(const std::string& extension) {
     return std::nullopt;
 }
 
+// A name that is a dot and then a table entry (".gitignore", ".env") has no extension, its
+// only dot being its first character, yet it says what it holds just as plainly.
+std::optional<FileKind> kind_from_dot_name(const std::filesystem::path& path) {
+    const std::optional<std::string> name = platform::native_to_utf8(platform::file_name_of(path).native());
+    if (!name || name->size() < 2 || name->front() != '.' || name->find('.', 1) != std::string::npos) return std::nullopt;
+    return kind_from_extension(full_lowercase(name->substr(1)));
+}
+
 std::optional<FileKind> detect_file_kind(const std::filesystem::path& path) {
     if (const auto extension = lowercase_extension(path)) {
         if (const auto kind = kind_from_extension(*extension)) return kind;
+    } else if (const auto kind = kind_from_dot_name(path)) {
+        return kind;
     }
     return sniff(path);
 }

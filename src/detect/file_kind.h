@@ -13,6 +13,6 @@ std::optional<std::string> lowercase_extension(const std::filesystem::path& path
 
 std::optional<FileKind> kind_from_extension(const std::string& lowercase_extension);
 
-// Extension table first; for an unknown extension one read of at most 8 bytes is sniffed.
-// None means unsupported.
+// Extension table first (also for a whole name that is a dot and an entry: ".gitignore",
+// ".env"); otherwise one read of at most 8 bytes is sniffed. None means unsupported.
 std::optional<FileKind> detect_file_kind(const std::filesystem::path& path);

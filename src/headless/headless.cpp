@@ -29,6 +29,7 @@ HeadlessUi::~HeadlessUi() { ImGui::DestroyContext(context_); }
 Frame HeadlessUi::make_frame(double time) {
     Frame frame{FrameInput{}, WindowCommands{}, textures, fonts, 1.0f};
     frame.input.time = time;
+    frame.clock = clock;
     return frame;
 }
 

@@ -5,6 +5,7 @@
 
 #include <imgui.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,8 @@ public:
     HeadlessUi(const HeadlessUi&) = delete;
     HeadlessUi& operator=(const HeadlessUi&) = delete;
 
+    // A frame whose input time is `time`; its clock is `clock` when set (tests move it on to
+    // stand for work that takes time inside the frame), else the frame's time.
     Frame make_frame(double time = 0.0);
     // One whole frame of `update`, including the font rebuild the shell would do before it.
     void run(App& app, Frame& frame);
@@ -56,6 +59,7 @@ public:
 
     RecordingTextureStore textures;
     FontLibrary fonts;
+    std::function<double()> clock;
 
 private:
     void begin(Frame& frame);

@@ -5,8 +5,8 @@
 #include "platform/platform.h"
 
 std::optional<std::string> file_extension(const std::filesystem::path& path) {
-    if (!platform::has_file_name(path)) return std::nullopt;
-    const std::filesystem::path name = path.filename();
+    const std::filesystem::path name = platform::file_name_of(path);
+    if (name.empty()) return std::nullopt;
     const auto& native = name.native();
     const std::size_t dot = native.rfind(static_cast<std::filesystem::path::value_type>('.'));
     if (dot == std::filesystem::path::string_type::npos || dot == 0) return std::nullopt;

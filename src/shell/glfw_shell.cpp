@@ -10,11 +10,13 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "app/window_icon.h"
 #include "platform/platform.h"
 #include "shell/gl_texture_store.h"
+#include "shell/monitor_choice.h"
 #include "toolkit/font_library.h"
 
 namespace {
@@ -174,21 +176,42 @@ void apply_ui_scale(float scale) {
     ImGui::GetStyle() = style;
 }
 
-void apply_commands(GLFWwindow* window, const WindowCommands& commands, int (&windowed_rect)[4]) {
+// The monitor that shows most of the window, not always the primary one; null without any.
+GLFWmonitor* monitor_under(GLFWwindow* window) {
+    int count = 0;
+    GLFWmonitor** monitors = glfwGetMonitors(&count);
+    if (monitors == nullptr || count <= 0) return nullptr;
+    std::vector<ScreenRect> areas;
+    for (int i = 0; i < count; ++i) {
+        ScreenRect area;
+        glfwGetMonitorPos(monitors[i], &area.x, &area.y);
+        if (const GLFWvidmode* mode = glfwGetVideoMode(monitors[i])) {
+            area.width = mode->width;
+            area.height = mode->height;
+        }
+        areas.push_back(area);
+    }
+    ScreenRect placed;
+    glfwGetWindowPos(window, &placed.x, &placed.y);
+    glfwGetWindowSize(window, &placed.width, &placed.height);
+    return monitors[monitor_for_window(placed, areas)];
+}
+
+// `windowed` holds where the window was before it went fullscreen, to put it back there.
+void apply_commands(GLFWwindow* window, const WindowCommands& commands, ScreenRect& windowed) {
     if (commands.title) glfwSetWindowTitle(window, commands.title->c_str());
     if (commands.fullscreen) {
         const bool is_fullscreen = glfwGetWindowMonitor(window) != nullptr;
         if (*commands.fullscreen && !is_fullscreen) {
-            GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+            GLFWmonitor* monitor = monitor_under(window);
             const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
             if (mode != nullptr) {
-                glfwGetWindowPos(window, &windowed_rect[0], &windowed_rect[1]);
-                glfwGetWindowSize(window, &windowed_rect[2], &windowed_rect[3]);
+                glfwGetWindowPos(window, &windowed.x, &windowed.y);
+                glfwGetWindowSize(window, &windowed.width, &windowed.height);
                 glfwSetWindowMonitor(window, monitor, 0, 0, mode->width, mode->height, mode->refreshRate);
             }
         } else if (!*commands.fullscreen && is_fullscreen) {
-            glfwSetWindowMonitor(window, nullptr, windowed_rect[0], windowed_rect[1], windowed_rect[2],
-                                 windowed_rect[3], 0);
+            glfwSetWindowMonitor(window, nullptr, windowed.x, windowed.y, windowed.width, windowed.height, 0);
         }
     }
     if (commands.close) glfwSetWindowShouldClose(window, GLFW_TRUE);
@@ -319,10 +342,11 @@ void run_event_loop(GLFWwindow* window, PendingInput& pending_input, float scale
 
     Frame creation{FrameInput{}, WindowCommands{}, textures, fonts, scale};
     creation.input.time = glfwGetTime();
+    creation.clock = glfwGetTime;
     App app = create_app(creation, std::move(initial_path));
     fonts.rebuild(io);
-    int windowed_rect[4] = {0, 0, INITIAL_WIDTH, INITIAL_HEIGHT};
-    apply_commands(window, creation.commands, windowed_rect);
+    ScreenRect windowed{0, 0, INITIAL_WIDTH, INITIAL_HEIGHT};
+    apply_commands(window, creation.commands, windowed);
 
     FramePacing pacing;
     while (!glfwWindowShouldClose(window)) {
@@ -336,6 +360,7 @@ void run_event_loop(GLFWwindow* window, PendingInput& pending_input, float scale
         Frame frame{std::move(pending_input.input), WindowCommands{}, textures, fonts, scale};
         pending_input.input = FrameInput{};
         frame.input.time = glfwGetTime();
+        frame.clock = glfwGetTime;
         frame.input.ctrl = io.KeyCtrl;
         frame.input.shift = io.KeyShift;
 
@@ -345,7 +370,7 @@ void run_event_loop(GLFWwindow* window, PendingInput& pending_input, float scale
         present(window);
 
         if (!glfwGetWindowAttrib(window, GLFW_VISIBLE)) glfwShowWindow(window);
-        apply_commands(window, frame.commands, windowed_rect);
+        apply_commands(window, frame.commands, windowed);
         pacing.frame_done(frame);
     }
 }

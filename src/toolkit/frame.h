@@ -5,6 +5,7 @@
 // whole frame update headless.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,13 @@ struct WindowCommands {
     std::optional<std::string> title;
 };
 
+// A notice asked for by code below the application (a view, a loader), posted by the frame
+// update once the views have run.
+struct NoticeRequest {
+    std::string text;
+    bool ok = false;
+};
+
 struct Frame {
     FrameInput input;
     WindowCommands commands;
@@ -46,10 +54,19 @@ struct Frame {
     FontLibrary& fonts;
     float ui_scale = 1.0f;  // physical pixels per logical pixel (point)
     std::optional<double> redraw_after;  // seconds from now; the shortest request wins
+    // The toolkit's clock read at the moment of the call, on the scale of `input.time`. Work
+    // that blocks the frame (a tool, a launch) stamps its result with it, so the time it took
+    // does not eat into how long the result is shown. Unset: the frame's own time.
+    std::function<double()> clock;
+    std::vector<NoticeRequest> notices;
 
     float px(float points) const { return points * ui_scale; }
+
+    double now() const { return clock ? clock() : input.time; }
 
     void request_redraw_after(double seconds) {
         if (!redraw_after || seconds < *redraw_after) redraw_after = seconds;
     }
+
+    void request_notice(std::string text, bool ok) { notices.push_back(NoticeRequest{std::move(text), ok}); }
 };

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <fstream>
 
 #include "headless/headless.h"
+#include "platform/platform.h"
 #include "viewer/pdf/pdf_fixture.h"
 #include "viewer/show_document.h"
 
@@ -185,6 +188,7 @@ TEST_F(AppTest, CreateAppTitlesAndLoads) {
         {dir_ / "missing.txt", "missing.txt", "error"},
         {fs::path("/"), "Brisklet", "error"},
         {dir_ / "sub" / "..", "Brisklet", "error"},
+        {dir_ / "notes.txt/", "notes.txt", "error"},  // the name before a trailing separator
     };
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.kind);
@@ -246,4 +250,58 @@ TEST_F(AppTest, APdfCutShortAtABrokenPageSaysSo) {
     EXPECT_FALSE(app_.notice_ok);
     EXPECT_EQ(app_.notice_time, 2.0);
     EXPECT_GT(ui_.foreground_vertex_count(), 0);  // drawn in the frame that loaded it
+}
+
+TEST_F(AppTest, ASlowToolStillShowsItsNoticeForFourSeconds) {
+    ASSERT_EQ(std::system(("convert -size 64x48 plasma:fractal -seed 3 '" + (dir_ / "photo.png").string() + "'").c_str()), 0);
+    Frame drop = ui_.make_frame(1.0);
+    drop.input.dropped_files = {DroppedFile{dir_ / "photo.png"}};
+    ui_.run(app_, drop);
+    ASSERT_TRUE(std::holds_alternative<ImageDoc>(*app_.document));
+
+    // The frame starts at 10 s; by the time the compression returns the clock reads 14 s.
+    double clock = 14.0;
+    ui_.clock = [&] { return clock; };
+    Frame save = frame_with_keys(10.0, {{Key::S}}, true);
+    ui_.run(app_, save);
+    ASSERT_TRUE(app_.notice.has_value());
+    EXPECT_EQ(app_.notice_time, 14.0);
+
+    Frame redraw = ui_.make_frame(17.9);
+    ui_.run(app_, redraw);
+    EXPECT_TRUE(app_.notice.has_value());
+    EXPECT_GT(ui_.foreground_vertex_count(), 0);
+    Frame expired = ui_.make_frame(18.0);
+    ui_.run(app_, expired);
+    EXPECT_FALSE(app_.notice.has_value());
+}
+
+TEST_F(AppTest, ALinkThatCannotBeOpenedPostsANotice) {
+    // Nothing on the search path can open a link, as on a machine without xdg-utils.
+    const std::optional<std::string> saved_path =
+        std::getenv("PATH") ? std::optional<std::string>(std::getenv("PATH")) : std::nullopt;
+    fs::create_directories(dir_ / "empty");
+    ::setenv("PATH", (dir_ / "empty").c_str(), 1);
+
+    const fs::path markdown = write("links.md", "[" + std::string(80, 'x') + "](https://example.com/)\n");
+    Frame frame = ui_.make_frame(0.0);
+    App app = create_app(frame, markdown);
+    ImGuiIO& io = ImGui::GetIO();
+    // Hover first so the layout exists, then press on the link text.
+    io.MousePos = ImVec2(100.0f, 24.0f);
+    for (int i = 0; i < 3; ++i) {
+        Frame hover = ui_.make_frame(1.0 + i * 0.1);
+        ui_.run(app, hover);
+    }
+    EXPECT_EQ(ImGui::GetMouseCursor(), ImGuiMouseCursor_Hand);
+    io.MouseDown[0] = true;
+    Frame click = ui_.make_frame(2.0);
+    ui_.run(app, click);
+    io.MouseDown[0] = false;
+    if (saved_path) ::setenv("PATH", saved_path->c_str(), 1);
+
+    ASSERT_TRUE(app.notice.has_value());
+    EXPECT_EQ(*app.notice, "リンクを開けませんでした: xdg-open: " + platform::os_error_text(ENOENT));
+    EXPECT_FALSE(app.notice_ok);
+    EXPECT_EQ(app.notice_time, 2.0);
 }

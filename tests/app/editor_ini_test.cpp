@@ -48,9 +48,12 @@ TEST(EditorIni, ParsesLinesIntoEntries) {
         {"white space inside stays", "png: C:\\Program Files\\My Tool\\t.exe", {{"png", "C:\\Program Files\\My Tool\\t.exe"}}},
         {"characters without White_Space are kept", "\u180Epng: a\u200B", {{"\u180Epng", "a\u200B"}}},
         {"a full stop after white space is not leading", ". png: a", {{" png", "a"}}},
-        {"byte-order mark spoils the first line only", "\xEF\xBB\xBFpng: a.exe\npng: b.exe",
-         {{"\xEF\xBB\xBFpng", "a.exe"}, {"png", "b.exe"}}},
-        {"byte-order mark hides a comment", "\xEF\xBB\xBF# note: x\n", {{"\xEF\xBB\xBF# note", "x"}}},
+        // Notepad starts its UTF-8 files with a byte-order mark; the first line is still read.
+        {"byte-order mark before the first entry", "\xEF\xBB\xBFpng: a.exe\npng: b.exe",
+         {{"png", "a.exe"}, {"png", "b.exe"}}},
+        {"byte-order mark before a comment", "\xEF\xBB\xBF# note: x\n", {}},
+        {"only a leading mark is skipped", "png: a.exe\n\xEF\xBB\xBFjpg: b.exe",
+         {{"png", "a.exe"}, {"\xEF\xBB\xBFjpg", "b.exe"}}},
         {"empty text", "", {}},
     };
     for (const Case& c : CASES) {
@@ -88,6 +91,7 @@ TEST_F(EditorIniFileTest, WholeFileMustBeUtf8) {
     };
     const Case CASES[] = {
         {"valid", "png: a.exe\n", {{"png", "a.exe"}}},
+        {"saved with a byte-order mark", "\xEF\xBB\xBFpng: a.exe\n", {{"png", "a.exe"}}},
         {"missing", std::nullopt, {}},
         // "テスト" in Shift_JIS, in a comment: the valid entry after it is ignored too.
         {"legacy encoding in a comment", "# \x83\x65\x83\x58\x83\x67\npng: a.exe\n", {}},

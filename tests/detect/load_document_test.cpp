@@ -63,7 +63,12 @@ TEST(DetectFileKind, ExtensionsAndSniffing) {
         {"photo.JPEG", "not really a jpeg", "image"},  // a known extension is trusted
         {"report.pdf.txt", "%PDF-1.7", "text"},        // only the last extension counts
         {"x.gitignore", "", "text"},
-        {".gitignore", "node_modules", "unsupported"},  // its only dot comes first: no extension
+        // No extension (the only dot comes first), but the whole name is a table entry.
+        {".gitignore", "node_modules", "text"},
+        {".ENV", "BM=1", "text"},  // the name decides before the content is sniffed
+        {".lock", "", "text"},
+        {".bashrc", "alias l=ls", "unsupported"},  // not in the table
+        {".env.local", "A=1", "unsupported"},      // extension "local": unknown, then sniffed
         {"archive.tar.gz", "\x1f\x8b\x08", "unsupported"},
         {"trailing.", "%PDF-1.4", "pdf"},  // empty extension: sniffed
         {"Makefile", "all:\n", "unsupported"},
@@ -143,6 +148,8 @@ TEST(LoadDocument, BadPathsBecomeErrorDocuments) {
     ASSERT_EQ(mkfifo((dir.path() / "pipe.txt").c_str(), 0600), 0);
     ASSERT_EQ(mkfifo((dir.path() / "pipe").c_str(), 0600), 0);
     const fs::path unreadable = dir.write("secret.txt", "x");
+    dir.write("notes.txt", "x");
+    dir.write("photo.png", "x");
     fs::permissions(unreadable, fs::perms::none);
 
     struct Case {
@@ -158,6 +165,10 @@ TEST(LoadDocument, BadPathsBecomeErrorDocuments) {
         {"/dev/null", "非対応のファイル形式: /dev/null"},
         {dir.path() / "missing.bin", "非対応のファイル形式: " + dir_text + "/missing.bin"},
         {dir.path() / "bad\xFF.bin", "非対応のファイル形式: " + dir_text + "/bad\xEF\xBF\xBD.bin"},
+        // A trailing separator: the kind still comes from the name, the error from the system.
+        {dir.path() / "notes.txt/", "Not a directory (os error 20)"},
+        {dir.path() / "missing.txt/", "No such file or directory (os error 2)"},
+        {dir.path() / "photo.png/", "Not a directory (os error 20)"},
     };
     if (geteuid() != 0) cases.push_back({unreadable, "Permission denied (os error 13)"});
 

@@ -53,6 +53,14 @@ send_key() {
   fail "could not send $key to the window '$title'"
 }
 
+# tap_key TITLE KEY: presses and releases KEY in the window titled TITLE. A key left down
+# auto-repeats, and each repeat counts as a press (F11 would flip back and forth).
+tap_key() {
+  local id
+  id=$(wait_for_window "$1")
+  xdotool key --window "$id" "$2" || fail "could not tap $2 in the window '$1'"
+}
+
 # expect_exit STATUS WHAT: waits up to 20 s for the program to end with STATUS.
 expect_exit() {
   local expected=$1 what=$2 status=0

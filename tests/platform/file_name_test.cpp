@@ -21,7 +21,11 @@ TEST(FileName, StemAndFolderOfThePathsToolsAreGiven) {
         {"report.pdf", true, "report", "."},
         {"/a/.png", true, ".png", "/a"},  // a leading dot starts no extension
         {"/a/bad\xFF.pdf", true, "-", "/a"},
-        {"/a/", false, "-", "/a"},
+        // Trailing separators name the same file: the system reads "notes.txt/" as notes.txt.
+        {"/a/", true, "a", "/"},
+        {"notes.txt/", true, "notes", "."},
+        {"dir/notes.txt//", true, "notes", "dir"},
+        {"a/./", false, "-", "a"},
         {"a/.", false, "-", "a"},
         {"a/..", false, "-", "a"},
         {"..", false, "-", "."},

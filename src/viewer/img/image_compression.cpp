@@ -37,16 +37,20 @@ Status write_bytes(const std::filesystem::path& path, const std::vector<std::uin
 }  // namespace
 
 ToolOutcome compress_image(const ImageDoc& document) {
-    return compress_image(document.path, document.file_size, document.rotation);
+    return compress_image(document.path, document.rotation);
 }
 
-ToolOutcome compress_image(const std::filesystem::path& path, std::uint64_t file_size, std::uint16_t rotation) {
+ToolOutcome compress_image(const std::filesystem::path& path, std::uint16_t rotation) {
     const auto extension = file_extension(path);
     const bool jpeg = extension && (*extension == "jpg" || *extension == "jpeg");
     const bool png = extension && *extension == "png";
     if (!jpeg && !png) return tool_failure(ONLY_JPEG_OR_PNG);
 
-    auto decoded = decode_image_file(path);
+    // The size of the file being re-encoded, not the one recorded at load: the file may have
+    // been replaced since, and the copy is judged against what is on disk.
+    const std::uint64_t source_size = platform::file_size(path).value_or(0);
+    // By the name, as the output's format is: a JPEG source gives a JPEG copy, never a guess.
+    auto decoded = decode_image_file(path, jpeg ? ImageFormat::Jpeg : ImageFormat::Png);
     if (!decoded) return tool_failure(decoded.error());
     RgbaImage& source = decoded.value();
 
@@ -75,5 +79,5 @@ ToolOutcome compress_image(const std::filesystem::path& path, std::uint64_t file
         const Status written = write_png_file(output.temporary_path(), rgb.data(), width, height, false);
         if (!written) return tool_failure(written.error());
     }
-    return finish_compression(output, file_size);
+    return finish_compression(output, source_size);
 }

@@ -11,6 +11,7 @@
 inline constexpr int IMAGE_JPEG_QUALITY = 75;
 
 // Re-encodes the open JPEG or PNG file (read again from disk, turned by the view's rotation)
-// into "{stem}_compressed.jpg" / ".png" beside it, kept only when smaller than the source.
+// into "{stem}_compressed.jpg" / ".png" beside it, kept only when smaller than the source as
+// it is on disk now (the size recorded at load may be stale).
 ToolOutcome compress_image(const ImageDoc& document);
-ToolOutcome compress_image(const std::filesystem::path& path, std::uint64_t file_size, std::uint16_t rotation);
+ToolOutcome compress_image(const std::filesystem::path& path, std::uint16_t rotation);

@@ -111,8 +111,11 @@ void draw_fragment(DrawContext& context, const MarkdownBlock& block, const Markd
         const bool openable = platform::is_openable_url(url);
         if (openable) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
         ImGui::SetTooltip(openable ? "%s" : "%s\n(このリンクは開けません)", target->c_str());
-        // A browser that fails to start is not reported to the user yet.
-        if (openable && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) (void)platform::open_url(url);
+        if (openable && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
+            // A click that opens nothing must say so, or the user keeps clicking.
+            if (const Status opened = platform::open_url(url); !opened)
+                context.frame.request_notice("リンクを開けませんでした: " + opened.error(), false);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/platform.h"
 #include "viewer/img/codec/jpeg_encoder.h"
 #include "viewer/pdf/page_store.h"
 #include "viewer/pdf/pdf_document.h"
@@ -93,6 +94,8 @@ std::vector<std::uint8_t> page_image_to_rgb(const PixelImage& image) {
 }
 
 ToolOutcome compress_pdf(const PdfDoc& document) {
+    // Judged against the source as it is on disk now; the size recorded at load may be stale.
+    const std::uint64_t source_size = platform::file_size(document.path).value_or(0);
     auto bound = bind_pdf_engine();
     if (!bound) return tool_failure(bound.error());
     const PdfEngine& engine = *bound.value();
@@ -108,5 +111,5 @@ ToolOutcome compress_pdf(const PdfDoc& document) {
     PendingOutput output(compressed_output_path(document.path, "pdf"));
     if (Status saved = save_pdf_copy(engine, target->handle(), output.temporary_path()); !saved)
         return tool_failure("保存失敗: " + saved.error());
-    return finish_compression(output, document.file_size);
+    return finish_compression(output, source_size);
 }

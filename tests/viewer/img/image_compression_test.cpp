@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "viewer/img/codec/image_decoders.h"
+#include "viewer/status_line.h"
 
 namespace fs = std::filesystem;
 
@@ -57,7 +58,7 @@ protected:
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
     ToolOutcome compress(const std::string& name, std::uint16_t rotation = 0) {
-        return compress_image(dir_ / name, fs::file_size(dir_ / name), rotation);
+        return compress_image(dir_ / name, rotation);
     }
     std::vector<std::string> folder() const {
         std::vector<std::string> names;
@@ -160,26 +161,53 @@ TEST_F(ImageCompressionTest, RotationIsWrittenIntoTheCopy) {
 }
 
 TEST_F(ImageCompressionTest, ACopyThatIsNotSmallerIsDroppedAndAnExistingOutputSurvives) {
-    magick("-size 64x48 plasma:fractal -seed 2 -quality 100 keep.jpg");
+    // Saved at quality 10, the picture only grows when written again at 75.
+    magick("-size 64x48 plasma:fractal -seed 2 -quality 10 keep.jpg");
     {
         std::ofstream(dir_ / "keep_compressed.jpg", std::ios::binary) << "precious";
     }
-    struct Case {
-        std::uint64_t recorded_size;
-        const char* message_start;
-    };
-    for (const Case c : {Case{1, "既に十分小さいため圧縮できませんでした（1 B → "}, Case{0, "既に十分小さいため圧縮できませんでした（0 B → "}}) {
-        SCOPED_TRACE(c.recorded_size);
-        const ToolOutcome outcome = compress_image(dir_ / "keep.jpg", c.recorded_size, 0);
-        EXPECT_FALSE(outcome.ok);
-        EXPECT_EQ(outcome.message.rfind(c.message_start, 0), 0u) << outcome.message;
-        const auto kept = read_bytes(dir_ / "keep_compressed.jpg");
-        EXPECT_EQ(std::string(kept.begin(), kept.end()), "precious");
-        EXPECT_EQ(folder(), (std::vector<std::string>{"keep.jpg", "keep_compressed.jpg"}));
-    }
+    const ToolOutcome outcome = compress("keep.jpg");
+    EXPECT_FALSE(outcome.ok);
+    const std::string expected_start =
+        "既に十分小さいため圧縮できませんでした（" + format_file_size(fs::file_size(dir_ / "keep.jpg")) + " → ";
+    EXPECT_EQ(outcome.message.rfind(expected_start, 0), 0u) << outcome.message;
+    const auto kept = read_bytes(dir_ / "keep_compressed.jpg");
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "precious");
+    EXPECT_EQ(folder(), (std::vector<std::string>{"keep.jpg", "keep_compressed.jpg"}));
+
     // A smaller copy replaces it.
+    magick("-size 64x48 plasma:fractal -seed 2 -quality 100 keep.jpg");
     EXPECT_TRUE(compress("keep.jpg").ok);
     EXPECT_GT(fs::file_size(dir_ / "keep_compressed.jpg"), 8u);
+}
+
+// The file may have been replaced since it was loaded: the copy is judged against the source
+// as it is when the tool runs, never against the size recorded at load.
+TEST_F(ImageCompressionTest, TheSourceIsJudgedAsItIsOnDiskNow) {
+    magick("-size 64x48 plasma:fractal -seed 2 -quality 100 large.jpg");
+    magick("-size 64x48 plasma:fractal -seed 2 -quality 10 small.jpg");
+    struct Case {
+        const char* on_disk;
+        std::uint64_t recorded_size;  // stale
+        bool kept;
+    };
+    const Case CASES[] = {
+        {"large.jpg", 1, true},             // it was tiny when loaded, it is large now
+        {"small.jpg", 100'000'000, false},  // it was huge when loaded, it is small now
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.on_disk);
+        fs::copy_file(dir_ / c.on_disk, dir_ / "photo.jpg", fs::copy_options::overwrite_existing);
+        ImageDoc document;
+        document.path = dir_ / "photo.jpg";
+        document.file_size = c.recorded_size;
+        const ToolOutcome outcome = compress_image(document);
+        EXPECT_EQ(outcome.ok, c.kept) << outcome.message;
+        EXPECT_EQ(fs::exists(dir_ / "photo_compressed.jpg"), c.kept);
+        const std::string source_size = format_file_size(fs::file_size(dir_ / c.on_disk));
+        EXPECT_NE(outcome.message.find(source_size + " → "), std::string::npos) << outcome.message;
+        fs::remove(dir_ / "photo_compressed.jpg");
+    }
 }
 
 TEST_F(ImageCompressionTest, OnlyReadableJpegAndPngSourcesAreCompressed) {

@@ -8,6 +8,7 @@
 #include "viewer/pdf/pdf_engine.h"
 #include "viewer/pdf/pdf_fixture.h"
 #include "viewer/pdf/pdf_loader.h"
+#include "viewer/status_line.h"
 
 namespace fs = std::filesystem;
 using pdf_fixture::Page;
@@ -68,7 +69,8 @@ TEST(PdfCompression, EveryPageBecomesOneJpegTurnedWithTheView) {
     pdf_fixture::write_file(source, pdf_fixture::make_pdf({Page{595, 842}, Page{842, 595}, Page{612, 792}}));
     PdfDoc pdf = load(source);
     ASSERT_EQ(pdf.pages.size(), 3u);
-    pdf.file_size = 100'000'000;  // pretend the source is large so the result is kept
+    // The source on disk has grown large (sparse, so the test stays quick): the result is kept.
+    fs::resize_file(source, 100'000'000);
 
     struct Case {
         std::uint16_t rotation;
@@ -116,18 +118,52 @@ TEST(PdfCompression, ResultNotSmallerIsRemovedAndAnEarlierFileSurvives) {
     const fs::path output = folder / "tiny_compressed.pdf";
     pdf_fixture::write_file(output, "an earlier result");
 
+    // As loaded, then emptied on disk since: both times the source is judged as it is now.
     for (const std::uint64_t size : {pdf.file_size, std::uint64_t{0}}) {
         SCOPED_TRACE(size);
-        pdf.file_size = size;
+        fs::resize_file(source, size);
         const ToolOutcome outcome = compress_pdf(pdf);
         EXPECT_FALSE(outcome.ok);
-        EXPECT_EQ(outcome.message.rfind("既に十分小さいため圧縮できませんでした（", 0), 0u) << outcome.message;
+        EXPECT_EQ(outcome.message.rfind("既に十分小さいため圧縮できませんでした（" + format_file_size(size) + " → ", 0), 0u)
+            << outcome.message;
         EXPECT_EQ(pdf_fixture::read_file(output), "an earlier result");
     }
     // Nothing else was left in the folder.
     std::size_t files = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.path())) ++files;
     EXPECT_EQ(files, 2u);
+}
+
+// The file may have changed since it was loaded: the sizes compared and shown are the
+// source's when the tool runs, never the size recorded at load.
+TEST(PdfCompression, TheSourceIsJudgedAsItIsOnDiskNow) {
+    TempFolder folder("pdf-compress-now");
+    const fs::path source = folder / "report.pdf";
+    pdf_fixture::write_file(source, pdf_fixture::make_pdf(pdf_fixture::a4_pages(1)));
+    PdfDoc pdf = load(source);
+    const std::uint64_t small = fs::file_size(source);
+    const fs::path output = folder / "report_compressed.pdf";
+
+    struct Case {
+        const char* name;
+        std::uint64_t recorded_size;  // stale
+        std::uint64_t on_disk;
+        bool kept;
+    };
+    const Case CASES[] = {
+        {"small at load, large now", small, 100'000'000, true},
+        {"large at load, small now", 100'000'000, small, false},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        fs::resize_file(source, c.on_disk);
+        pdf.file_size = c.recorded_size;
+        const ToolOutcome outcome = compress_pdf(pdf);
+        EXPECT_EQ(outcome.ok, c.kept) << outcome.message;
+        EXPECT_EQ(fs::exists(output), c.kept);
+        EXPECT_NE(outcome.message.find(format_file_size(c.on_disk) + " → "), std::string::npos) << outcome.message;
+        fs::remove(output);
+    }
 }
 
 TEST(PdfCompression, PageImageToRgb) {

@@ -12,8 +12,14 @@
 
 enum class ImageFormat { Jpeg, Png, Gif, Webp, Tiff, Bmp, Ico };
 
-// By file-name extension (already lower-cased), never by content.
+// By file-name extension (already lower-cased).
 std::optional<ImageFormat> image_format_for_extension(std::string_view extension);
+
+// Bytes a file must start with to be read by its format's signature.
+inline constexpr std::size_t IMAGE_SIGNATURE_BYTES = 18;
+
+// By the format's own signature in the file's first bytes; none when they match no format.
+std::optional<ImageFormat> image_format_for_signature(const std::uint8_t* head, std::size_t count);
 
 Result<RgbaImage> decode_jpeg(ByteSource& source);
 Result<RgbaImage> decode_png(ByteSource& source);
@@ -25,5 +31,9 @@ Result<RgbaImage> decode_ico(ByteSource& source);
 
 Result<RgbaImage> decode_image(ByteSource& source, ImageFormat format);
 
-// Chooses the codec by the path's extension, opens the file and decodes it.
+// Opens the file and decodes it with the codec its signature names, or, when the first bytes
+// name none, the codec of its extension: a JPEG named photo.dat or photo.png is read as JPEG.
 Result<RgbaImage> decode_image_file(const std::filesystem::path& path);
+
+// Opens the file and decodes it with the given codec, whatever it holds.
+Result<RgbaImage> decode_image_file(const std::filesystem::path& path, ImageFormat format);

@@ -193,8 +193,9 @@ TEST_F(ImageDecodingTest, FailuresAreClearMessages) {
     magick("base.png real.tif");
     const auto jpeg = read("real.jpg");
     const auto png = read("real.png");
-    fs::copy_file(path("real.jpg"), path("photo.dat"), fs::copy_options::overwrite_existing);
-    fs::copy_file(path("real.jpg"), path("noext"), fs::copy_options::overwrite_existing);
+    write("text.dat", {'h', 'e', 'l', 'l', 'o', '\n'});
+    write("textnoext", {'h', 'e', 'l', 'l', 'o', '\n'});
+    write("wave.dat", {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'});  // sniffed as an image, is none
     write("text.png", {'h', 'e', 'l', 'l', 'o', '\n'});
     write("short.png", std::vector<std::uint8_t>(png.begin(), png.begin() + static_cast<long>(png.size() / 2)));
     write("short.jpg", std::vector<std::uint8_t>(jpeg.begin(), jpeg.begin() + static_cast<long>(jpeg.size() - 40)));
@@ -228,8 +229,9 @@ TEST_F(ImageDecodingTest, FailuresAreClearMessages) {
         const char* message_part;
     };
     const Case CASES[] = {
-        {"photo.dat", "Unsupported image format: .dat"},
-        {"noext", "Unsupported image format: the file name has no extension"},
+        {"text.dat", "Unsupported image format: .dat"},
+        {"wave.dat", "Unsupported image format: .dat"},
+        {"textnoext", "Unsupported image format: the file name has no extension"},
         {"missing.png", "No such file or directory (os error 2)"},
         {"folder.png", "(os error 21)"},
         {"text.png", "PNG decoding failed: Not a PNG file"},
@@ -257,8 +259,60 @@ TEST_F(ImageDecodingTest, FailuresAreClearMessages) {
             << std::get<ErrorDoc>(document).message;
     }
     EXPECT_TRUE(store.uploads.empty());
+}
 
-    // The same bytes decode when the name says JPEG.
-    fs::copy_file(path("real.jpg"), path("photo.jfif"), fs::copy_options::overwrite_existing);
-    EXPECT_TRUE(decode_image_file(path("photo.jfif")).ok());
+// Sniffing sends files with any name here, and renamed files carry the wrong extension: the
+// signature picks the codec, the extension only when the bytes name no format.
+TEST_F(ImageDecodingTest, TheSignatureChoosesTheCodec) {
+    for (const char* format : {"jpg", "png", "gif", "webp", "tif", "bmp", "ico"})
+        magick(std::string("base.png sig.") + format);
+    magick("base.png -define tiff:endian=msb sig_msb.tif");
+    struct Case {
+        const char* source;
+        const char* name;
+    };
+    const Case CASES[] = {
+        {"sig.jpg", "photo.dat"},   {"sig.jpg", "noext"},       {"sig.jpg", "photo.jfif"},
+        {"sig.jpg", "photo.png"},   {"sig.png", "image.jpg"},   {"sig.gif", "anim.webp"},
+        {"sig.webp", "pic.gif"},    {"sig.tif", "scan.bmp"},    {"sig_msb.tif", "scan.dat"},
+        {"sig.bmp", "bitmap.ico"},  {"sig.ico", "icon.png"},    {"sig.png", "icon.ico"},
+    };
+    RecordingTextureStore store;
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        fs::copy_file(path(c.source), path(c.name), fs::copy_options::overwrite_existing);
+        const Document document = load_image_document(path(c.name), store);
+        ASSERT_TRUE(std::holds_alternative<ImageDoc>(document)) << std::get<ErrorDoc>(document).message;
+        EXPECT_EQ(std::get<ImageDoc>(document).image.width, 16u);
+        EXPECT_EQ(std::get<ImageDoc>(document).image.height, 12u);
+        fs::remove(path(c.name));
+    }
+}
+
+TEST(ImageSignature, WeakMagicNeedsItsHeader) {
+    struct Case {
+        const char* name;
+        std::string_view bytes;
+        std::optional<ImageFormat> expected;
+    };
+    using namespace std::string_view_literals;
+    const Case CASES[] = {
+        {"text that starts with BM", "BMW owners club\n"sv, std::nullopt},
+        {"BM and an info header", "BM\0\0\0\0\0\0\0\0\0\0\0\0\x28\0\0\0"sv, ImageFormat::Bmp},
+        {"BM cut before its header size", "BM\0\0\0\0\0\0\0\0\0\0\0\0\x28"sv, std::nullopt},
+        {"icon directory with one entry", "\0\0\1\0\1\0"sv, ImageFormat::Ico},
+        {"icon directory with no entry", "\0\0\1\0\0\0"sv, std::nullopt},
+        {"cursor directory", "\0\0\2\0\1\0"sv, std::nullopt},
+        {"RIFF that is a WAVE", "RIFF\4\0\0\0WAVEfmt "sv, std::nullopt},
+        {"RIFF that is a WebP", "RIFF\4\0\0\0WEBPVP8 "sv, ImageFormat::Webp},
+        {"GIF8 without its version", "GIF8"sv, std::nullopt},
+        {"three bytes of JPEG", "\xFF\xD8\xFF"sv, ImageFormat::Jpeg},
+        {"PNG cut inside its signature", "\x89PNG\r\n"sv, std::nullopt},
+        {"big-endian BigTIFF", "MM\0+"sv, ImageFormat::Tiff},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(image_format_for_signature(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size()),
+                  c.expected);
+    }
 }
