@@ -294,14 +294,27 @@ TEST_F(AppTest, ALinkThatCannotBeOpenedPostsANotice) {
         ui_.run(app, hover);
     }
     EXPECT_EQ(ImGui::GetMouseCursor(), ImGuiMouseCursor_Hand);
-    io.MouseDown[0] = true;
-    Frame click = ui_.make_frame(2.0);
-    ui_.run(app, click);
-    io.MouseDown[0] = false;
+    // A press that becomes a drag scrolls and opens nothing.
+    const auto press_move_release = [&](double time, float move_y) {
+        io.MouseDown[0] = true;
+        Frame press = ui_.make_frame(time);
+        ui_.run(app, press);
+        io.MousePos.y += move_y;
+        Frame move = ui_.make_frame(time + 0.05);
+        ui_.run(app, move);
+        io.MouseDown[0] = false;
+        Frame release = ui_.make_frame(time + 0.1);
+        ui_.run(app, release);
+        io.MousePos.y -= move_y;
+    };
+    press_move_release(1.5, 40.0f);
+    EXPECT_FALSE(app.notice.has_value());
+    // A click (press and release in place) opens the link, and its failure is told.
+    press_move_release(2.0, 0.0f);
     if (saved_path) ::setenv("PATH", saved_path->c_str(), 1);
 
     ASSERT_TRUE(app.notice.has_value());
     EXPECT_EQ(*app.notice, "リンクを開けませんでした: xdg-open: " + platform::os_error_text(ENOENT));
     EXPECT_FALSE(app.notice_ok);
-    EXPECT_EQ(app.notice_time, 2.0);
+    EXPECT_EQ(app.notice_time, 2.1);
 }

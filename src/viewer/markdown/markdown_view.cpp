@@ -55,6 +55,16 @@ struct DrawContext {
     bool hovered = false;
 };
 
+// A click on [min, max): pressed and released there without moving past the drag threshold.
+// A press that turns into a drag scrolls the document and opens nothing.
+bool clicked_here(ImVec2 min, ImVec2 max) {
+    const ImGuiIO& io = ImGui::GetIO();
+    if (!ImGui::IsMouseReleased(ImGuiMouseButton_Left)) return false;
+    const ImVec2 pressed = io.MouseClickedPos[ImGuiMouseButton_Left];
+    const bool pressed_here = pressed.x >= min.x && pressed.x < max.x && pressed.y >= min.y && pressed.y < max.y;
+    return pressed_here && io.MouseDragMaxDistanceSqr[ImGuiMouseButton_Left] < io.MouseDragThreshold * io.MouseDragThreshold;
+}
+
 void draw_fragment(DrawContext& context, const MarkdownBlock& block, const MarkdownBlockLayout& placed,
                    const MarkdownFragment& fragment) {
     const MarkdownRun& run = markdown_fragment_runs(context.model, block, fragment)[fragment.run];
@@ -111,7 +121,7 @@ void draw_fragment(DrawContext& context, const MarkdownBlock& block, const Markd
         const bool openable = platform::is_openable_url(url);
         if (openable) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
         ImGui::SetTooltip(openable ? "%s" : "%s\n(このリンクは開けません)", target->c_str());
-        if (openable && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
+        if (openable && clicked_here(min, max)) {
             // A click that opens nothing must say so, or the user keeps clicking.
             if (const Status opened = platform::open_url(url); !opened)
                 context.frame.request_notice("リンクを開けませんでした: " + opened.error(), false);
