@@ -16,11 +16,12 @@ float advance_of(const CellFont& font, char32_t c) {
     return font.font->GetCharAdvance(static_cast<ImWchar>(drawn)) * scale;
 }
 
-// Appends the characters of `text` to `shown` as a cell shows them while `width` (pixels,
-// counted on from the value passed in) stays within `limit`; returns the width reached.
+// Appends the characters of `text` to `shown` as a cell shows them while their width in
+// pixels stays within `limit`; returns the width reached.
 // Controls become spaces and each ill-formed sequence one U+FFFD, written out, so ImGui draws
 // exactly the characters measured here.
-float show_head(std::string& shown, const CellFont& font, std::string_view text, float width, float limit) {
+float show_head(std::string& shown, const CellFont& font, std::string_view text, float limit) {
+    float width = 0.0f;
     std::size_t pos = 0;
     while (pos < text.size() && width <= limit) {
         const std::size_t start = pos;
@@ -41,7 +42,7 @@ float show_head(std::string& shown, const CellFont& font, std::string_view text,
 
 float CellPainter::take_visible(const CellFont& font, std::string_view text, float limit, bool from_end) {
     shown_.clear();
-    if (!from_end) return show_head(shown_, font, text, 0.0f, limit);
+    if (!from_end) return show_head(shown_, font, text, limit);
     // From the end: step back to each character's first byte and decode it forwards.
     float width = 0.0f;
     std::size_t stop = text.size();
@@ -56,7 +57,7 @@ float CellPainter::take_visible(const CellFont& font, std::string_view text, flo
         width += advance_of(font, c);
         stop = start;
     }
-    show_head(shown_, font, text.substr(stop), 0.0f, std::numeric_limits<float>::max());
+    show_head(shown_, font, text.substr(stop), std::numeric_limits<float>::max());
     return width;
 }
 
