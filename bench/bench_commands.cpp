@@ -127,8 +127,10 @@ int run_frames(const std::filesystem::path& path, int frame_count) {
         total += spent;
         worst = std::max(worst, spent);
     }
-    std::printf("{\"frames\":%d,\"cpu_ms_per_frame\":%.4f,\"worst_frame_cpu_ms\":%.4f,\"peak_memory_kib\":%ld}\n",
-                frame_count, frame_count > 0 ? total * 1e3 / frame_count : 0.0, worst * 1e3, peak_memory_kib());
+    // Characters the document showed that no installed face covers: drawn as U+FFFD.
+    const std::size_t missing_glyphs = ui.fonts.uncovered_character_count();
+    std::printf("{\"frames\":%d,\"cpu_ms_per_frame\":%.4f,\"worst_frame_cpu_ms\":%.4f,\"peak_memory_kib\":%ld,\"missing_glyphs\":%zu}\n",
+                frame_count, frame_count > 0 ? total * 1e3 / frame_count : 0.0, worst * 1e3, peak_memory_kib(), missing_glyphs);
     return 0;
 }
 

@@ -72,7 +72,7 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${BRISKLET_NO_SCRIPTS}/postinst;${BRISKL
 # dpkg-shlibdeps runs in the staging root, hence the relative folder.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS usr/${BRISKLET_INSTALL_DIR})
-# Needed at run time but not linked: the interface fonts (DejaVu, and Noto CJK for the
-# Japanese texts) and xdg-open, which opens a file with its associated application.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-noto-cjk, xdg-utils")
+# Needed at run time but not linked: the fonts (DejaVu; Noto CJK for Japanese; Arundina for
+# Thai; Symbola for emoji and symbols) and xdg-open, which opens a file with its associated application.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-noto-cjk, fonts-symbola, fonts-arundina, xdg-utils")
 include(CPack)

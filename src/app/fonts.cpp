@@ -39,12 +39,17 @@ void install_fonts(FontLibrary& fonts, const platform::FontPaths& paths) {
         definitions.families[static_cast<std::size_t>(FontFace::Monospace)].push_back("sans");
     }
 
-    for (const auto& candidate : paths.japanese_candidates) {
-        auto font = read_font("jp", candidate);
-        if (!font) continue;
-        definitions.fonts.push_back(std::move(*font));
-        for (auto& family : definitions.families) family.push_back("jp");
-        break;
-    }
+    // Fallbacks for every face, the first readable candidate of each list.
+    const auto add_fallback = [&](const std::string& name, const std::vector<std::filesystem::path>& candidates) {
+        for (const auto& candidate : candidates) {
+            auto font = read_font(name.c_str(), candidate);
+            if (!font) continue;
+            definitions.fonts.push_back(std::move(*font));
+            for (auto& family : definitions.families) family.push_back(name);
+            return;
+        }
+    };
+    add_fallback("jp", paths.japanese_candidates);
+    for (const platform::FallbackFont& fallback : paths.more_fallbacks) add_fallback(fallback.name, fallback.candidates);
     fonts.set_definitions(std::move(definitions));
 }

@@ -4,11 +4,11 @@
 // when the column count changes (width or font size), so a frame costs the same at the top
 // and the bottom of a 200 MB file.
 
-#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "core/character_set.h"
 #include "detect/scroll_state.h"
 
 struct TextLineIndex {
@@ -17,8 +17,8 @@ struct TextLineIndex {
     std::vector<std::uint64_t> line_starts;
     // One bit per line: printable ASCII only, so a line of n bytes is n columns wide.
     std::vector<bool> printable_ascii;
-    // The characters the document uses (Basic Multilingual Plane), for the font's glyph set.
-    std::unique_ptr<std::bitset<0x10000>> characters;
+    // The characters the document uses, for the font's glyph set.
+    std::unique_ptr<CharacterSet> characters;
     bool characters_noted = false;
     bool built = false;
     std::size_t line_count() const { return line_starts.empty() ? 0 : line_starts.size() - 1; }

@@ -78,13 +78,21 @@ std::optional<FileHead> read_file_head(const std::filesystem::path& path);
 // Size reported by the file system for a regular file.
 std::optional<std::uint64_t> file_size(const std::filesystem::path& path);
 
-// Font files: the regular and bold proportional faces, the monospace face, and the
-// Japanese-capable fallback candidates in the order they are tried.
+// A fallback face for characters the faces before it lack: the first readable candidate.
+struct FallbackFont {
+    const char* name;
+    std::vector<std::filesystem::path> candidates;
+};
+
+// Font files: the regular and bold proportional faces, the monospace face, the
+// Japanese-capable fallback candidates in the order they are tried, and the fallbacks after
+// it (scripts the others lack, then emoji and symbols).
 struct FontPaths {
     std::filesystem::path proportional;
     std::filesystem::path proportional_bold;
     std::filesystem::path monospace;
     std::vector<std::filesystem::path> japanese_candidates;
+    std::vector<FallbackFont> more_fallbacks = {};
 };
 const FontPaths& font_paths();
 

@@ -3,6 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <imgui_freetype.h>
+#include <unicode/uchar.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,30 +14,90 @@ namespace {
 
 // Always in the set: printable ASCII and Latin-1, the replacement character and the
 // ellipsis ImGui draws for clipped text.
-void add_base_glyphs(std::bitset<0x10000>& glyphs) {
-    for (char32_t c = 0x20; c <= 0x7E; ++c) glyphs.set(c);
-    for (char32_t c = 0xA0; c <= 0xFF; ++c) glyphs.set(c);
-    glyphs.set(0xFFFD);
-    glyphs.set(0x2026);
+void add_base_glyphs(CharacterSet& glyphs) {
+    for (char32_t c = 0x20; c <= 0x7E; ++c) glyphs.insert(c);
+    for (char32_t c = 0xA0; c <= 0xFF; ++c) glyphs.insert(c);
+    glyphs.insert(0xFFFD);
+    glyphs.insert(0x2026);
 }
+
+const CharacterSet& base_glyphs() {
+    static const CharacterSet base = [] {
+        CharacterSet set;
+        add_base_glyphs(set);
+        return set;
+    }();
+    return base;
+}
+
+// Variation selectors, joiners, tags and the like: they change how their neighbours look
+// (an emoji's presentation, a ligature) and have no picture of their own. We draw each
+// component of a sequence separately, so these are drawn as nothing.
+bool is_default_ignorable(char32_t c) {
+    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT) != 0;
+}
+
+// Drawn in caret notation or as U+FFFD by the views, never looked up in a font.
+bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
+
+// One FreeType face over a font's bytes, for questions the atlas cannot answer.
+class FreeTypeFace {
+public:
+    explicit FreeTypeFace(const FontData& font) {
+        if (FT_Init_FreeType(&library_) != 0) {
+            library_ = nullptr;
+            return;
+        }
+        if (FT_New_Memory_Face(library_, reinterpret_cast<const FT_Byte*>(font.bytes.data()),
+                               static_cast<FT_Long>(font.bytes.size()), font.face_index, &face_) != 0)
+            face_ = nullptr;
+    }
+    ~FreeTypeFace() {
+        if (face_ != nullptr) FT_Done_Face(face_);
+        if (library_ != nullptr) FT_Done_FreeType(library_);
+    }
+    FreeTypeFace(const FreeTypeFace&) = delete;
+    FreeTypeFace& operator=(const FreeTypeFace&) = delete;
+
+    FT_Face get() const { return face_; }
+    bool covers(char32_t c) const { return face_ != nullptr && FT_Get_Char_Index(face_, static_cast<FT_ULong>(c)) != 0; }
+
+private:
+    FT_Library library_ = nullptr;
+    FT_Face face_ = nullptr;
+};
 
 // ImGui sizes a font so that ascender minus descender spans the requested pixels. Faces
 // differ a lot in that ratio (DejaVu 1.16 em, Noto CJK 1.45 em), so a fallback merged at
 // the same size would draw its characters visibly smaller than the primary's. This is the
 // ratio that lets each fallback be sized to the primary's em instead.
 float line_to_em_ratio(const FontData& font) {
-    FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0) return 0.0f;
-    float ratio = 0.0f;
-    FT_Face face = nullptr;
-    if (FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(font.bytes.data()),
-                           static_cast<FT_Long>(font.bytes.size()), font.face_index, &face) == 0) {
-        if (face->units_per_EM > 0)
-            ratio = static_cast<float>(face->ascender - face->descender) / static_cast<float>(face->units_per_EM);
-        FT_Done_Face(face);
-    }
-    FT_Done_FreeType(library);
-    return ratio;
+    const FreeTypeFace face(font);
+    if (face.get() == nullptr || face.get()->units_per_EM == 0) return 0.0f;
+    return static_cast<float>(face.get()->ascender - face.get()->descender) / static_cast<float>(face.get()->units_per_EM);
+}
+
+// The ranges ImGui's builder takes (pairs of first and last, then 0), without the
+// default-ignorable characters, which are added as empty glyphs after the build.
+std::vector<ImWchar> glyph_ranges(const CharacterSet& glyphs) {
+    std::vector<ImWchar> ranges;
+    glyphs.for_each_range([&](char32_t first, char32_t last) {
+        char32_t run = first;
+        for (char32_t c = first; c <= last; ++c) {
+            if (!is_default_ignorable(c) && c != 0) continue;
+            if (run < c) {
+                ranges.push_back(static_cast<ImWchar>(run));
+                ranges.push_back(static_cast<ImWchar>(c - 1));
+            }
+            run = c + 1;
+        }
+        if (run <= last) {
+            ranges.push_back(static_cast<ImWchar>(run));
+            ranges.push_back(static_cast<ImWchar>(last));
+        }
+    });
+    ranges.push_back(0);
+    return ranges;
 }
 
 }  // namespace
@@ -87,61 +148,58 @@ ImFont* FontLibrary::get(FontFace face, float points) {
 }
 
 void FontLibrary::note_code_point(char32_t code_point) {
-    if (code_point == 0 || code_point >= glyphs_.size()) return;
-    if (!glyphs_.test(code_point)) {
-        glyphs_.set(code_point);
-        glyphs_changed_ = true;
-    }
+    if (code_point == 0) return;
+    if (glyphs_.insert(code_point)) glyphs_changed_ = true;
 }
 
 void FontLibrary::note_text(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size()) {
-        const auto byte = static_cast<unsigned char>(text[pos]);
-        if (byte < 0x80) {  // the base set holds printable ASCII
-            ++pos;
-            continue;
-        }
-        note_code_point(utf8::decode_next(text, pos));
+        pos += utf8::ascii_prefix_length(text.substr(pos));  // the base set holds printable ASCII
+        if (pos < text.size()) note_code_point(utf8::decode_next(text, pos));
     }
 }
 
 void FontLibrary::note_drawn_code_point(char32_t code_point) {
-    if (code_point < 0x80 || code_point >= drawn_.size()) return;
-    drawn_.set(code_point);
-    if (!glyphs_.test(code_point)) note_code_point(code_point);
+    if (code_point < 0x80) return;
+    drawn_.insert(code_point);
+    note_code_point(code_point);
     if (any_limited_ && !limited_set_.test(code_point)) glyphs_changed_ = true;
 }
 
 void FontLibrary::note_drawn_text(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size()) {
-        if (static_cast<unsigned char>(text[pos]) < 0x80) {
-            ++pos;
-            continue;
-        }
-        note_drawn_code_point(utf8::decode_next(text, pos));
+        pos += utf8::ascii_prefix_length(text.substr(pos));
+        if (pos < text.size()) note_drawn_code_point(utf8::decode_next(text, pos));
     }
+}
+
+void FontLibrary::note_nearby_text(std::string_view text) {
+    if (!any_limited_) return;  // every size holds the whole set already
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        pos += utf8::ascii_prefix_length(text.substr(pos));
+        if (pos < text.size()) nearby_.insert(utf8::decode_next(text, pos));
+    }
+}
+
+std::size_t FontLibrary::uncovered_character_count() const {
+    std::vector<std::unique_ptr<FreeTypeFace>> faces;
+    for (const FontData& font : definitions_.fonts) faces.push_back(std::make_unique<FreeTypeFace>(font));
+    std::size_t uncovered = 0;
+    glyphs_.for_each([&](char32_t c) {
+        if (is_control(c) || is_default_ignorable(c)) return;
+        const bool covered = std::any_of(faces.begin(), faces.end(), [&](const auto& face) { return face->covers(c); });
+        if (!covered) ++uncovered;
+    });
+    return uncovered;
 }
 
 const FontData* FontLibrary::find_font(const std::string& name) const {
     for (const FontData& font : definitions_.fonts)
         if (font.name == name && !font.bytes.empty()) return &font;
     return nullptr;
-}
-
-std::vector<ImWchar> FontLibrary::glyph_ranges(const std::bitset<0x10000>& glyphs) {
-    std::vector<ImWchar> ranges;
-    for (std::size_t c = 1; c < glyphs.size(); ++c) {
-        if (!glyphs.test(c)) continue;
-        std::size_t end = c;
-        while (end + 1 < glyphs.size() && glyphs.test(end + 1)) ++end;
-        ranges.push_back(static_cast<ImWchar>(c));
-        ranges.push_back(static_cast<ImWchar>(end));
-        c = end;
-    }
-    ranges.push_back(0);
-    return ranges;
 }
 
 ImFont* FontLibrary::add_face(ImFontAtlas& atlas, FontFace face, int pixels, const ImWchar* ranges) {
@@ -180,6 +238,40 @@ ImFont* FontLibrary::add_face(ImFontAtlas& atlas, FontFace face, int pixels, con
     return result;
 }
 
+bool FontLibrary::bakes_whole_set(const SizeKey& key) const {
+    const std::size_t total = glyphs_.count();
+    const auto pixels = static_cast<std::size_t>(key.pixels);
+    return total <= FULL_SET_GLYPHS && total * pixels * pixels <= GLYPH_AREA_BUDGET;
+}
+
+// What the limited sizes bake next: the base set and what was drawn or near the view since
+// the last rebuild, on top of what they held (so scrolling back and forth costs nothing)
+// until that grows past LIMITED_SET_GLYPHS; then only what is on screen and near it.
+void FontLibrary::choose_limited_set() {
+    CharacterSet next = base_glyphs();
+    next.insert_all(drawn_);
+    next.insert_all(nearby_);
+    if (any_limited_ && next.count() + limited_set_.count() <= LIMITED_SET_GLYPHS + base_glyphs().count())
+        next.insert_all(limited_set_);
+    limited_set_ = std::move(next);
+}
+
+// ImGui draws its fallback glyph (U+FFFD) for a character no font holds; an empty glyph of
+// no width makes a default-ignorable character draw as nothing instead.
+void FontLibrary::add_empty_ignorable_glyphs(const CharacterSet& baked) {
+    std::vector<char32_t> ignorable;
+    baked.for_each([&](char32_t c) {
+        if (c >= 0x80 && is_default_ignorable(c)) ignorable.push_back(c);
+    });
+    if (ignorable.empty()) return;
+    for (Baked& size : baked_) {
+        ImFont& font = *size.font;
+        if (font.ConfigData == nullptr) continue;
+        for (char32_t c : ignorable) font.AddGlyph(font.ConfigData, static_cast<ImWchar>(c), 0, 0, 0, 0, 0, 0, 0, 0, 0);
+        font.BuildLookupTable();
+    }
+}
+
 void FontLibrary::rebuild(ImGuiIO& io) {
     ImFontAtlas& atlas = *io.Fonts;
 
@@ -194,30 +286,29 @@ void FontLibrary::rebuild(ImGuiIO& io) {
     keys.insert(keys.begin(), body);  // the first font added becomes the atlas default
 
     ++generation_;
-    ranges_ = glyph_ranges(glyphs_);
-    const std::size_t glyph_total = glyphs_.count();
-    const auto limited = [&](const SizeKey& key) {
-        return glyph_total * static_cast<std::size_t>(key.pixels) * static_cast<std::size_t>(key.pixels) > GLYPH_AREA_BUDGET;
-    };
-    any_limited_ = std::any_of(keys.begin(), keys.end(), limited);
-    if (any_limited_) {
-        std::bitset<0x10000> base;
-        add_base_glyphs(base);
-        limited_set_ = base | (drawn_ & glyphs_);
+    const bool limit_any = !std::all_of(keys.begin(), keys.end(), [&](const SizeKey& key) { return bakes_whole_set(key); });
+    if (limit_any) {
+        choose_limited_set();
         limited_ranges_ = glyph_ranges(limited_set_);
-        // What is drawn from now on builds the next limited set, so it follows the view.
-        drawn_.reset();
     }
+    any_limited_ = limit_any;
+    drawn_.clear();
+    nearby_.clear();
+    const bool whole_set_any = std::any_of(keys.begin(), keys.end(), [&](const SizeKey& key) { return bakes_whole_set(key); });
+    ranges_ = whole_set_any ? glyph_ranges(glyphs_) : std::vector<ImWchar>{0};
+
     atlas.Clear();
     atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
     atlas.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
 
     baked_.clear();
     for (const SizeKey& key : keys) {
-        const ImWchar* ranges = limited(key) ? limited_ranges_.data() : ranges_.data();
+        const ImWchar* ranges = bakes_whole_set(key) ? ranges_.data() : limited_ranges_.data();
         baked_.push_back(Baked{key, add_face(atlas, key.face, key.pixels, ranges), generation_});
     }
-    if (!atlas.Build()) {
+    if (atlas.Build()) {
+        add_empty_ignorable_glyphs(glyphs_);
+    } else {
         // Never leave ImGui without an atlas: fall back to the built-in font at every size.
         atlas.Clear();
         for (Baked& baked : baked_) {

@@ -7,10 +7,15 @@
 //
 // The glyph set holds only the characters that were actually shown or noted (interface
 // texts, a document's own characters), so the atlas stays small even with a CJK fallback
-// face. ImFont pointers are valid until the next rebuild only: never keep them across frames.
+// face. A document with more distinct characters than one rebuild can bake quickly (a
+// dictionary, a character table) is baked as the view shows it: what is on screen and what
+// was near it, so a scroll step costs at most a rebuild of a bounded set. Every plane is
+// covered (ImGui is built with 32-bit characters): emoji and the supplementary ideographs are
+// drawn like any other character. Default-ignorable characters (variation selectors, joiners,
+// tags) are baked as empty zero-width glyphs, so they never show as a replacement box.
+// ImFont pointers are valid until the next rebuild only: never keep them across frames.
 
 #include <array>
-#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,6 +23,8 @@
 #include <vector>
 
 #include <imgui.h>
+
+#include "core/character_set.h"
 
 enum class FontFace { Proportional, ProportionalBold, Monospace };
 inline constexpr std::size_t FONT_FACE_COUNT = 3;
@@ -67,11 +74,22 @@ public:
     void note_text(std::string_view text);
     void note_code_point(char32_t code_point);
 
-    // Records that a character is on screen this frame. Large sizes of a large glyph set bake
-    // only the base set and what was drawn recently (see GLYPH_AREA_BUDGET); a character drawn
-    // at such a size for the first time asks for a rebuild, so it shows from the next frame.
+    // Records that a character is on screen this frame. Sizes that cannot bake the whole set
+    // (see FULL_SET_GLYPHS, GLYPH_AREA_BUDGET) bake the base set and what was drawn recently;
+    // a character drawn at such a size for the first time asks for a rebuild, so it shows
+    // from the next frame.
     void note_drawn_code_point(char32_t code_point);
     void note_drawn_text(std::string_view text);
+
+    // Characters about to come on screen (the rows just past the view's edges): baked along
+    // with the next rebuild so a scroll step rarely needs one of its own, never a reason for
+    // a rebuild by themselves.
+    void note_nearby_text(std::string_view text);
+
+    // How many of the characters noted so far no installed face covers after the whole
+    // fallback chain (controls, which are drawn in caret notation, and default-ignorable
+    // characters, which are drawn as nothing, do not count).
+    std::size_t uncovered_character_count() const;
 
     bool needs_rebuild() const { return glyphs_changed_ || !pending_.empty(); }
 
@@ -99,21 +117,28 @@ private:
     int to_pixels(float points) const;
     const FontData* find_font(const std::string& name) const;
     ImFont* add_face(ImFontAtlas& atlas, FontFace face, int pixels, const ImWchar* ranges);
-    static std::vector<ImWchar> glyph_ranges(const std::bitset<0x10000>& glyphs);
+    bool bakes_whole_set(const SizeKey& key) const;
+    void choose_limited_set();
+    void add_empty_ignorable_glyphs(const CharacterSet& baked);
 
     FontDefinitions definitions_;
     float ui_scale_ = 1.0f;
-    std::bitset<0x10000> glyphs_;  // ImGui here keeps 16-bit characters: the Basic Multilingual Plane
+    CharacterSet glyphs_;  // everything noted: the whole set, baked where it fits
     bool glyphs_changed_ = true;
     std::vector<Baked> baked_;
     std::vector<SizeKey> pending_;
     std::vector<ImWchar> ranges_;  // must outlive the atlas build
-    // Bounds the atlas: one size bakes the whole glyph set only while glyphs x pixels^2 stays
-    // within this many pixels (about 2900 x 2900); a Japanese novel's 3,000 characters fit up
-    // to about 50 px, beyond that a size holds what is on screen.
+    // Bounds the atlas and the time of a rebuild. One size bakes the whole glyph set only
+    // while it holds at most FULL_SET_GLYPHS characters (a Japanese novel's 3,000 fit, with
+    // room) and glyphs x pixels^2 stays within GLYPH_AREA_BUDGET pixels (about 2900 x 2900;
+    // the novel fits up to about 50 px). Beyond that a size holds what is on screen and near
+    // it, at most LIMITED_SET_GLYPHS characters before the set is trimmed to the screen.
+    static constexpr std::size_t FULL_SET_GLYPHS = 8192;
     static constexpr std::size_t GLYPH_AREA_BUDGET = 8u << 20;
-    std::bitset<0x10000> drawn_;        // drawn since the set was last trimmed
-    std::bitset<0x10000> limited_set_;  // what the limited sizes hold
+    static constexpr std::size_t LIMITED_SET_GLYPHS = 3072;
+    CharacterSet drawn_;        // drawn since the last rebuild
+    CharacterSet nearby_;       // noted as near the view since the last rebuild
+    CharacterSet limited_set_;  // what the limited sizes hold
     bool any_limited_ = false;
     std::vector<ImWchar> limited_ranges_;  // must outlive the atlas build
     std::uint64_t generation_ = 1;

@@ -43,7 +43,7 @@ done
 depends=$(field Depends)
 # The fonts and xdg-open are run-time needs; the libraries come from what the program links
 # (dpkg-shlibdeps), and the bundled engine is no package anyone could depend on.
-for package in fonts-dejavu-core fonts-noto-cjk xdg-utils libc6 libglfw3 libgl1 libfreetype6 libpng16-16; do
+for package in fonts-dejavu-core fonts-noto-cjk fonts-symbola fonts-arundina xdg-utils libc6 libglfw3 libgl1 libfreetype6 libpng16-16; do
   grep -Eq "(^|, )$package( \(|,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"
 done
 grep -qi pdfium <<<"$depends" && fail "Depends names the bundled engine: $depends"

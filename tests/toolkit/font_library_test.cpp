@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "headless/headless.h"
 
 namespace {
@@ -37,4 +40,87 @@ TEST(FontLibrary, LargeSizesOfALargeGlyphSetStayBounded) {
     EXPECT_FALSE(ui.fonts.needs_rebuild()) << "a character already baked asks for nothing";
 }
 
+// Characters above U+FFFF are baked and drawn as themselves, not as U+FFFD; variation
+// selectors and joiners inside emoji sequences draw as nothing, never as a replacement box.
+TEST(FontLibrary, EveryPlaneIsBakedAndIgnorablesDrawAsNothing) {
+    HeadlessUi ui;
+    ImGuiIO& io = ImGui::GetIO();
+    ui.fonts.note_text("\U00020BB7 \U0001F680 \U0001D538 \u2705 \u274C \u2B50 \u26A0\uFE0F \U0001F468\u200D\U0001F469");
+    ui.fonts.get(FontFace::Proportional, 14.0f);
+    ui.fonts.get(FontFace::Monospace, 20.0f);
+    ui.fonts.rebuild(io);
+
+    struct Case {
+        const char* name;
+        char32_t c;
+    };
+    const Case DRAWN[] = {
+        {"CJK Extension B (U+20BB7)", 0x20BB7}, {"rocket (U+1F680)", 0x1F680}, {"double-struck A (U+1D538)", 0x1D538},
+        {"check mark (U+2705)", 0x2705},        {"cross mark (U+274C)", 0x274C}, {"star (U+2B50)", 0x2B50},
+        {"man (U+1F468)", 0x1F468},
+    };
+    for (const FontFace face : {FontFace::Proportional, FontFace::Monospace}) {
+        ImFont* font = ui.fonts.get(face, face == FontFace::Proportional ? 14.0f : 20.0f);
+        for (const Case& c : DRAWN) {
+            SCOPED_TRACE(c.name);
+            const ImFontGlyph* glyph = font->FindGlyphNoFallback(static_cast<ImWchar>(c.c));
+            ASSERT_NE(glyph, nullptr);
+            EXPECT_TRUE(glyph->Visible);
+            EXPECT_GT(glyph->AdvanceX, 0.0f);
+        }
+        for (const char32_t ignorable : {char32_t{0xFE0F}, char32_t{0x200D}}) {
+            SCOPED_TRACE(static_cast<unsigned>(ignorable));
+            const ImFontGlyph* glyph = font->FindGlyphNoFallback(static_cast<ImWchar>(ignorable));
+            ASSERT_NE(glyph, nullptr) << "a missing glyph would draw as the fallback";
+            EXPECT_FALSE(glyph->Visible);
+            EXPECT_EQ(glyph->AdvanceX, 0.0f);
+        }
+    }
+}
+
+// The fixture holds emoji in and beyond the BMP, supplementary ideographs, mathematical
+// letters, arrows, box drawing, Greek, Cyrillic, Hangul and Thai: the installed faces cover
+// every one of them; a character no face has is counted.
+TEST(FontLibrary, InstalledFacesCoverTheFixtureAndCountWhatTheyLack) {
+    std::ifstream in(std::string(BRISKLET_TEST_DATA) + "/glyphs/every_character.md", std::ios::binary);
+    ASSERT_TRUE(in);
+    std::stringstream text;
+    text << in.rdbuf();
+    HeadlessUi ui;
+    ui.fonts.note_text(text.str());
+    EXPECT_EQ(ui.fonts.uncovered_character_count(), 0u);
+
+    ui.fonts.note_text("\U000F0000\U000F0001");  // private use, plane 15: no installed face has it
+    EXPECT_EQ(ui.fonts.uncovered_character_count(), 2u);
+}
+
+// A document with tens of thousands of distinct characters is baked as it is shown: a
+// rebuild holds what is on screen and near it, never the whole set, so a scroll step that
+// brings new characters costs a bounded rebuild.
+TEST(FontLibrary, AHugeGlyphSetBakesOnlyWhatIsShown) {
+    HeadlessUi ui;
+    ImGuiIO& io = ImGui::GetIO();
+    for (char32_t c = 0x4E00; c < 0x9FFF; ++c) ui.fonts.note_code_point(c);
+    for (char32_t c = 0xAC00; c < 0xD7A3; ++c) ui.fonts.note_code_point(c);  // 32,000 in all
+    ui.fonts.get(FontFace::Monospace, 14.0f);
+    ui.fonts.rebuild(io);
+    const auto glyph_count = [&] { return ui.fonts.get(FontFace::Monospace, 14.0f)->Glyphs.Size; };
+    EXPECT_LT(glyph_count(), 1000) << "nothing of the document was drawn yet";
+
+    // Screen after screen of new characters: each rebuild stays bounded, and what is drawn
+    // is baked by the next one.
+    for (char32_t screen = 0; screen < 13; ++screen) {  // all within the CJK block
+        SCOPED_TRACE(static_cast<unsigned>(screen));
+        const char32_t first = 0x4E00 + screen * 1500;
+        for (char32_t c = first; c < first + 1500; ++c) ui.fonts.note_drawn_code_point(c);
+        ASSERT_TRUE(ui.fonts.needs_rebuild());
+        ui.fonts.get(FontFace::Monospace, 14.0f);
+        ui.fonts.rebuild(io);
+        const ImFontGlyph* glyph = ui.fonts.get(FontFace::Monospace, 14.0f)->FindGlyphNoFallback(static_cast<ImWchar>(first + 700));
+        ASSERT_NE(glyph, nullptr);
+        EXPECT_LT(glyph_count(), 5000);
+    }
+}
+
 }  // namespace
+

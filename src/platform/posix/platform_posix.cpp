@@ -165,6 +165,12 @@ const FontPaths& font_paths() {
             "/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf",
             "/usr/share/fonts/truetype/takao-gothic/TakaoGothic.ttf",
         },
+        {
+            {"thai", {"/usr/share/fonts/truetype/arundina/ArundinaSans.ttf"}},  // drawn to match DejaVu Sans
+            // Outlines for emoji, dingbats and symbols at any size.
+            {"symbols", {"/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf",
+                         "/usr/share/fonts/truetype/ancient-scripts/Symbola.ttf"}},
+        },
     };
     return paths;
 }

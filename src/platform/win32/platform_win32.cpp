@@ -201,6 +201,11 @@ const FontPaths& font_paths() {
             "C:\\Windows\\Fonts\\meiryo.ttc",
             "C:\\Windows\\Fonts\\msgothic.ttc",
         },
+        {
+            {"thai", {"C:\\Windows\\Fonts\\LeelawUI.ttf", "C:\\Windows\\Fonts\\tahoma.ttf"}},
+            // Emoji outlines (drawn in one colour), else the symbol face.
+            {"symbols", {"C:\\Windows\\Fonts\\seguiemj.ttf", "C:\\Windows\\Fonts\\seguisym.ttf"}},
+        },
     };
     return paths;
 }

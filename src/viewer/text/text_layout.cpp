@@ -239,13 +239,13 @@ std::size_t first_unprintable(const char* data, std::size_t pos, std::size_t siz
     return size;
 }
 
-void collect_characters(std::string_view text, std::bitset<0x10000>& characters) {
+void collect_characters(std::string_view text, CharacterSet& characters) {
     std::size_t pos = 0;
     while (pos < text.size()) {
         pos += utf8::ascii_prefix_length(text.substr(pos));
         if (pos >= text.size()) break;
         const char32_t c = utf8::decode_next(text, pos);
-        characters.set(display_character(c));
+        characters.insert(display_character(c));
     }
 }
 
@@ -342,14 +342,13 @@ int cell_width(char32_t c) { return traits_of(bmp_traits(), c) & WIDTH_MASK; }
 
 char32_t display_character(char32_t c) {
     if (c >= 0x80 && c < 0xA0) return utf8::REPLACEMENT_CHARACTER;
-    if (c >= 0x10000) return utf8::REPLACEMENT_CHARACTER;  // the glyph atlas holds the BMP only
     return c;
 }
 
 void build_line_index(std::string_view text, TextLineIndex& index) {
     index.line_starts.clear();
     index.printable_ascii.clear();
-    index.characters = std::make_unique<std::bitset<0x10000>>();
+    index.characters = std::make_unique<CharacterSet>();
     const char* data = text.data();
     const std::size_t size = text.size();
     std::size_t pos = 0;

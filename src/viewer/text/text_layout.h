@@ -27,8 +27,7 @@ inline constexpr std::uint64_t CHECKPOINT_ROWS = 64;
 bool is_caret_control(char32_t c);
 int cell_width(char32_t c);
 
-// What is drawn for a printable `c`: C1 controls and characters outside the Basic
-// Multilingual Plane (the glyph atlas holds 16-bit characters) become U+FFFD.
+// What is drawn for a printable `c`: C1 controls become U+FFFD.
 char32_t display_character(char32_t c);
 
 void build_line_index(std::string_view text, TextLineIndex& index);

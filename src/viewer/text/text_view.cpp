@@ -68,9 +68,9 @@ void draw_rows(FontLibrary& fonts, std::string_view text, const TextLineIndex& i
 void show_text_grid(Frame& frame, std::string_view text, TextLayoutCache& cache, float points, const ViewArea& view) {
     if (!cache.index.built) build_line_index(text, cache.index);
     if (!cache.index.characters_noted && cache.index.characters) {
-        const auto& characters = *cache.index.characters;
-        for (char32_t c = 0x80; c < characters.size(); ++c)
-            if (characters.test(c)) frame.fonts.note_code_point(c);
+        cache.index.characters->for_each([&](char32_t c) {
+            if (c >= 0x80) frame.fonts.note_code_point(c);
+        });
         cache.index.characters_noted = true;
     }
 
