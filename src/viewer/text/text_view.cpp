@@ -52,7 +52,7 @@ void draw_rows(FontLibrary& fonts, std::string_view text, const TextLineIndex& i
             if (cells > 0) {
                 marks = 0;
             } else if (column == 0 || ++marks > MAX_MARKS_PER_CELL) {
-                return;  // marks continuing from the row above have no cell here to sit on
+                return;  // at a row's start a mark's base is on the row above: nothing to sit on here
             }
             if (c == U' ' || c == U'\t') return;
             float x = origin.x + static_cast<float>(column) * cell;
