@@ -7,6 +7,12 @@
 
 namespace {
 
+// Characters of no width a cell looks at before it ends, as it ends at its right edge: a cell
+// of a million combining marks costs what a cell of a few hundred does.
+constexpr int MAX_ZERO_WIDTH_PER_CELL = 256;
+// Marks drawn after one character: more only pile up on the same pixels.
+constexpr int MAX_MARKS_PER_CHARACTER = 8;
+
 bool is_control(char32_t c) { return c < 0x20 || c == 0x7F; }
 
 float advance_of(const CellFont& font, char32_t c) {
@@ -20,12 +26,24 @@ float advance_of(const CellFont& font, char32_t c) {
 // pixels stays within `limit`; returns the width reached.
 // Controls become spaces and each ill-formed sequence one U+FFFD, written out, so ImGui draws
 // exactly the characters measured here.
+// At most MAX_ZERO_WIDTH_PER_CELL characters of no width are looked at, and at most
+// MAX_MARKS_PER_CHARACTER of them in a row are drawn.
 float show_head(std::string& shown, const CellFont& font, std::string_view text, float limit) {
     float width = 0.0f;
+    int zero_width = 0;
+    int marks = 0;
     std::size_t pos = 0;
     while (pos < text.size() && width <= limit) {
         const std::size_t start = pos;
         const char32_t c = utf8::decode_next(text, pos);
+        const float advance = advance_of(font, c);
+        if (advance > 0.0f) {
+            marks = 0;
+        } else if (++zero_width > MAX_ZERO_WIDTH_PER_CELL) {
+            break;
+        } else if (++marks > MAX_MARKS_PER_CHARACTER) {
+            continue;
+        }
         if (is_control(c)) {
             shown += ' ';
         } else if (c == utf8::REPLACEMENT_CHARACTER) {
@@ -33,7 +51,7 @@ float show_head(std::string& shown, const CellFont& font, std::string_view text,
         } else {
             shown.append(text.substr(start, pos - start));
         }
-        width += advance_of(font, c);
+        width += advance;
     }
     return width;
 }
@@ -45,6 +63,7 @@ float CellPainter::take_visible(const CellFont& font, std::string_view text, flo
     if (!from_end) return show_head(shown_, font, text, limit);
     // From the end: step back to each character's first byte and decode it forwards.
     float width = 0.0f;
+    int zero_width = 0;
     std::size_t stop = text.size();
     while (stop > 0 && width <= limit) {
         std::size_t start = utf8::character_start(text, stop);
@@ -54,7 +73,9 @@ float CellPainter::take_visible(const CellFont& font, std::string_view text, flo
             start = stop - 1;
             c = utf8::REPLACEMENT_CHARACTER;
         }
-        width += advance_of(font, c);
+        const float advance = advance_of(font, c);
+        if (advance <= 0.0f && ++zero_width > MAX_ZERO_WIDTH_PER_CELL) break;
+        width += advance;
         stop = start;
     }
     show_head(shown_, font, text.substr(stop), std::numeric_limits<float>::max());

@@ -1,7 +1,9 @@
 #pragma once
 // One-line cell texts: only the part that can show is measured, noted for the glyph atlas
-// and drawn, so a cell of a hundred megabytes costs what its visible characters cost. Line
-// breaks and other control characters show as spaces: a cell always stays on its row.
+// and drawn, so a cell of a hundred megabytes costs what its visible characters cost. Characters
+// of no width (combining marks) count too: a cell ends after a few hundred of them, and only
+// a few are drawn over any one character. Line breaks and other control characters show as
+// spaces: a cell always stays on its row.
 
 #include <string>
 #include <string_view>

@@ -19,8 +19,8 @@ namespace {
 constexpr float RESIZE_HANDLE_HALF_WIDTH = 4.0f;  // points either side of a column border
 constexpr float MIN_SCROLLED_BODY = 200.0f;       // points: the body's least height while its rows overflow it
 
-// No cell shows more than this many bytes of its text: far more than fits across any screen,
-// and few enough that a cell of a hundred megabytes costs nothing per frame.
+// No cell, header or body, shows more than this many bytes of its text: far more than fits
+// across any screen, and few enough that a cell of a hundred megabytes costs nothing per frame.
 constexpr std::size_t MAX_SHOWN_BYTES = 16 * 1024;
 
 // The head of `text` (or its tail, for right-aligned cells) within MAX_SHOWN_BYTES, cut at a
@@ -83,7 +83,7 @@ float automatic_width(CellPainter& cells, const Metrics& metrics, const CsvDoc& 
     for (std::size_t row = first_row; row < csv.row_count() && row < first_row + row_limit; ++row) {
         const std::string_view text = csv.cell(row, column);
         widest = std::max(widest, amount ? cells.measure(metrics.body, shown_amount(text), limit)
-                                         : cells.measure(metrics.body, text, limit));
+                                         : cells.measure(metrics.body, bounded_text(text, false), limit));
     }
     return std::clamp(widest + 2.0f * metrics.padding, metrics.min_width, std::max(cap, metrics.min_width));
 }
@@ -243,7 +243,7 @@ void draw_body_rows(ImDrawList& painter, CellPainter& cells, const Metrics& metr
             if (csv.amount_columns[span.column]) {
                 cells.draw(metrics.body, shown_amount(text), left, right, y + text_offset, true, text_colour, body_clip);
             } else {
-                cells.draw(metrics.body, text, left, right, y + text_offset, false, text_colour, body_clip);
+                cells.draw(metrics.body, bounded_text(text, false), left, right, y + text_offset, false, text_colour, body_clip);
             }
         }
     }

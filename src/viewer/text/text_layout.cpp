@@ -388,6 +388,8 @@ ByteRange line_bytes(std::string_view text, const TextLineIndex& index, std::uin
 std::uint64_t row_end(std::string_view text, std::uint64_t begin, std::uint64_t line_end, int columns) {
     // Cells first, break rules only for a row that overflows: most lines fit in one row.
     int column = 0;
+    std::uint64_t zero_width = 0;
+    const std::uint64_t zero_width_limit = max_row_zero_width(columns);
     std::uint64_t pos = begin;
     const auto& bmp = bmp_traits();
     while (pos < line_end) {
@@ -400,6 +402,9 @@ std::uint64_t row_end(std::string_view text, std::uint64_t begin, std::uint64_t 
             if (c != U' ' && c != U'\t') return last_break_before(text, begin, here);
             if (column + cells > 2 * columns) return here;
         }
+        // Marks and format characters take no cell, so only their count can end a row that
+        // holds millions of them.
+        if (cells == 0 && ++zero_width > zero_width_limit) return last_break_before(text, begin, here);
         column += cells;
     }
     return line_end;

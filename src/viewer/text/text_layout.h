@@ -13,8 +13,11 @@
 // dates and numbers stay whole), after dashes, and before and after East Asian wide
 // characters, but never before closing punctuation or after opening brackets. Only a word
 // longer than the row is broken between two characters. The rules look at the previous
-// character alone, so each row is laid out from its own start.
+// character alone, so each row is laid out from its own start. Every row is bounded in
+// characters: hanging spaces stop at a second row's width and zero-width characters at
+// max_row_zero_width, so a line of nothing but combining marks still wraps.
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -61,8 +64,13 @@ RowCursor next_row(std::string_view text, const TextLineIndex& index, const Text
 template <class Visit>
 void for_each_cell(std::string_view text, const RowCursor& row, Visit&& visit);
 
+// Zero-width characters (combining marks, format characters) a row of `columns` cells holds
+// at most: room for several marks on every cell, yet a row of nothing but marks still ends.
+constexpr std::uint64_t max_row_zero_width(int columns) { return 4 * static_cast<std::uint64_t>(std::max(columns, 1)) + 16; }
+
 // End of the row starting at `begin` within [begin, line_end) for `columns` cells: the start
-// of the next row, after any spaces hanging at this one's end. Always past `begin` while
+// of the next row, after any spaces hanging at this one's end, and never after more than
+// max_row_zero_width(columns) zero-width characters. Always past `begin` while
 // begin < line_end.
 std::uint64_t row_end(std::string_view text, std::uint64_t begin, std::uint64_t line_end, int columns);
 

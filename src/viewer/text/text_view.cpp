@@ -16,6 +16,9 @@ constexpr float MIN_POINTS = 6.0f;
 constexpr float MAX_POINTS = 72.0f;
 constexpr float RESET_POINTS = 14.0f;
 constexpr float MIN_BOX_ROWS = 4.0f;
+// Marks drawn over one cell: more only pile up on the same pixels, and a row may hold
+// hundreds of them.
+constexpr int MAX_MARKS_PER_CELL = 8;
 
 // Keeps the top line in place when the column count changes: the view scrolls to the same
 // fraction of the same line under the new wrap.
@@ -44,7 +47,13 @@ void draw_rows(FontLibrary& fonts, std::string_view text, const TextLineIndex& i
     for (std::uint64_t i = 0; i < row_count; ++i) {
         if (i > 0) row = next_row(text, index, wrap, row);
         const float y = origin.y + static_cast<float>(i) * line_height;
+        int marks = 0;
         for_each_cell(text, row, [&](char32_t c, int column, int cells) {
+            if (cells > 0) {
+                marks = 0;
+            } else if (column == 0 || ++marks > MAX_MARKS_PER_CELL) {
+                return;  // at a row's start a mark's base is on the row above: nothing to sit on here
+            }
             if (c == U' ' || c == U'\t') return;
             float x = origin.x + static_cast<float>(column) * cell;
             if (is_caret_control(c)) {

@@ -48,4 +48,49 @@ TEST(CellPainter, MeasuresWhatItDraws) {
     });
 }
 
+// A cell draws what fits across it plus a bounded tail of zero-width characters: a run of
+// combining marks or zero width spaces costs the same vertices whatever its length, from
+// either edge, and no more than a cell filled with letters.
+TEST(CellPainter, ZeroWidthRunsDrawABoundedTail) {
+    struct Case {
+        const char* name;
+        std::string head;
+        std::string piece;  // repeated after the head
+    };
+    const Case CASES[] = {
+        {"combining marks on one letter", "a", "\xCC\x81"},
+        {"zero width spaces", "a", "\xE2\x80\x8B"},
+        {"letters each under many marks", "", "x\xCC\x81\xCC\x81\xCC\x81\xCC\x81\xCC\x81\xCC\x81\xCC\x81\xCC\x81\xCC\x81\xCC\x81\xCC\x81\xCC\x81"},
+    };
+    const auto text_of = [](const Case& c, int times) {
+        std::string text = c.head;
+        for (int i = 0; i < times; ++i) text += c.piece;
+        return text;
+    };
+    HeadlessUi ui;
+    const auto vertices_of = [&](const std::string& text, bool align_right) {
+        int count = 0;
+        Frame frame = ui.make_frame(0.0);
+        ui.run_frame(frame, [&] {
+            const CellFont font{frame.fonts.get(FontFace::Proportional, 14.0f), frame.fonts.pixel_size(14.0f)};
+            ImDrawList& list = *ImGui::GetForegroundDrawList();
+            CellPainter painter(list, frame.fonts);
+            const int before = list.VtxBuffer.Size;
+            painter.draw(font, text, 0.0f, 300.0f, 0.0f, align_right, IM_COL32_WHITE, ImVec4(0.0f, 0.0f, 1e6f, 1e6f));
+            count = list.VtxBuffer.Size - before;
+        });
+        return count;
+    };
+    for (const Case& c : CASES) {
+        for (const bool align_right : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (align_right ? ", from the right" : ", from the left"));
+            vertices_of(text_of(c, 3'000), align_right);  // notes the characters; the next frame has their glyphs
+            const int some = vertices_of(text_of(c, 3'000), align_right);
+            const int many = vertices_of(text_of(c, 12'000), align_right);
+            EXPECT_EQ(many, some);
+            EXPECT_LE(many, vertices_of(std::string(1'000, 'x'), align_right) * 9);
+        }
+    }
+}
+
 }  // namespace

@@ -281,6 +281,35 @@ TEST_F(CsvViewTest, HostileInputShowsWithoutTrouble) {
     }
 }
 
+// A body cell of a letter and thousands of zero-width characters, in a text column and in a
+// money column (drawn from the right), draws the same as one with fewer: only what fits and a
+// bounded tail of them.
+TEST_F(CsvViewTest, ZeroWidthRunsInBodyCellsDrawABoundedTail) {
+    struct Case {
+        const char* name;
+        std::string piece;
+    };
+    const Case CASES[] = {
+        {"combining marks", "\xCC\x81"},
+        {"zero width spaces", "\xE2\x80\x8B"},
+    };
+    const auto table_vertices = [&](const std::string& piece, int times) {
+        std::string cell = "a";
+        for (int i = 0; i < times; ++i) cell += piece;
+        open("name,金額\n" + cell + "," + cell + "\nb,1\n");
+        run();
+        return ImGui::GetDrawData()->TotalVtxCount;
+    };
+    app_.show_status_line = false;  // it shows the file's size, which differs
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        table_vertices(c.piece, 2'000);  // bakes the glyphs, so the next tables size their columns alike
+        const int some = table_vertices(c.piece, 2'000);
+        EXPECT_EQ(table_vertices(c.piece, 6'000), some);
+        EXPECT_EQ(csv().layout.shown_row_count, 2u);
+    }
+}
+
 TEST(CsvLoad, ByteOrderMarkAloneIsAnEmptyTable) {
     const std::filesystem::path path = std::filesystem::temp_directory_path() / ("brisklet-bom-" + std::to_string(::getpid()) + ".csv");
     std::ofstream(path, std::ios::binary) << "\xEF\xBB\xBF";

@@ -160,6 +160,53 @@ TEST(TextLayout, CheckpointsOfLongLinesAgreeWithWalking) {
     }
 }
 
+// Combining marks and format characters take no cell, so only a bound on how many a row holds
+// ends a row of nothing else: every row stays short, the rows still cover the whole line, and
+// a word is kept whole where a break lets it.
+TEST(TextLayout, ZeroWidthCharactersCannotMakeARowUnbounded) {
+    struct Case {
+        const char* name;
+        std::string line;
+        int columns;
+    };
+    const auto repeated = [](const std::string& piece, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i) out += piece;
+        return out;
+    };
+    const std::string acute = "\xCC\x81", zero_width_space = "\xE2\x80\x8B", joiner = "\xE2\x80\x8D";
+    const Case CASES[] = {
+        {"a letter and a million combining marks", "a" + repeated(acute, 1'000'000), 80},
+        {"zero width spaces alone", repeated(zero_width_space, 300'000), 80},
+        {"joiners after a wide character in one column", "日" + repeated(joiner, 100'000), 1},
+        {"words, each heavy with marks", repeated("x" + repeated(acute, 30) + " ", 20'000), 40},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        const std::string text = c.line + "\nend\n";
+        TextLayoutCache cache;
+        build_line_index(text, cache.index);
+        const TextWrap& wrap = wrap_for(text, cache, c.columns);
+        // Hanging spaces reach a second row's width; the rest is the zero-width allowance.
+        const std::uint64_t most_characters = 2 * static_cast<std::uint64_t>(c.columns) + max_row_zero_width(c.columns);
+        RowCursor row = locate_row(text, cache.index, wrap, 0);
+        std::uint64_t covered = 0;
+        for (std::uint64_t r = 0; r < wrap.row_starts[1]; ++r) {
+            if (r > 0) row = next_row(text, cache.index, wrap, row);
+            ASSERT_EQ(row.begin, covered) << "row " << r;
+            std::uint64_t characters = 0;
+            for_each_cell(text, row, [&](char32_t, int, int) { ++characters; });
+            ASSERT_LE(characters, most_characters) << "row " << r;
+            covered = row.end;
+        }
+        EXPECT_EQ(covered, c.line.size());
+    }
+    // Below the allowance a row keeps all its marks, and the break rules still choose where it ends.
+    const std::string many = repeated(acute, static_cast<int>(max_row_zero_width(4)));
+    EXPECT_EQ(rows_of("ab" + many, 4), std::vector<std::string>{"ab" + many});
+    EXPECT_EQ(rows_of("x y" + many + acute, 4), (std::vector<std::string>{"x ", "y" + many, acute}));
+}
+
 struct ViewHarness {
     HeadlessUi ui{900.0f, 700.0f};
 
@@ -244,6 +291,40 @@ TEST(TextView, WrapIsCachedPerColumnCountAndScrollingStaysInRange) {
     harness.frame(doc);
     EXPECT_LT(doc.layout.scroll_columns, columns) << "a larger font is fewer columns";
     EXPECT_LE(doc.layout.wraps.size(), 3u) << "only a few wraps are kept";
+}
+
+// A row of zero-width characters draws no more than a screenful of ordinary text, however
+// long the run: marks continuing from the row above have no cell of their own, and only a few
+// pile up on one character.
+TEST(TextView, ZeroWidthRunsDrawWhatFitsTheView) {
+    struct Case {
+        const char* name;
+        std::string piece;
+        std::string base;
+    };
+    const Case CASES[] = {
+        {"combining marks on one letter", "\xCC\x81", "a"},
+        {"zero width spaces", "\xE2\x80\x8B", "a"},
+        {"marks on a Japanese character", "\xE3\x82\x99", "か"},
+    };
+    ViewHarness harness;
+    std::string screenful;
+    for (int i = 0; i < 60; ++i) screenful += std::string(200, 'x') + "\n";
+    TextDoc full = make_doc(screenful);
+    harness.frame(full);
+    harness.frame(full);
+    const int full_vertices = harness.vertices();
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        std::string text = c.base;
+        for (int i = 0; i < 12'000; ++i) text += c.piece;
+        TextDoc doc = make_doc(text);
+        harness.frame(doc);
+        harness.frame(doc);  // with the marks' glyphs baked
+        EXPECT_LT(harness.vertices(), full_vertices);
+        harness.frame(doc, {Key::End});
+        EXPECT_LT(harness.vertices(), full_vertices);
+    }
 }
 
 TEST(TextView, BadInputShowsWithoutTrouble) {
