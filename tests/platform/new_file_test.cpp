@@ -178,3 +178,19 @@ TEST_F(NewFileTest, AFailedWriteSaysWhy) {
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error(), platform::os_error_text(EFBIG));
 }
+
+// A folder the user may write to but not list still takes the copy.
+TEST_F(NewFileTest, AFolderThatCannotBeListed) {
+    fs::permissions(dir_ / "out", fs::perms::owner_write | fs::perms::owner_exec);
+    {
+        auto folder = platform::open_output_folder(dir_ / "out", FolderLink::Follow, false);
+        ASSERT_TRUE(folder) << folder.error();
+        auto file = platform::create_new_file(folder.value());
+        ASSERT_TRUE(file) << file.error();
+        ASSERT_TRUE(file.value().write("copy", 4));
+        EXPECT_TRUE(file.value().replace("kept.png"));
+    }
+    fs::permissions(dir_ / "out", fs::perms::owner_all);
+    EXPECT_EQ(read_file(dir_ / "out" / "kept.png"), "copy");
+    EXPECT_EQ(names_in(dir_ / "out"), std::set<std::string>{"kept.png"});
+}

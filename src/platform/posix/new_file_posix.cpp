@@ -53,7 +53,8 @@ Result<OutputFolder> open_output_folder(const std::filesystem::path& path, Folde
     // open below then refuses it.
     if (create && ::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
         return Result<OutputFolder>::failure(os_error_text(errno));
-    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (link == FolderLink::Refuse ? O_NOFOLLOW : 0);
+    // O_PATH: a folder the user may write to but not list is still a place for the copy.
+    const int flags = O_PATH | O_DIRECTORY | O_CLOEXEC | (link == FolderLink::Refuse ? O_NOFOLLOW : 0);
     const int fd = ::open(path.c_str(), flags);
     if (fd < 0) {
         // With O_DIRECTORY a link is reported as "not a directory"; the user is told it is a link.

@@ -67,7 +67,7 @@ Result<OutputFolder> open_output_folder(const std::filesystem::path& path, Folde
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(handle, &info))
         return Result<OutputFolder>::failure(os_error_text(static_cast<int>(GetLastError())));
-    if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+    if (link == FolderLink::Refuse && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
         return Result<OutputFolder>::failure(os_error_text(ERROR_CANT_ACCESS_FILE));
     if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return Result<OutputFolder>::failure(os_error_text(ERROR_DIRECTORY));

@@ -257,7 +257,7 @@ TEST_F(ImageCompressionTest, PlantedLinksAtTemporaryNamesAreNeverWrittenThrough)
         const ToolOutcome outcome = compress(source);
         EXPECT_TRUE(outcome.ok) << outcome.message;
         const auto victim = read_bytes(dir_ / "victim");
-        EXPECT_EQ(std::string(victim.begin(), victim.end()), "precious");
+        EXPECT_TRUE(std::string(victim.begin(), victim.end()) == "precious") << "the linked file was overwritten";
     }
     EXPECT_TRUE(decode_image_file(dir_ / "photo_compressed.jpg", ImageFormat::Jpeg));
     EXPECT_TRUE(decode_image_file(dir_ / "icon_compressed.png", ImageFormat::Png));

@@ -298,7 +298,7 @@ TEST(PdfSplit, APagesFolderThatIsALinkIsRefused) {
         EXPECT_EQ(outcome.message, platform::os_error_text(ELOOP));
         fs::remove(folder / "doc_pages");
     }
-    EXPECT_EQ(pdf_fixture::read_file(folder / "elsewhere" / "doc_p01.pdf"), "precious");
+    EXPECT_TRUE(pdf_fixture::read_file(folder / "elsewhere" / "doc_p01.pdf") == "precious") << "overwritten through the link";
     std::size_t files = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder / "elsewhere")) ++files;
     EXPECT_EQ(files, 1u);
