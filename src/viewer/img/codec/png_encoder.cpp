@@ -9,10 +9,9 @@
 
 namespace {
 
-// libpng hands its output here; the first failed write is kept for the caller, who then
-// reports the system's reason rather than libpng's.
-// No exception may cross libpng's C frames: running out of memory while reporting is noted
-// and turned into the system's text once libpng has returned.
+// libpng hands its output here. The first failed write is kept, so the caller reports the
+// system's reason rather than libpng's; no exception may cross libpng's C frames, so running
+// out of memory meanwhile is only noted and reported once libpng has returned.
 struct PngOutput {
     platform::NewFile* file;
     std::string error;
