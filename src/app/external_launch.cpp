@@ -6,9 +6,10 @@
 #include "platform/process.h"
 
 std::filesystem::path external_argument(const std::filesystem::path& path) {
-    const auto& native = path.native();
-    if (path.is_relative() && !native.empty() && native.front() == '-') return std::filesystem::path(".") / path;
-    return path;
+    if (path.empty() || path.is_absolute() || path.has_root_name() || path.has_root_directory()) return path;
+    const std::filesystem::path first = *path.begin();
+    if (first == "." || first == "..") return path;
+    return std::filesystem::path(".") / path;
 }
 
 void open_externally_in(App& app, const Frame& frame, const std::optional<std::filesystem::path>& config_folder) {

@@ -14,6 +14,8 @@ void open_externally(App& app, const Frame& frame);
 // only read when the file has an extension.
 void open_externally_in(App& app, const Frame& frame, const std::optional<std::filesystem::path>& config_folder);
 
-// The path as handed to the started program: unchanged, except that a relative path whose
-// first character is "-" gets "./" in front, so that no file name can pass for an option.
+// The path as handed to the started program: a relative path gets "./" in front (unless it
+// starts with "." or ".." already), so that no file name can pass for an option ("-rf") or a
+// URL ("mailto:…"), which the desktop shell would otherwise take it for. Absolute paths, and
+// a path with a drive part, are handed over unchanged.
 std::filesystem::path external_argument(const std::filesystem::path& path);

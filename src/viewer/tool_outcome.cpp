@@ -1,7 +1,6 @@
 #include "viewer/tool_outcome.h"
 
-#include <atomic>
-#include <system_error>
+#include <optional>
 
 #include "platform/file_name.h"
 #include "platform/platform.h"
@@ -14,29 +13,23 @@ fs::path compressed_output_path(const fs::path& source, std::string_view extensi
     return platform::folder_of(source) / platform::path_from_utf8(name);
 }
 
-PendingOutput::PendingOutput(fs::path output_path) : output_path_(std::move(output_path)) {
-    static std::atomic<unsigned> counter{0};
-    const fs::path folder = output_path_.parent_path();
-    const std::string unique = ".brisklet-" + std::to_string(platform::process_id()) + "-" + std::to_string(counter++);
-    fs::path name = output_path_.filename();
-    name += platform::path_from_utf8(unique + ".tmp");
-    temporary_path_ = folder.empty() ? name : folder / name;
+Result<PendingOutput> PendingOutput::create(fs::path output_path) {
+    auto folder = platform::open_output_folder(platform::folder_of(output_path), platform::FolderLink::Follow, false);
+    if (!folder) return Result<PendingOutput>::failure(folder.error());
+    return create_in(folder.value(), output_path.filename());
 }
 
-PendingOutput::~PendingOutput() {
-    std::error_code ignored;
-    fs::remove(temporary_path_, ignored);
+Result<PendingOutput> PendingOutput::create_in(const platform::OutputFolder& folder, const fs::path& name) {
+    auto file = platform::create_new_file(folder);
+    if (!file) return Result<PendingOutput>::failure(file.error());
+    return PendingOutput(folder.path() / name, std::move(file.value()));
 }
 
-Status PendingOutput::commit() {
-    std::error_code error;
-    fs::rename(temporary_path_, output_path_, error);
-    if (error) return Status::failure(platform::os_error_text(error.value()));
-    return success();
-}
+Status PendingOutput::commit() { return file_.replace(output_path_.filename()); }
 
 ToolOutcome finish_compression(PendingOutput& written, std::uint64_t source_size) {
-    const auto new_size = platform::file_size(written.temporary_path());
+    const auto size = written.file().size();
+    const std::optional<std::uint64_t> new_size = size ? std::optional(size.value()) : std::nullopt;
     if (!new_size) {
         return tool_failure("圧縮したファイルのサイズを確認できませんでした: " +
                             platform::path_display_text(written.output_path().filename()));

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/result.h"
+#include "platform/new_file.h"
 #include "platform/platform.h"
 
 // What a file tool reports: the success text, or the failure text without its prefix (the
@@ -35,28 +36,30 @@ ToolOutcome run_tool(Tool&& tool) {
 // source has no file name or its stem is not valid Unicode, the folder "." when it has none.
 std::filesystem::path compressed_output_path(const std::filesystem::path& source, std::string_view extension);
 
-// A file being written. Tools write to temporary_path(), a fresh name in the output's own
+// A file being written. Tools write to file(), a platform::NewFile in the output's own
 // folder, and commit() moves it over the output name only once it is complete (compression:
 // only when it is smaller than the source), so an existing file of that name is never lost
-// to a failed run or one that keeps nothing. Whatever is still at the temporary path is
-// removed with this object.
+// to a failed run or one that keeps nothing, and a link planted anywhere on the way is never
+// written through. Whatever is still at the temporary name is removed with this object.
 class PendingOutput {
 public:
-    explicit PendingOutput(std::filesystem::path output_path);
-    ~PendingOutput();
-    PendingOutput(const PendingOutput&) = delete;
-    PendingOutput& operator=(const PendingOutput&) = delete;
+    // In the folder `output_path` names (as reached through links: the user chose it).
+    static Result<PendingOutput> create(std::filesystem::path output_path);
+    // As `name` in a folder held open already.
+    static Result<PendingOutput> create_in(const platform::OutputFolder& folder, const std::filesystem::path& name);
 
     const std::filesystem::path& output_path() const { return output_path_; }
-    const std::filesystem::path& temporary_path() const { return temporary_path_; }
+    platform::NewFile& file() { return file_; }
 
     // Moves the written temporary over the output name (replacing a file there); the error is
     // the OS error text.
     Status commit();
 
 private:
+    PendingOutput(std::filesystem::path output_path, platform::NewFile file)
+        : output_path_(std::move(output_path)), file_(std::move(file)) {}
     std::filesystem::path output_path_;
-    std::filesystem::path temporary_path_;
+    platform::NewFile file_;
 };
 
 // Keeps the written copy under the output name if it is strictly smaller than `source_size`

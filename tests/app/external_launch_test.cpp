@@ -130,18 +130,26 @@ TEST_F(ExternalLaunchTest, ConfiguredToolGetsThePathAsItsOnlyArgument) {
     EXPECT_FALSE(fs::exists(fs::current_path() / "pwned"));
 }
 
-TEST_F(ExternalLaunchTest, RelativePathsStayRelative) {
-    write_config(std::string("png: ") + BRISKLET_RECORD_ARGS + "\n");
+// A relative path reaches the program as the same file behind "./": bare, it could be read as
+// an option ("-rf") or, by the desktop shell, as a URL ("mailto:…").
+TEST_F(ExternalLaunchTest, RelativePathsStayRelativeBehindDotSlash) {
+    write_config(std::string("png: ") + BRISKLET_RECORD_ARGS + "\ncsv: " + BRISKLET_RECORD_ARGS + "\n");
     struct Case {
         fs::path path;
         std::string argument;
     };
     const Case CASES[] = {
-        {"sub dir/a.png", "sub dir/a.png"},
-        {"a.png", "a.png"},
-        // Read as an option by most programs, so it is passed as the same file behind "./".
+        {"sub dir/a.png", "./sub dir/a.png"},
+        {"a.png", "./a.png"},
         {"-rf x.png", "./-rf x.png"},
         {"--version.png", "./--version.png"},
+        {"mailto:a@example.com?attach=/etc/passwd&x=.csv", "./mailto:a@example.com?attach=/etc/passwd&x=.csv"},
+        {"https:/example.com/a.png", "./https:/example.com/a.png"},
+        {"file:a.png", "./file:a.png"},
+        {"./a.png", "./a.png"},
+        {"../up/a.png", "../up/a.png"},
+        {".hidden.png", "./.hidden.png"},
+        {"/abs/-rf.png", "/abs/-rf.png"},
     };
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.path.string());
@@ -150,6 +158,16 @@ TEST_F(ExternalLaunchTest, RelativePathsStayRelative) {
         ASSERT_TRUE(record.has_value());
         EXPECT_EQ(record->argv, (std::vector<std::string>{BRISKLET_RECORD_ARGS, c.argument}));
         EXPECT_EQ(record->cwd, fs::current_path().string());
+    }
+
+    // The desktop shell gets the same form.
+    for (const Case& c : {Case{"mailto:a@example.com?attach=x", "./mailto:a@example.com?attach=x"},
+                          Case{"README", "./README"}}) {
+        SCOPED_TRACE(c.path.string());
+        launch(c.path);
+        const std::optional<Record> record = wait_for_record();
+        ASSERT_TRUE(record.has_value());
+        EXPECT_EQ(record->argv, (std::vector<std::string>{"xdg-open", c.argument}));
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 
@@ -19,6 +20,12 @@ std::string read_file(const fs::path& path) {
 
 void write_file(const fs::path& path, std::string_view bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+PendingOutput pending(const fs::path& output_path) {
+    auto output = PendingOutput::create(output_path);
+    if (!output) ADD_FAILURE() << output.error();
+    return std::move(output.value());
 }
 
 class CompressionOutputTest : public testing::Test {
@@ -76,8 +83,8 @@ TEST(FileExtension, AsciiLowerCasing) {
 TEST_F(CompressionOutputTest, SmallerCopyReplacesTheOutputName) {
     write_file(dir_ / "a_compressed.jpg", "old contents that are long");
     {
-        PendingOutput output(dir_ / "a_compressed.jpg");
-        write_file(output.temporary_path(), "12345");
+        PendingOutput output = pending(dir_ / "a_compressed.jpg");
+        ASSERT_TRUE(output.file().write("12345", 5));
         const ToolOutcome outcome = finish_compression(output, 2048);
         EXPECT_TRUE(outcome.ok);
         EXPECT_EQ(outcome.message, "圧縮完了: a_compressed.jpg  2.0 KB → 5 B");
@@ -99,8 +106,8 @@ TEST_F(CompressionOutputTest, NotSmallerKeepsAnExistingFileAndLeavesNoTemporary)
         SCOPED_TRACE(c.source_size);
         write_file(dir_ / "b_compressed.png", "precious");
         {
-            PendingOutput output(dir_ / "b_compressed.png");
-            write_file(output.temporary_path(), "12345");
+            PendingOutput output = pending(dir_ / "b_compressed.png");
+            ASSERT_TRUE(output.file().write("12345", 5));
             const ToolOutcome outcome = finish_compression(output, c.source_size);
             EXPECT_FALSE(outcome.ok);
             EXPECT_EQ(outcome.message, c.message);
@@ -111,7 +118,8 @@ TEST_F(CompressionOutputTest, NotSmallerKeepsAnExistingFileAndLeavesNoTemporary)
 }
 
 TEST_F(CompressionOutputTest, UnreadableNewSizeIsAFailure) {
-    PendingOutput output(dir_ / "c_compressed.jpg");  // nothing was written
+    PendingOutput output = pending(dir_ / "c_compressed.jpg");
+    PendingOutput taken = std::move(output);  // `output` holds no file any more
     const ToolOutcome outcome = finish_compression(output, 1000);
     EXPECT_FALSE(outcome.ok);
     EXPECT_FALSE(fs::exists(dir_ / "c_compressed.jpg"));
@@ -120,10 +128,11 @@ TEST_F(CompressionOutputTest, UnreadableNewSizeIsAFailure) {
 TEST_F(CompressionOutputTest, AbandonedOutputRemovesItsTemporaryFile) {
     fs::path temporary;
     {
-        PendingOutput output(dir_ / "d_compressed.jpg");
-        temporary = output.temporary_path();
+        PendingOutput output = pending(dir_ / "d_compressed.jpg");
+        temporary = output.file().path();
         EXPECT_EQ(temporary.parent_path(), dir_);
-        write_file(temporary, "partial");
+        ASSERT_TRUE(output.file().write("partial", 7));
+        EXPECT_EQ(files_in_dir(), 1u);
     }
     EXPECT_FALSE(fs::exists(temporary));
     EXPECT_EQ(files_in_dir(), 0u);
@@ -132,27 +141,44 @@ TEST_F(CompressionOutputTest, AbandonedOutputRemovesItsTemporaryFile) {
 TEST_F(CompressionOutputTest, CommitMovesTheTemporaryOverTheOutputOrSaysWhyNot) {
     write_file(dir_ / "e.pdf", "old page");
     {
-        PendingOutput output(dir_ / "e.pdf");
-        write_file(output.temporary_path(), "new page");
+        PendingOutput output = pending(dir_ / "e.pdf");
+        ASSERT_TRUE(output.file().write("new page", 8));
         EXPECT_TRUE(output.commit());
-        EXPECT_FALSE(fs::exists(output.temporary_path()));
     }
     EXPECT_EQ(read_file(dir_ / "e.pdf"), "new page");
     EXPECT_EQ(files_in_dir(), 1u);
 
-    PendingOutput unwritten(dir_ / "f.pdf");  // nothing at the temporary path
-    const Status kept = unwritten.commit();
+    PendingOutput vanished = pending(dir_ / "f.pdf");
+    fs::remove(vanished.file().path());
+    const Status kept = vanished.commit();
     ASSERT_FALSE(kept);
-    EXPECT_NE(kept.error().find("(os error "), std::string::npos) << kept.error();
+    EXPECT_EQ(kept.error(), platform::os_error_text(ENOENT));
     EXPECT_FALSE(fs::exists(dir_ / "f.pdf"));
+}
+
+// A link at the output name is replaced, never written through.
+TEST_F(CompressionOutputTest, ALinkAtTheOutputNameIsReplaced) {
+    const fs::path victim = dir_ / "victim";
+    write_file(victim, "precious");
+    fs::create_symlink(victim, dir_ / "g_compressed.pdf");
+    {
+        PendingOutput output = pending(dir_ / "g_compressed.pdf");
+        ASSERT_TRUE(output.file().write("12345", 5));
+        const ToolOutcome outcome = finish_compression(output, 2048);
+        EXPECT_TRUE(outcome.ok) << outcome.message;
+    }
+    EXPECT_EQ(read_file(victim), "precious");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir_ / "g_compressed.pdf")));
+    EXPECT_EQ(read_file(dir_ / "g_compressed.pdf"), "12345");
+    EXPECT_EQ(files_in_dir(), 2u);
 }
 
 // A tool that runs out of memory half way fails with the system's text, and the partial copy
 // goes with its PendingOutput instead of staying beside the source.
 TEST_F(CompressionOutputTest, RunningOutOfMemoryFailsTheToolAndLeavesNothing) {
     const ToolOutcome outcome = run_tool([&]() -> ToolOutcome {
-        PendingOutput output(dir_ / "f_compressed.png");
-        write_file(output.temporary_path(), "partial");
+        PendingOutput output = pending(dir_ / "f_compressed.png");
+        if (!output.file().write("partial", 7)) return tool_failure("not written");
         throw std::bad_alloc();
     });
     EXPECT_FALSE(outcome.ok);

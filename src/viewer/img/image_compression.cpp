@@ -1,8 +1,5 @@
 #include "viewer/img/image_compression.h"
 
-#include <cerrno>
-#include <fstream>
-
 #include "platform/file_extension.h"
 #include "platform/platform.h"
 #include "viewer/img/codec/image_decoders.h"
@@ -22,16 +19,6 @@ std::vector<std::uint8_t> drop_alpha(const std::vector<std::uint8_t>& rgba) {
         rgb[o + 2] = rgba[i + 2];
     }
     return rgb;
-}
-
-Status write_bytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-    errno = 0;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return Status::failure(platform::last_io_error_text());
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) return Status::failure(platform::last_io_error_text());
-    return success();
 }
 
 }  // namespace
@@ -62,21 +49,23 @@ ToolOutcome compress_image(const std::filesystem::path& path, std::uint16_t rota
         source.pixels = std::move(turned.pixels);
     }
 
-    PendingOutput output(compressed_output_path(path, jpeg ? "jpg" : "png"));
+    auto pending = PendingOutput::create(compressed_output_path(path, jpeg ? "jpg" : "png"));
+    if (!pending) return tool_failure(pending.error());
+    PendingOutput& output = pending.value();
     if (jpeg) {
         const std::vector<std::uint8_t> rgb = drop_alpha(source.pixels);
         source.pixels = {};
         auto encoded = encode_jpeg_rgb(rgb.data(), width, height, IMAGE_JPEG_QUALITY);
         if (!encoded) return tool_failure(encoded.error());
-        const Status written = write_bytes(output.temporary_path(), encoded.value());
+        const Status written = output.file().write(encoded.value().data(), encoded.value().size());
         if (!written) return tool_failure(written.error());
     } else if (source.has_alpha) {
-        const Status written = write_png_file(output.temporary_path(), source.pixels.data(), width, height, true);
+        const Status written = write_png_file(output.file(), source.pixels.data(), width, height, true);
         if (!written) return tool_failure(written.error());
     } else {
         const std::vector<std::uint8_t> rgb = drop_alpha(source.pixels);
         source.pixels = {};
-        const Status written = write_png_file(output.temporary_path(), rgb.data(), width, height, false);
+        const Status written = write_png_file(output.file(), rgb.data(), width, height, false);
         if (!written) return tool_failure(written.error());
     }
     return finish_compression(output, source_size);

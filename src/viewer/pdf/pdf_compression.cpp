@@ -108,8 +108,9 @@ ToolOutcome compress_pdf(const PdfDoc& document) {
             return tool_failure(added.error());
     }
 
-    PendingOutput output(compressed_output_path(document.path, "pdf"));
-    if (Status saved = save_pdf_copy(engine, target->handle(), output.temporary_path()); !saved)
+    auto output = PendingOutput::create(compressed_output_path(document.path, "pdf"));
+    if (!output) return tool_failure("保存失敗: " + output.error());
+    if (Status saved = save_pdf_copy(engine, target->handle(), output.value().file()); !saved)
         return tool_failure("保存失敗: " + saved.error());
-    return finish_compression(output, source_size);
+    return finish_compression(output.value(), source_size);
 }

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <limits>
+#include <new>
 #include <system_error>
 
 #include "platform/platform.h"
@@ -99,19 +100,24 @@ int PdfDocument::read_block(void* self, unsigned long position, unsigned char* b
 
 namespace {
 
-// FPDF_SaveAsCopy hands the record back to WriteBlock, so it comes first.
+// FPDF_SaveAsCopy hands the record back to WriteBlock, so it comes first. No exception may
+// cross the engine's frames: running out of memory here is noted and reported afterwards.
 struct FileWriter {
     FPDF_FILEWRITE record;
-    std::ofstream* file = nullptr;
+    platform::NewFile* file = nullptr;
     std::string error;  // what the first failed write left
+    bool out_of_memory = false;
 
     static int write_block(FPDF_FILEWRITE* self, const void* data, unsigned long size) {
         auto& writer = *reinterpret_cast<FileWriter*>(self);
-        if (!writer.error.empty()) return 0;
-        errno = 0;
-        writer.file->write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-        if (!*writer.file) {
-            writer.error = platform::last_io_error_text();
+        if (!writer.error.empty() || writer.out_of_memory) return 0;
+        try {
+            if (Status written = writer.file->write(data, size); !written) {
+                writer.error = written.error();
+                return 0;
+            }
+        } catch (const std::bad_alloc&) {
+            writer.out_of_memory = true;
             return 0;
         }
         return 1;
@@ -120,16 +126,11 @@ struct FileWriter {
 
 }  // namespace
 
-Status save_pdf_copy(const PdfEngine& engine, FPDF_DOCUMENT document, const fs::path& path) {
-    errno = 0;
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) return Status::failure(platform::last_io_error_text());
-    FileWriter writer{FPDF_FILEWRITE{1, &FileWriter::write_block}, &file, {}};
+Status save_pdf_copy(const PdfEngine& engine, FPDF_DOCUMENT document, platform::NewFile& file) {
+    FileWriter writer{FPDF_FILEWRITE{1, &FileWriter::write_block}, &file, {}, false};
     const bool saved = engine.api().FPDF_SaveAsCopy(document, &writer.record, 0) != 0;
+    if (writer.out_of_memory) return Status::failure(platform::out_of_memory_text());
     if (!writer.error.empty()) return Status::failure(writer.error);
     if (!saved) return Status::failure(engine.last_error());
-    errno = 0;
-    file.close();  // flushes: a full disk may only show here
-    if (file.fail()) return Status::failure(platform::last_io_error_text());
     return success();
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/result.h"
+#include "platform/new_file.h"
 #include "viewer/pdf/pdf_engine.h"
 
 struct PdfPageCloser {
@@ -65,6 +66,6 @@ private:
     FPDF_FORMHANDLE form_ = nullptr;
 };
 
-// Writes `document` to `path` (created or truncated) with FPDF_SaveAsCopy, flags 0. The
-// error is the system's when a write or the file failed, else the engine's.
-Status save_pdf_copy(const PdfEngine& engine, FPDF_DOCUMENT document, const std::filesystem::path& path);
+// Writes `document` into `file` with FPDF_SaveAsCopy, flags 0. The error is the system's when
+// a write failed, else the engine's.
+Status save_pdf_copy(const PdfEngine& engine, FPDF_DOCUMENT document, platform::NewFile& file);

@@ -1,5 +1,3 @@
-#include <system_error>
-
 #include "platform/file_name.h"
 #include "platform/platform.h"
 #include "viewer/pdf/pdf_document.h"
@@ -19,10 +17,10 @@ int quarter_turns(unsigned degrees) {
     }
 }
 
-// Copies page `index` of `source` into a new document turned by `rotation` and writes it to
-// `path`. The error is the whole failure text.
+// Copies page `index` of `source` into a new document turned by `rotation` and writes it as
+// `name` in `folder`. The error is the whole failure text.
 Status write_single_page(const PdfEngine& engine, const PdfDocument& source, int index, std::uint16_t rotation,
-                         const fs::path& path) {
+                         const platform::OutputFolder& folder, const fs::path& name) {
     const PdfApi& api = engine.api();
     const std::string number = std::to_string(index + 1);
     const std::unique_ptr<PdfDocument> single = PdfDocument::create(engine);
@@ -40,10 +38,11 @@ Status write_single_page(const PdfEngine& engine, const PdfDocument& source, int
 
     // Written beside the target first: a failed save never leaves a torn copy in place of a
     // page file from an earlier run.
-    PendingOutput output(path);
-    if (Status saved = save_pdf_copy(engine, single->handle(), output.temporary_path()); !saved)
+    auto output = PendingOutput::create_in(folder, name);
+    if (!output) return Status::failure(number + "ページ目の保存失敗: " + output.error());
+    if (Status saved = save_pdf_copy(engine, single->handle(), output.value().file()); !saved)
         return Status::failure(number + "ページ目の保存失敗: " + saved.error());
-    if (Status kept = output.commit(); !kept)
+    if (Status kept = output.value().commit(); !kept)
         return Status::failure(number + "ページ目の保存失敗: " + kept.error());
     return success();
 }
@@ -67,19 +66,21 @@ ToolOutcome split_pdf(const PdfDoc& document) {
     if (!opened.document) return tool_failure("PDF 読み込み失敗: " + opened.error);
 
     const std::string folder_name = platform::file_stem_or(document.path, "output") + "_pages";
-    const fs::path folder = platform::folder_of(document.path) / platform::path_from_utf8(folder_name);
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error) return tool_failure(platform::os_error_text(error.value()));
+    // Held open from here on, and never a link: every page lands in this folder, not in one
+    // a link planted under its name points to.
+    auto folder = platform::open_output_folder(platform::folder_of(document.path) / platform::path_from_utf8(folder_name),
+                                               platform::FolderLink::Refuse, true);
+    if (!folder) return tool_failure(folder.error());
 
     const std::string stem = platform::file_stem_or(document.path, "page");
     const std::size_t count = document.pages.size();
     for (std::size_t index = 0; index < count; ++index) {
-        const fs::path path = folder / platform::path_from_utf8(split_page_file_name(stem, index + 1, count));
-        if (Status written = write_single_page(engine, *opened.document, static_cast<int>(index), document.rotation, path);
+        const fs::path name = platform::path_from_utf8(split_page_file_name(stem, index + 1, count));
+        if (Status written = write_single_page(engine, *opened.document, static_cast<int>(index), document.rotation,
+                                               folder.value(), name);
             !written)
             return tool_failure(written.error());
     }
-    return tool_success("分割保存完了: " + platform::path_display_text(folder.filename()) + "/ に " +
+    return tool_success("分割保存完了: " + platform::path_display_text(folder.value().path().filename()) + "/ に " +
                         std::to_string(count) + "ページを保存しました");
 }

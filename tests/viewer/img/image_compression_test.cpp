@@ -1,13 +1,17 @@
 #include "viewer/img/image_compression.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <jpeglib.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 
+#include "platform/platform.h"
 #include "viewer/img/codec/image_decoders.h"
 #include "viewer/status_line.h"
 
@@ -234,4 +238,64 @@ TEST_F(ImageCompressionTest, OnlyReadableJpegAndPngSourcesAreCompressed) {
         EXPECT_EQ(outcome.message, c.message);
     }
     EXPECT_EQ(folder(), (std::vector<std::string>{".png", "README", "broken.jpg", "notes.gif"}));
+}
+
+// Links planted at the temporary names earlier versions used ({output}.brisklet-{pid}-{n}.tmp)
+// lead nowhere: the copy is made under a name nobody can guess and never through a link.
+TEST_F(ImageCompressionTest, PlantedLinksAtTemporaryNamesAreNeverWrittenThrough) {
+    magick("-size 64x48 plasma:fractal -seed 3 -quality 100 photo.jpg");
+    magick("-size 64x48 plasma:fractal -seed 3 icon.png");
+    {
+        std::ofstream(dir_ / "victim", std::ios::binary) << "precious";
+    }
+    for (const char* output : {"photo_compressed.jpg", "icon_compressed.png"})
+        for (int n = 0; n < 1000; ++n)
+            fs::create_symlink(dir_ / "victim", dir_ / (std::string(output) + ".brisklet-" + std::to_string(::getpid()) +
+                                                          "-" + std::to_string(n) + ".tmp"));
+    for (const char* source : {"photo.jpg", "icon.png"}) {
+        SCOPED_TRACE(source);
+        const ToolOutcome outcome = compress(source);
+        EXPECT_TRUE(outcome.ok) << outcome.message;
+        const auto victim = read_bytes(dir_ / "victim");
+        EXPECT_TRUE(std::string(victim.begin(), victim.end()) == "precious") << "the linked file was overwritten";
+    }
+    EXPECT_TRUE(decode_image_file(dir_ / "photo_compressed.jpg", ImageFormat::Jpeg));
+    EXPECT_TRUE(decode_image_file(dir_ / "icon_compressed.png", ImageFormat::Png));
+    EXPECT_EQ(folder().size(), 2005u);
+}
+
+// The longest stems the file system allows still get their copy: the temporary's name is
+// short whatever the output is called.
+TEST_F(ImageCompressionTest, AStemAsLongAsTheFileSystemAllows) {
+    std::string stem;
+    for (int i = 0; i < 74; ++i) stem += "日";  // 222 bytes; "_compressed.png" makes 237 of 255
+    magick("-size 64x48 plasma:fractal -seed 4 '" + stem + ".png'");
+    const ToolOutcome outcome = compress(stem + ".png");
+    ASSERT_TRUE(outcome.ok) << outcome.message;
+    EXPECT_TRUE(decode_image_file(dir_ / (stem + "_compressed.png"), ImageFormat::Png));
+    EXPECT_EQ(folder().size(), 2u);
+}
+
+// A file size limit makes the system refuse writes as a full disk does, without root: every
+// format names the system's reason, and nothing is left behind.
+TEST_F(ImageCompressionTest, AFailedWriteNamesTheSystemsReason) {
+    magick("-size 256x256 plasma:fractal -seed 5 -quality 100 photo.jpg");
+    magick("-size 256x256 plasma:fractal -seed 5 opaque.png");
+    magick("-size 256x256 plasma:fractal -seed 5 -alpha set -channel A -evaluate set 50% translucent.png");
+    const std::vector<std::string> sources = folder();
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 100;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::vector<ToolOutcome> outcomes;
+    for (const char* source : {"photo.jpg", "opaque.png", "translucent.png"}) outcomes.push_back(compress(source));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    for (const ToolOutcome& outcome : outcomes) {
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.message, platform::os_error_text(EFBIG));
+    }
+    EXPECT_EQ(folder(), sources);
 }

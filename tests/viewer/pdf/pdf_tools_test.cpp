@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <sstream>
 
+#include "platform/platform.h"
 #include "viewer/pdf/pdf_document.h"
 #include "viewer/pdf/pdf_engine.h"
 #include "viewer/pdf/pdf_fixture.h"
@@ -267,4 +269,38 @@ TEST(PdfSplit, Failures) {
     fs::remove(source);
     outcome = split_pdf(pdf);
     EXPECT_EQ(outcome.message, "PDF 読み込み失敗: No such file or directory (os error 2)");
+}
+
+// A "{stem}_pages" that is a link (to another folder, or to none yet) is refused with the
+// system's text; nothing is written where it points.
+TEST(PdfSplit, APagesFolderThatIsALinkIsRefused) {
+    TempFolder folder("pdf-split-link");
+    pdf_fixture::write_file(folder / "made.pdf", pdf_fixture::make_pdf(pdf_fixture::a4_pages(2)));
+    pdf_fixture::run("qpdf " + pdf_fixture::quoted(folder / "made.pdf") + " " + pdf_fixture::quoted(folder / "doc.pdf"));
+    PdfDoc pdf = load(folder / "doc.pdf");
+    ASSERT_EQ(pdf.pages.size(), 2u);
+    fs::create_directories(folder / "elsewhere");
+    pdf_fixture::write_file(folder / "elsewhere" / "doc_p01.pdf", "precious");
+
+    struct Case {
+        const char* name;
+        std::string target;
+    };
+    const Case CASES[] = {
+        {"a folder", "elsewhere"},
+        {"nothing yet", "missing"},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        fs::create_symlink(folder / c.target, folder / "doc_pages");
+        const ToolOutcome outcome = split_pdf(pdf);
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.message, platform::os_error_text(ELOOP));
+        fs::remove(folder / "doc_pages");
+    }
+    EXPECT_TRUE(pdf_fixture::read_file(folder / "elsewhere" / "doc_p01.pdf") == "precious") << "overwritten through the link";
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder / "elsewhere")) ++files;
+    EXPECT_EQ(files, 1u);
+    EXPECT_FALSE(fs::exists(folder / "missing"));
 }

@@ -1,8 +1,7 @@
 #include "viewer/img/codec/png_encoder.h"
 
-#include <cerrno>
 #include <csetjmp>
-#include <fstream>
+#include <new>
 #include <string>
 
 #include "platform/platform.h"
@@ -10,13 +9,26 @@
 
 namespace {
 
+// libpng hands its output here. The first failed write is kept, so the caller reports the
+// system's reason rather than libpng's; no exception may cross libpng's C frames, so running
+// out of memory meanwhile is only noted and reported once libpng has returned.
+struct PngOutput {
+    platform::NewFile* file;
+    std::string error;
+    bool out_of_memory = false;
+};
+
 void write_png_bytes(png_structp png, png_bytep data, png_size_t count) {
-    auto* out = static_cast<std::ofstream*>(png_get_io_ptr(png));
-    out->write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(count));
-    if (!*out) png_error(png, "writing the file failed");
+    auto& out = *static_cast<PngOutput*>(png_get_io_ptr(png));
+    try {
+        if (Status written = out.file->write(data, count); !written) out.error = written.error();
+    } catch (const std::bad_alloc&) {
+        out.out_of_memory = true;
+    }
+    if (out.out_of_memory || !out.error.empty()) png_error(png, "writing the file failed");
 }
 
-void flush_png(png_structp png) { static_cast<std::ofstream*>(png_get_io_ptr(png))->flush(); }
+void flush_png(png_structp) {}  // every write goes straight to the file
 
 bool encode_png(png_structp png, png_infop info, const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height,
                 bool alpha) {
@@ -34,18 +46,17 @@ bool encode_png(png_structp png, png_infop info, const std::uint8_t* pixels, std
 
 }  // namespace
 
-Status write_png_file(const std::filesystem::path& path, const std::uint8_t* pixels, std::uint32_t width,
-                      std::uint32_t height, bool alpha) {
-    errno = 0;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return Status::failure(platform::last_io_error_text());
+Status write_png_file(platform::NewFile& file, const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height,
+                      bool alpha) {
     PngErrors errors{};
     const PngStructs structs(PngStructs::Kind::Write, errors);
     if (!structs.started()) return Status::failure("PNG encoding failed: libpng could not start");
+    PngOutput out{&file, {}, false};
     png_set_write_fn(structs.png(), &out, write_png_bytes, flush_png);
-    if (!encode_png(structs.png(), structs.info(), pixels, width, height, alpha))
+    if (!encode_png(structs.png(), structs.info(), pixels, width, height, alpha)) {
+        if (out.out_of_memory) return Status::failure(platform::out_of_memory_text());
+        if (!out.error.empty()) return Status::failure(out.error);
         return Status::failure(std::string("PNG encoding failed: ") + errors.message);
-    out.close();
-    if (!out) return Status::failure(platform::last_io_error_text());
+    }
     return success();
 }
