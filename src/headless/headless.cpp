@@ -20,6 +20,9 @@ HeadlessUi::HeadlessUi(float width, float height) : context_(ImGui::CreateContex
     io.LogFilename = nullptr;
     io.DisplaySize = ImVec2(width, height);
     io.DeltaTime = 1.0f / 60.0f;
+    // As the shell's OpenGL 3 renderer declares: a draw list past 65,535 vertices is split at
+    // a vertex offset instead of overflowing the 16-bit indices.
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
     install_fonts(fonts);
     fonts.rebuild(io);
 }
