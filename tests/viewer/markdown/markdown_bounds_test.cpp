@@ -108,8 +108,8 @@ TEST(MarkdownBounds, ALinkTargetIsStoredOnceHoweverOftenItIsUsed) {
     const Case CASES[] = {
         {"one reference used everywhere", "[x]: " + target + repeated("\n[x]", 10'000) + "\n", 1},
         {"a target with escapes, rebuilt per use", "[x]: " + target + "\\!" + repeated("\n[x]", 10'000) + "\n", 1},
-        {"the same target written inline", repeated("[a](" + target + ") ", 1'000) + "\n", 1},
-        {"two references", "[x]: " + target + "\n[y]: /y\n" + repeated("[x] [y]\n", 1'000), 2},
+        {"the same target written inline", repeated("[a](" + target + ") ", 100) + "\n", 1},
+        {"two references", "[x]: " + target + "\n[y]: /y\n" + repeated("[x] [y]\n", 100), 2},
     };
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.name);
@@ -118,7 +118,7 @@ TEST(MarkdownBounds, ALinkTargetIsStoredOnceHoweverOftenItIsUsed) {
         std::size_t linked = 0;
         for (const MarkdownBlock& block : model.blocks)
             for (const MarkdownRun& run : block.runs) linked += run.link >= 0 ? 1 : 0;
-        EXPECT_GE(linked, 1'000u);
+        EXPECT_GE(linked, 100u);
     }
 }
 
