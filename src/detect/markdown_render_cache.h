@@ -4,6 +4,7 @@
 // starts empty and is filled by the Markdown view the first time it draws the document.
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ enum class MarkdownAlign : std::uint8_t { Default, Left, Centre, Right };
 struct MarkdownTable {
     std::vector<MarkdownAlign> align;                      // per column, from the delimiter row
     std::vector<std::vector<std::vector<MarkdownRun>>> rows;  // rows of cells of runs; row 0 is the header
+    std::size_t columns = 0;  // the delimiter row's or the widest row's cell count, counted once when parsed
 };
 
 // A leaf block with the containers around it flattened into depths, so blocks lay out and
@@ -45,14 +47,17 @@ struct MarkdownBlock {
     MarkdownAlert alert = MarkdownAlert::None;  // of the innermost alert block quote, if any
     bool tight = false;    // inside a tight list item: no gap after the block
     std::string marker;    // list marker ("•", "3.", "☐", "☑") on the item's first block
-    std::vector<MarkdownRun> runs;  // paragraphs, headings, alert titles
-    std::string code;               // code and HTML blocks, verbatim
+    // Paragraphs, headings and alert titles; code and HTML blocks hold their text verbatim
+    // (without the final line break) in one monospace run, the only copy of it.
+    std::vector<MarkdownRun> runs;
     int table = -1;                 // index into MarkdownModel::tables
 };
 
 struct MarkdownModel {
     std::vector<MarkdownBlock> blocks;
-    std::vector<std::string> links;  // link targets as written
+    // Link targets as written, each distinct target once however often it is used. A deque,
+    // so the parser can index targets by views of them while more are added.
+    std::deque<std::string> links;
     std::vector<MarkdownTable> tables;
 };
 
@@ -76,6 +81,7 @@ struct MarkdownBlockLayout {
     std::uint32_t fragment_count = 0;
     std::vector<float> column_x;  // tables: left edge of each column, then the right edge
     std::vector<float> row_y;     // tables: top of each row, then the bottom
+    std::vector<std::uint32_t> row_fragment;  // tables: first fragment of each row, then the end (absolute)
 };
 
 struct MarkdownLayout {
@@ -86,6 +92,7 @@ struct MarkdownLayout {
     std::vector<MarkdownBlockLayout> blocks;
     std::vector<MarkdownFragment> fragments;
     float total_height = 0.0f;
+    std::uint64_t measured_characters = 0;  // characters whose advance the last layout looked up
 };
 
 struct MarkdownRenderCache {
@@ -94,5 +101,6 @@ struct MarkdownRenderCache {
     MarkdownModel model;
     MarkdownLayout layout;
     ScrollState scroll;     // in pixels of the rendered document
+    std::size_t fragments_drawn = 0;  // in the last frame: what was on screen, never the whole document
     TextLayoutCache raw;    // the source view's layout and scroll
 };

@@ -13,18 +13,14 @@ constexpr float LINE_SPACING = 1.35f;
 
 bool is_wide_break(char32_t c) { return c >= 0x2E80 && c < 0xFFEF && !(c >= 0xFE00 && c < 0xFE70); }
 
-std::size_t piece_end(std::string_view text, std::size_t pos) {
-    std::size_t probe = pos;
-    if (is_wide_break(utf8::decode_next(text, probe))) return probe;  // CJK text breaks between any two characters
-    std::size_t i = pos;
-    while (i < text.size() && text[i] != ' ' && text[i] != '\n') {
-        std::size_t next = i;
-        const char32_t c = utf8::decode_next(text, next);
-        if (i > pos && is_wide_break(c)) return i;
-        i = next;
-    }
-    while (i < text.size() && text[i] == ' ') ++i;
-    return i;
+// A row holds at most as many characters as fit at a quarter of an em each, so characters
+// that take no room (combining marks, zero-width spaces) still end a row at the view's edge.
+constexpr float NARROWEST_CHARACTER_EMS = 0.25f;
+
+// Advance of one character as ImDrawList::AddText moves the pen.
+float advance(const ImFont& font, float scale, char32_t c) {
+    const char32_t drawn = c > IM_UNICODE_CODEPOINT_MAX ? utf8::REPLACEMENT_CHARACTER : c;
+    return font.GetCharAdvance(static_cast<ImWchar>(drawn)) * scale;
 }
 
 struct RunLayout {
@@ -38,11 +34,14 @@ struct RunLayout {
     float x = 0.0f;
     float y = 0.0f;
     float widest = 0.0f;
+    std::uint64_t* measured = nullptr;  // counts characters measured, when set
+    std::size_t row_characters = 0;
     std::size_t first = out.size();  // fragments before this belong to other blocks or cells
 
     void new_line() {
         x = 0.0f;
         y += line_height;
+        row_characters = 0;
     }
 
     // `visible_width` leaves out trailing spaces, which may hang past the line's end.
@@ -63,6 +62,88 @@ struct RunLayout {
         x += piece_width;
     }
 
+    // Lays out one run's text in pieces: a word with the spaces after it, or one wide (CJK)
+    // character. Each character is measured as it is reached and only as far as the row has
+    // room, so a word of any length costs what its characters cost, never a re-measure of the
+    // rest of it for every row it fills.
+    void lay_out_text(std::uint32_t index, std::string_view text, const ImFont& font, float size, bool code) {
+        const float scale = size / font.FontSize;
+        const std::size_t row_limit = static_cast<std::size_t>(
+            std::clamp(width / (size * NARROWEST_CHARACTER_EMS), 8.0f, 1e9f));
+        const auto measure = [&](char32_t c) {
+            if (measured != nullptr) ++*measured;
+            return advance(font, scale, c);
+        };
+        std::size_t pos = 0;
+        while (pos < text.size()) {
+            if (text[pos] == '\n') {  // code blocks keep their lines
+                new_line();
+                ++pos;
+                continue;
+            }
+            // The word, as far as it fits in what is left of the row.
+            const float room = width - x;
+            float word_width = 0.0f;
+            std::size_t characters = 0;
+            std::size_t i = pos;
+            bool cut = false;
+            while (i < text.size() && text[i] != ' ' && text[i] != '\n') {
+                std::size_t next = i;
+                const char32_t c = utf8::decode_next(text, next);
+                const bool wide = is_wide_break(c);
+                if (wide && i > pos) break;  // CJK text breaks between any two characters
+                const float w = measure(c);
+                const bool first_on_row = row_characters + characters == 0;
+                if (!first_on_row && (word_width + w > room || row_characters + characters >= row_limit)) {
+                    cut = true;
+                    break;
+                }
+                word_width += w;
+                ++characters;
+                i = next;
+                if (wide) break;
+            }
+            if (cut && row_characters > 0) {
+                // Not on this row: the word starts the next one, or is cut there if it is wider.
+                new_line();
+                continue;
+            }
+            if (cut) {
+                // A word wider than the row: as many characters as fit, at least one.
+                place(index, pos, i, word_width, word_width);
+                row_characters += characters;
+                pos = i;
+                continue;
+            }
+            // The spaces after the word hang past the row's end; those beyond it are not drawn.
+            float piece_width = word_width;
+            while (i < text.size() && text[i] == ' ') {
+                const float w = measure(U' ');
+                const bool first_on_row = row_characters + characters == 0;
+                if (!first_on_row && (x + piece_width + w > width || row_characters + characters >= row_limit)) break;
+                piece_width += w;
+                ++characters;
+                ++i;
+            }
+            std::size_t consumed = i;
+            if (!code && i < text.size() && text[i] == ' ') {
+                while (consumed < text.size() && text[consumed] == ' ') ++consumed;  // spaces at a break vanish
+                piece_width = std::max(piece_width, width - x + 1.0f);               // what follows starts a new row
+            }
+            if (consumed == pos) {  // code: its spaces go on at the start of the next row
+                new_line();
+                continue;
+            }
+            if (i > pos) {
+                place(index, pos, i, piece_width, word_width);
+                row_characters += characters;
+            } else {
+                x += piece_width;
+            }
+            pos = consumed;
+        }
+    }
+
     // Lays out runs from the current position; returns the height used.
     float lay_out(const std::vector<MarkdownRun>& runs) {
         for (std::uint32_t index = 0; index < runs.size(); ++index) {
@@ -74,57 +155,14 @@ struct RunLayout {
             }
             if (style & MARKDOWN_IMAGE) {
                 const float box = line_height;
-                if (x > 0.0f && x + box > width) new_line();
+                if (row_characters > 0 && x + box > width) new_line();
                 place(index, 0, run.text.size(), box, box);
+                ++row_characters;
                 continue;
             }
             ImFont* font = fonts.get(markdown_face(style), points);
             const float size = fonts.pixel_size(points);
-            const auto measure = [&](std::size_t b, std::size_t e) {
-                return font->CalcTextSizeA(size, FLT_MAX, 0.0f, run.text.data() + b, run.text.data() + e).x;
-            };
-            const std::string_view text = run.text;
-            std::size_t pos = 0;
-            while (pos < text.size()) {
-                if (text[pos] == '\n') {  // code blocks keep their lines
-                    new_line();
-                    ++pos;
-                    continue;
-                }
-                std::size_t end = piece_end(text, pos);
-                float piece_width = measure(pos, end);
-                std::size_t word_end = end;
-                while (word_end > pos && text[word_end - 1] == ' ') --word_end;
-                const float word_width = word_end < end ? measure(pos, word_end) : piece_width;
-                if (x > 0.0f && x + word_width > width) {
-                    new_line();
-                    if (word_end == pos && !(style & MARKDOWN_CODE)) {  // spaces at a break vanish
-                        pos = end;
-                        continue;
-                    }
-                }
-                if (x == 0.0f && word_width > width) {
-                    // A word wider than the line: as many characters as fit, at least one.
-                    std::size_t fit = pos;
-                    std::size_t next = pos;
-                    utf8::decode_next(text, next);
-                    fit = next;
-                    while (next < end) {
-                        std::size_t after = next;
-                        utf8::decode_next(text, after);
-                        if (measure(pos, after) > width) break;
-                        fit = after;
-                        next = after;
-                    }
-                    end = fit;
-                    piece_width = measure(pos, end);
-                    place(index, pos, end, piece_width, piece_width);
-                    pos = end;
-                    continue;
-                }
-                place(index, pos, end, piece_width, word_width);
-                pos = end;
-            }
+            lay_out_text(index, run.text, *font, size, (style & MARKDOWN_CODE) != 0);
         }
         return y + line_height;
     }
@@ -148,18 +186,19 @@ void align_lines(std::vector<MarkdownFragment>& fragments, std::size_t first, fl
 }
 
 float layout_table(FontLibrary& fonts, const MarkdownTable& table, const MarkdownSpacing& spacing, float points,
-                   float line_height, float available, std::vector<MarkdownFragment>& out, MarkdownBlockLayout& block) {
-    std::size_t columns = table.align.size();
-    for (const auto& row : table.rows) columns = std::max(columns, row.size());
+                   float line_height, float available, std::vector<MarkdownFragment>& out, MarkdownBlockLayout& block,
+                   std::uint64_t& measured) {
+    const std::size_t columns = table.columns;
     if (columns == 0 || table.rows.empty()) return 0.0f;
     const float pad = spacing.cell_padding;
 
     std::vector<float> natural(columns, 0.0f);
     std::vector<MarkdownFragment> scratch;
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
-        for (std::size_t c = 0; c < table.rows[r].size(); ++c) {
+        for (std::size_t c = 0; c < std::min(columns, table.rows[r].size()); ++c) {
             scratch.clear();
             RunLayout measure{fonts, scratch, points, line_height, FLT_MAX, static_cast<std::uint8_t>(r == 0 ? MARKDOWN_BOLD : 0)};
+            measure.measured = &measured;
             measure.lay_out(table.rows[r][c]);
             natural[c] = std::max(natural[c], measure.widest + 2.0f * pad);
         }
@@ -188,13 +227,15 @@ float layout_table(FontLibrary& fonts, const MarkdownTable& table, const Markdow
     for (float w : widths) block.column_x.push_back(block.column_x.back() + w);
 
     block.row_y.assign(1, 0.0f);
+    block.row_fragment.assign(1, static_cast<std::uint32_t>(out.size()));
     const auto columns_i = static_cast<std::int32_t>(columns);
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
         float row_height = line_height;
-        for (std::size_t c = 0; c < table.rows[r].size(); ++c) {
+        for (std::size_t c = 0; c < std::min(columns, table.rows[r].size()); ++c) {
             const std::size_t first = out.size();
             RunLayout cell{fonts, out, points, line_height, std::max(1.0f, widths[c] - 2.0f * pad),
                            static_cast<std::uint8_t>(r == 0 ? MARKDOWN_BOLD : 0), static_cast<std::int32_t>(r) * columns_i + static_cast<std::int32_t>(c)};
+            cell.measured = &measured;
             row_height = std::max(row_height, cell.lay_out(table.rows[r][c]));
             align_lines(out, first, widths[c] - 2.0f * pad, c < table.align.size() ? table.align[c] : MarkdownAlign::Default);
             for (std::size_t i = first; i < out.size(); ++i) {
@@ -203,6 +244,7 @@ float layout_table(FontLibrary& fonts, const MarkdownTable& table, const Markdow
             }
         }
         block.row_y.push_back(block.row_y.back() + row_height + 2.0f * pad);
+        block.row_fragment.push_back(static_cast<std::uint32_t>(out.size()));
     }
     return block.row_y.back();
 }
@@ -242,15 +284,14 @@ const std::vector<MarkdownRun>& markdown_fragment_runs(const MarkdownModel& mode
                                                        const MarkdownFragment& fragment) {
     if (fragment.cell < 0 || block.table < 0) return block.runs;
     const MarkdownTable& table = model.tables[static_cast<std::size_t>(block.table)];
-    std::size_t columns = table.align.size();
-    for (const auto& row : table.rows) columns = std::max(columns, row.size());
     const auto index = static_cast<std::size_t>(fragment.cell);
-    return table.rows[index / columns][index % columns];
+    return table.rows[index / table.columns][index % table.columns];
 }
 
 void layout_markdown(FontLibrary& fonts, const MarkdownModel& model, float width, float scale, MarkdownLayout& layout) {
     layout.blocks.clear();
     layout.fragments.clear();
+    layout.measured_characters = 0;
     layout.width = width;
     layout.scale = scale;
     const MarkdownSpacing spacing = markdown_spacing(fonts, scale);
@@ -275,6 +316,7 @@ void layout_markdown(FontLibrary& fonts, const MarkdownModel& model, float width
             case MarkdownBlockKind::Heading:
             case MarkdownBlockKind::AlertTitle: {
                 RunLayout runs{fonts, layout.fragments, placed.font_points, line_height, available};
+                runs.measured = &layout.measured_characters;
                 height = runs.lay_out(block.runs);
                 if (block.kind == MarkdownBlockKind::Heading && block.level <= 2) height += std::round(em * 0.4f);
                 break;
@@ -284,6 +326,7 @@ void layout_markdown(FontLibrary& fonts, const MarkdownModel& model, float width
                 const float pad = spacing.code_padding;
                 const std::size_t first = layout.fragments.size();
                 RunLayout lines{fonts, layout.fragments, placed.font_points, line_height, std::max(em, available - 2.0f * pad), MARKDOWN_CODE};
+                lines.measured = &layout.measured_characters;
                 height = lines.lay_out(block.runs) + 2.0f * pad;
                 for (std::size_t f = first; f < layout.fragments.size(); ++f) {
                     layout.fragments[f].x += pad;
@@ -297,7 +340,7 @@ void layout_markdown(FontLibrary& fonts, const MarkdownModel& model, float width
             case MarkdownBlockKind::Table:
                 if (block.table >= 0)
                     height = layout_table(fonts, model.tables[static_cast<std::size_t>(block.table)], spacing, placed.font_points,
-                                          line_height, available, layout.fragments, placed);
+                                          line_height, available, layout.fragments, placed, layout.measured_characters);
                 break;
         }
         for (std::size_t f = placed.first_fragment; f < layout.fragments.size(); ++f) layout.fragments[f].x += indent;
@@ -308,4 +351,24 @@ void layout_markdown(FontLibrary& fonts, const MarkdownModel& model, float width
         layout.blocks.push_back(std::move(placed));
     }
     layout.total_height = y;
+}
+
+MarkdownFragmentRange markdown_visible_fragments(const MarkdownLayout& layout, std::size_t block, float top, float bottom) {
+    const MarkdownBlockLayout& placed = layout.blocks[block];
+    const float from = top - placed.y, to = bottom - placed.y;
+    if (!placed.row_fragment.empty()) {
+        // Table rows are in order, the fragments of one row are not (a cell's lines, then the next cell).
+        const auto first = std::upper_bound(placed.row_y.begin(), placed.row_y.end(), from);
+        const auto last = std::lower_bound(first, placed.row_y.end(), to);
+        const auto begin_row = static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, first - placed.row_y.begin() - 1));
+        const auto end_row = std::min(placed.row_fragment.size() - 1, static_cast<std::size_t>(last - placed.row_y.begin()));
+        if (begin_row >= end_row) return {};
+        return {placed.row_fragment[begin_row], placed.row_fragment[end_row]};
+    }
+    // Every other block's fragments go down row by row.
+    const auto all_begin = layout.fragments.begin() + placed.first_fragment;
+    const auto all_end = all_begin + placed.fragment_count;
+    const auto first = std::partition_point(all_begin, all_end, [&](const MarkdownFragment& f) { return f.y + f.height < from; });
+    const auto last = std::partition_point(first, all_end, [&](const MarkdownFragment& f) { return f.y <= to; });
+    return {static_cast<std::uint32_t>(first - layout.fragments.begin()), static_cast<std::uint32_t>(last - layout.fragments.begin())};
 }

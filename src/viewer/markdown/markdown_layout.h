@@ -26,7 +26,18 @@ FontFace markdown_face(std::uint8_t style);
 // Left edge of a block's content, pixels from the document's left.
 float markdown_block_indent(const MarkdownBlock& block, const MarkdownSpacing& spacing);
 
+// Lays the whole model out in time linear in its text: characters are measured as they are
+// reached, and a row ends at `width` (or after as many characters as fit at a quarter of an em
+// each, for characters that take no room). Usable without a frame, at any fixed width.
 void layout_markdown(FontLibrary& fonts, const MarkdownModel& model, float width, float scale, MarkdownLayout& layout);
+
+// Fragments [begin, end) of the layout's fragments that hold everything of block `block` between
+// `top` and `bottom` (pixels from the document's top): what a frame draws of it.
+struct MarkdownFragmentRange {
+    std::uint32_t begin = 0;
+    std::uint32_t end = 0;
+};
+MarkdownFragmentRange markdown_visible_fragments(const MarkdownLayout& layout, std::size_t block, float top, float bottom);
 
 // The runs a fragment refers to.
 const std::vector<MarkdownRun>& markdown_fragment_runs(const MarkdownModel& model, const MarkdownBlock& block,

@@ -3,7 +3,9 @@
 #include <md4c.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
+#include <unordered_map>
 
 #include "core/ascii.h"
 #include "core/utf8.h"
@@ -32,32 +34,85 @@ struct Container {
     bool first_block = true;  // quotes: no leaf block finished inside yet
 };
 
+// The open containers, innermost last. Depths and the innermost quote and list are kept as
+// containers open and close, so a document nested a hundred thousand deep costs no walk of the
+// stack per block.
+class ContainerStack {
+public:
+    void push(const Container& container) {
+        Level level{container, depths_, innermost_};
+        const auto index = static_cast<int>(levels_.size());
+        if (container.kind == ContainerKind::Quote) innermost_[0] = index;
+        if (container.kind == ContainerKind::List) innermost_[1] = index;
+        ++depths_[static_cast<std::size_t>(container.kind)];
+        levels_.push_back(level);
+    }
+    void pop() {
+        if (levels_.empty()) return;
+        depths_ = levels_.back().outer_depths;
+        innermost_ = levels_.back().outer_innermost;
+        levels_.pop_back();
+    }
+    int depth(ContainerKind kind) const { return depths_[static_cast<std::size_t>(kind)]; }
+    Container* innermost(ContainerKind kind) {
+        const int index = kind == ContainerKind::Quote ? innermost_[0] : kind == ContainerKind::List ? innermost_[1] : -1;
+        return index >= 0 ? &levels_[static_cast<std::size_t>(index)].container : nullptr;
+    }
+
+private:
+    struct Level {
+        Container container;
+        std::array<int, 3> outer_depths;     // as they were before this level opened
+        std::array<int, 2> outer_innermost;
+    };
+    std::vector<Level> levels_;
+    std::array<int, 3> depths_{};           // per ContainerKind
+    std::array<int, 2> innermost_{-1, -1};  // index of the innermost quote and list, or -1
+};
+
 struct Parser {
+    std::string_view source;
     MarkdownModel model;
-    std::vector<Container> containers;
+    ContainerStack containers;
     std::vector<std::uint8_t> styles{0};
     std::vector<int> links{-1};
+    // Targets already stored: by where they stand in the source (md4c hands a reference's
+    // target from the definition each time it is used), else by their text.
+    std::unordered_map<std::uint64_t, int> link_at;
+    std::unordered_map<std::string_view, int> link_text;
     int leaf = -1;  // index of the block being filled, or -1
     bool leaf_implicit = false;  // a tight list item's text, which md4c gives without a paragraph
     std::string pending_marker;
     int row = -1, cell = -1;
 
-    int count(ContainerKind kind) const {
-        return static_cast<int>(std::count_if(containers.begin(), containers.end(), [&](const Container& c) { return c.kind == kind; }));
-    }
+    Container* innermost(ContainerKind kind) { return containers.innermost(kind); }
 
-    Container* innermost(ContainerKind kind) {
-        for (auto it = containers.rbegin(); it != containers.rend(); ++it)
-            if (it->kind == kind) return &*it;
-        return nullptr;
+    // A link target stored once, however many links use it.
+    int intern_link(const MD_ATTRIBUTE& href) {
+        const std::string_view target = href.text != nullptr ? std::string_view(href.text, href.size) : std::string_view();
+        const bool in_source = !target.empty() && target.data() >= source.data() && target.data() + target.size() <= source.data() + source.size();
+        const std::uint64_t key = in_source ? (static_cast<std::uint64_t>(target.data() - source.data()) << 32) | target.size() : 0;
+        if (in_source) {
+            if (const auto found = link_at.find(key); found != link_at.end()) return found->second;
+        }
+        int index = -1;
+        if (const auto found = link_text.find(target); found != link_text.end()) {
+            index = found->second;
+        } else {
+            index = static_cast<int>(model.links.size());
+            model.links.emplace_back(target);
+            link_text.emplace(model.links.back(), index);
+        }
+        if (in_source) link_at.emplace(key, index);
+        return index;
     }
 
     MarkdownBlock& open_leaf(MarkdownBlockKind kind) {
         close_leaf();
         MarkdownBlock block;
         block.kind = kind;
-        block.list_depth = count(ContainerKind::Item);
-        block.quote_depth = count(ContainerKind::Quote);
+        block.list_depth = containers.depth(ContainerKind::Item);
+        block.quote_depth = containers.depth(ContainerKind::Quote);
         if (const Container* quote = innermost(ContainerKind::Quote)) block.alert = quote->alert;
         if (const Container* list = innermost(ContainerKind::List)) block.tight = list->tight && block.list_depth > 0;
         block.marker = std::move(pending_marker);
@@ -73,9 +128,9 @@ struct Parser {
         MarkdownBlock& block = model.blocks[static_cast<std::size_t>(leaf)];
         if (block.kind == MarkdownBlockKind::Code || block.kind == MarkdownBlockKind::Html) {
             // Laid out and drawn as one monospace run; the final line break is no line of its own.
-            std::string_view code = block.code;
-            while (!code.empty() && code.back() == '\n') code.remove_suffix(1);
-            block.runs.assign(1, MarkdownRun{std::string(code), MARKDOWN_CODE, -1});
+            if (block.runs.empty()) block.runs.push_back(MarkdownRun{std::string(), MARKDOWN_CODE, -1});
+            std::string& code = block.runs[0].text;
+            while (!code.empty() && code.back() == '\n') code.pop_back();
         }
         detect_alert();
         if (Container* quote = innermost(ContainerKind::Quote)) quote->first_block = false;
@@ -99,7 +154,8 @@ struct Parser {
     void append(std::string_view text) {
         MarkdownBlock* block = leaf >= 0 ? &model.blocks[static_cast<std::size_t>(leaf)] : nullptr;
         if (block != nullptr && (block->kind == MarkdownBlockKind::Code || block->kind == MarkdownBlockKind::Html)) {
-            block->code.append(text);
+            if (block->runs.empty()) block->runs.push_back(MarkdownRun{std::string(), MARKDOWN_CODE, -1});
+            block->runs[0].text.append(text);
             return;
         }
         std::vector<MarkdownRun>* target = runs();
@@ -193,10 +249,6 @@ void append_entity(Parser& parser, std::string_view entity) {
     parser.append(out);
 }
 
-std::string attribute_text(const MD_ATTRIBUTE& attribute) {
-    return attribute.text != nullptr ? std::string(attribute.text, attribute.size) : std::string();
-}
-
 int enter_block(MD_BLOCKTYPE type, void* detail, void* user) {
     auto& parser = *static_cast<Parser*>(user);
     switch (type) {
@@ -204,20 +256,20 @@ int enter_block(MD_BLOCKTYPE type, void* detail, void* user) {
             break;
         case MD_BLOCK_QUOTE:
             parser.close_leaf();
-            parser.containers.push_back(Container{ContainerKind::Quote});
+            parser.containers.push(Container{ContainerKind::Quote});
             break;
         case MD_BLOCK_UL: {
             parser.close_leaf();
             Container list{ContainerKind::List};
             list.tight = static_cast<MD_BLOCK_UL_DETAIL*>(detail)->is_tight != 0;
-            parser.containers.push_back(list);
+            parser.containers.push(list);
             break;
         }
         case MD_BLOCK_OL: {
             parser.close_leaf();
             const auto* ol = static_cast<MD_BLOCK_OL_DETAIL*>(detail);
             Container list{ContainerKind::List, true, ol->is_tight != 0, ol->start, ol->mark_delimiter};
-            parser.containers.push_back(list);
+            parser.containers.push(list);
             break;
         }
         case MD_BLOCK_LI: {
@@ -230,9 +282,10 @@ int enter_block(MD_BLOCKTYPE type, void* detail, void* user) {
                 parser.pending_marker = std::to_string(list->next_number++) + list->delimiter;
             } else {
                 static const char* const BULLETS[] = {"\u2022", "\u25E6", "\u25AA"};
-                parser.pending_marker = BULLETS[parser.count(ContainerKind::List) > 0 ? (parser.count(ContainerKind::List) - 1) % 3 : 0];
+                const int lists = parser.containers.depth(ContainerKind::List);
+                parser.pending_marker = BULLETS[lists > 0 ? (lists - 1) % 3 : 0];
             }
-            parser.containers.push_back(Container{ContainerKind::Item});
+            parser.containers.push(Container{ContainerKind::Item});
             break;
         }
         case MD_BLOCK_HR:
@@ -293,13 +346,27 @@ int leave_block(MD_BLOCKTYPE type, void*, void* user) {
                 parser.open_leaf(MarkdownBlockKind::Paragraph);  // an empty item still shows its marker
                 parser.close_leaf();
             }
-            if (!parser.containers.empty()) parser.containers.pop_back();
+            parser.containers.pop();
             break;
         case MD_BLOCK_TH:
         case MD_BLOCK_TD:
             parser.cell = -1;
             break;
+        case MD_BLOCK_TR:
+            // md4c fills a short row up with empty cells; a row stores none at its end, so a
+            // long table of short rows costs what its text costs.
+            if (parser.row >= 0) {
+                auto& cells = parser.model.tables.back().rows[static_cast<std::size_t>(parser.row)];
+                while (!cells.empty() && cells.back().empty()) cells.pop_back();
+                cells.shrink_to_fit();
+            }
+            break;
         case MD_BLOCK_TABLE:
+            if (parser.leaf >= 0 && parser.model.blocks[static_cast<std::size_t>(parser.leaf)].kind == MarkdownBlockKind::Table) {
+                MarkdownTable& table = parser.model.tables.back();
+                table.columns = table.align.size();
+                for (const auto& cells : table.rows) table.columns = std::max(table.columns, cells.size());
+            }
             parser.row = -1;
             parser.cell = -1;
             parser.close_leaf();
@@ -328,8 +395,7 @@ int enter_span(MD_SPANTYPE type, void* detail, void* user) {
         case MD_SPAN_CODE: style |= MARKDOWN_CODE; break;
         case MD_SPAN_IMG: style |= MARKDOWN_IMAGE; break;
         case MD_SPAN_A:
-            parser.model.links.push_back(attribute_text(static_cast<MD_SPAN_A_DETAIL*>(detail)->href));
-            link = static_cast<int>(parser.model.links.size()) - 1;
+            link = parser.intern_link(static_cast<MD_SPAN_A_DETAIL*>(detail)->href);
             break;
         default: break;
     }
@@ -374,11 +440,11 @@ const char* alert_title(MarkdownAlert alert) {
 
 MarkdownModel parse_markdown(std::string_view source) {
     Parser parser;
+    parser.source = source;
     if (source.size() > 0xFFFFFFFFu) {  // md4c counts in 32 bits
         MarkdownBlock block;
         block.kind = MarkdownBlockKind::Code;
-        block.code = std::string(source);
-        block.runs.assign(1, MarkdownRun{block.code, MARKDOWN_CODE, -1});
+        block.runs.assign(1, MarkdownRun{std::string(source), MARKDOWN_CODE, -1});
         parser.model.blocks.push_back(std::move(block));
         return std::move(parser.model);
     }
@@ -395,8 +461,7 @@ MarkdownModel parse_markdown(std::string_view source) {
         MarkdownModel fallback;
         MarkdownBlock block;
         block.kind = MarkdownBlockKind::Code;
-        block.code = std::string(source);
-        block.runs.assign(1, MarkdownRun{block.code, MARKDOWN_CODE, -1});
+        block.runs.assign(1, MarkdownRun{std::string(source), MARKDOWN_CODE, -1});
         fallback.blocks.push_back(std::move(block));
         return fallback;
     }

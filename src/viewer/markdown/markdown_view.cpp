@@ -129,7 +129,9 @@ void draw_fragment(DrawContext& context, const MarkdownBlock& block, const Markd
     }
 }
 
-void draw_decorations(DrawContext& context, const MarkdownBlock& block, const MarkdownBlockLayout& placed, float next_y) {
+// `top` and `bottom`: what of the document is on screen, pixels from its top.
+void draw_decorations(DrawContext& context, const MarkdownBlock& block, const MarkdownBlockLayout& placed, float next_y,
+                      float visible_top, float visible_bottom) {
     ImDrawList& painter = context.painter;
     const MarkdownSpacing& spacing = context.spacing;
     const float top = context.origin.y + placed.y;
@@ -142,6 +144,7 @@ void draw_decorations(DrawContext& context, const MarkdownBlock& block, const Ma
     const float bar_bottom = context.origin.y + next_y;
     for (int q = 0; q < block.quote_depth; ++q) {
         const float x = context.origin.x + static_cast<float>(q) * spacing.quote_indent;
+        if (x >= context.right) break;  // a quote nested past the view's edge shows no more bars
         const bool innermost = q == block.quote_depth - 1;
         if (innermost && block.alert != MarkdownAlert::None)
             painter.AddRectFilled(ImVec2(x, top), ImVec2(context.right, bar_bottom), alert_colour(block.alert, 28));
@@ -169,12 +172,23 @@ void draw_decorations(DrawContext& context, const MarkdownBlock& block, const Ma
             if (placed.column_x.size() < 2 || placed.row_y.size() < 2) break;
             const ImU32 line = ImGui::GetColorU32(ImGuiCol_TableBorderStrong);
             const float x0 = left + placed.column_x.front(), x1 = left + placed.column_x.back();
-            painter.AddRectFilled(ImVec2(x0, top + placed.row_y[0]), ImVec2(x1, top + placed.row_y[1]), ImGui::GetColorU32(ImGuiCol_TableHeaderBg));
-            for (std::size_t r = 2; r + 1 < placed.row_y.size(); r += 2)
-                painter.AddRectFilled(ImVec2(x0, top + placed.row_y[r]), ImVec2(x1, top + placed.row_y[r + 1]), ImGui::GetColorU32(ImGuiCol_TableRowBgAlt));
-            for (const float y : placed.row_y) painter.AddLine(ImVec2(x0, top + y), ImVec2(x1, top + y), line);
-            for (const float x : placed.column_x)
-                painter.AddLine(ImVec2(left + x, top + placed.row_y.front()), ImVec2(left + x, top + placed.row_y.back()), line);
+            // Only the rows on screen: row edges are in order, so they are found by bisection.
+            const auto& edges = placed.row_y;
+            const auto first = static_cast<std::size_t>(
+                std::max<std::ptrdiff_t>(0, std::upper_bound(edges.begin(), edges.end(), visible_top - placed.y) - edges.begin() - 1));
+            const auto last = std::min(edges.size() - 1,
+                                       static_cast<std::size_t>(std::lower_bound(edges.begin(), edges.end(), visible_bottom - placed.y) - edges.begin()));
+            if (first == 0)
+                painter.AddRectFilled(ImVec2(x0, top + edges[0]), ImVec2(x1, top + edges[1]), ImGui::GetColorU32(ImGuiCol_TableHeaderBg));
+            for (std::size_t r = std::max<std::size_t>(2, first + first % 2); r + 1 < edges.size() && r < last; r += 2)
+                painter.AddRectFilled(ImVec2(x0, top + edges[r]), ImVec2(x1, top + edges[r + 1]), ImGui::GetColorU32(ImGuiCol_TableRowBgAlt));
+            for (std::size_t r = first; r <= last; ++r) painter.AddLine(ImVec2(x0, top + edges[r]), ImVec2(x1, top + edges[r]), line);
+            const float line_top = top + std::max(edges.front(), visible_top - placed.y);
+            const float line_bottom = top + std::min(edges.back(), visible_bottom - placed.y);
+            for (const float x : placed.column_x) {
+                if (left + x > context.right + 1.0f) break;
+                painter.AddLine(ImVec2(left + x, line_top), ImVec2(left + x, line_bottom), line);
+            }
             break;
         }
         default:
@@ -220,6 +234,7 @@ void show_rendered(Frame& frame, MarkdownDoc& document, const ViewArea& area) {
     const ScrollExtent extent{layout.total_height + pad, view_height, line, std::max(line, view_height - line)};
     scroll_area(frame, cache.scroll, extent, ScrollPointer{hovered, hovered}, ViewArea{ImVec2(area.max.x - bar_width, area.min.y), area.max}, "##markdown_scroll");
 
+    cache.fragments_drawn = 0;
     ImDrawList& painter = *ImGui::GetWindowDrawList();
     painter.PushClipRect(area.min, ImVec2(area.max.x - bar_width, area.max.y), true);
     DrawContext context{frame, cache.model, layout, spacing, painter,
@@ -235,8 +250,11 @@ void show_rendered(Frame& frame, MarkdownDoc& document, const ViewArea& area) {
         const float next_y = index + 1 < layout.blocks.size() && cache.model.blocks[index + 1].quote_depth >= block.quote_depth
                                  ? layout.blocks[index + 1].y
                                  : it->y + it->height;
-        draw_decorations(context, block, *it, next_y);
-        for (std::uint32_t f = 0; f < it->fragment_count; ++f) draw_fragment(context, block, *it, layout.fragments[it->first_fragment + f]);
+        draw_decorations(context, block, *it, next_y, top, bottom);
+        // Only what is on screen: a block may be a whole 50 MB code listing or a table of millions of cells.
+        const MarkdownFragmentRange visible = markdown_visible_fragments(layout, index, top, bottom);
+        for (std::uint32_t f = visible.begin; f < visible.end; ++f) draw_fragment(context, block, *it, layout.fragments[f]);
+        cache.fragments_drawn += visible.end - visible.begin;
     }
     painter.PopClipRect();
 }
