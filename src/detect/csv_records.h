@@ -52,10 +52,22 @@ public:
             platform::advise_huge_pages(narrow_values_.data(), narrow_values_.capacity() * sizeof(std::uint32_t));
         }
     }
-    // Gives back spare capacity when it is more than an eighth of the whole.
+    // Takes over a list filled by a caller that knew the bound of its values up front.
+    void assign(std::vector<std::uint32_t>&& values) {
+        clear();
+        narrow_values_ = std::move(values);
+    }
+    void assign(std::vector<std::uint64_t>&& values) {
+        clear();
+        wide_values_ = std::move(values);
+        wide_ = true;
+    }
+    // Gives back spare capacity only when a size guess went badly wrong (more than half
+    // unused). Shrinking copies the whole list and holds both copies at once, while the
+    // untouched tail of a large block costs address space, not memory.
     void trim_capacity() {
-        if (narrow_values_.capacity() - narrow_values_.size() > narrow_values_.capacity() / 8) narrow_values_.shrink_to_fit();
-        if (wide_values_.capacity() - wide_values_.size() > wide_values_.capacity() / 8) wide_values_.shrink_to_fit();
+        if (narrow_values_.capacity() - narrow_values_.size() > narrow_values_.capacity() / 2) narrow_values_.shrink_to_fit();
+        if (wide_values_.capacity() - wide_values_.size() > wide_values_.capacity() / 2) wide_values_.shrink_to_fit();
     }
     std::size_t memory_bytes() const {
         return narrow_values_.capacity() * sizeof(std::uint32_t) + wide_values_.capacity() * sizeof(std::uint64_t);
