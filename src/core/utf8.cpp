@@ -2,6 +2,11 @@
 
 #include <cstring>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define UTF8_HAVE_AVX2_PATH 1
+#endif
+
 namespace utf8 {
 
 namespace {
@@ -86,7 +91,9 @@ std::size_t ascii_prefix_length(std::string_view bytes) {
     return i;
 }
 
-bool is_valid(std::string_view bytes) {
+namespace {
+
+bool is_valid_scalar(std::string_view bytes) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t size = bytes.size();
     std::size_t i = 0;
@@ -119,6 +126,130 @@ bool is_valid(std::string_view bytes) {
         i += 4;
     }
     return true;
+}
+
+#if UTF8_HAVE_AVX2_PATH
+
+// The AVX2 validator: 32 bytes a step, every byte checked against the byte before it by three
+// table look-ups (the high nibble of the previous byte, its low nibble, the high nibble of
+// this byte), each table holding one bit per kind of error that pair can show. A bit left in
+// all three marks a broken pair; the third and fourth bytes of long sequences, which the
+// pairs cannot see, are checked by where the lead two and three bytes back says they must be.
+// This is the published "lookup" algorithm of Keiser and Lemire; it accepts exactly the
+// sequences of Unicode table 3-7, as the scalar validator does.
+namespace avx2 {
+
+constexpr std::uint8_t TOO_SHORT = 1 << 0;   // lead followed by a non-continuation
+constexpr std::uint8_t TOO_LONG = 1 << 1;    // ASCII followed by a continuation
+constexpr std::uint8_t OVERLONG_3 = 1 << 2;  // E0 80..9F
+constexpr std::uint8_t TOO_LARGE = 1 << 3;   // F4 90..BF, F5..FF
+constexpr std::uint8_t SURROGATE = 1 << 4;   // ED A0..BF
+constexpr std::uint8_t OVERLONG_2 = 1 << 5;  // C0, C1
+constexpr std::uint8_t TOO_LARGE_1000 = 1 << 6;
+constexpr std::uint8_t OVERLONG_4 = 1 << 6;  // F0 80..8F
+constexpr std::uint8_t TWO_CONTS = 1 << 7;   // continuation after continuation (allowed only where a lead asks)
+constexpr std::uint8_t CARRY = TOO_SHORT | TOO_LONG | TWO_CONTS;
+
+__attribute__((target("avx2"))) inline __m256i table(const std::uint8_t (&t)[16]) {
+    const __m128i half = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t));
+    return _mm256_broadcastsi128_si256(half);
+}
+
+// `input` shifted by N bytes towards the end, the gap filled from the end of `previous`.
+template <int N>
+__attribute__((target("avx2"))) inline __m256i before(__m256i input, __m256i previous) {
+    return _mm256_alignr_epi8(input, _mm256_permute2x128_si256(previous, input, 0x21), 16 - N);
+}
+
+struct State {
+    __m256i error;
+    __m256i previous;
+    __m256i previous_incomplete;  // leads in the previous block's last bytes that it cut short
+};
+
+__attribute__((target("avx2"))) inline void check_block(State& state, __m256i input) {
+    if (_mm256_movemask_epi8(input) == 0) {
+        // ASCII only: the block is fine, unless the previous one ended inside a sequence.
+        state.error = _mm256_or_si256(state.error, state.previous_incomplete);
+        state.previous = input;
+        state.previous_incomplete = _mm256_setzero_si256();
+        return;
+    }
+    static constexpr std::uint8_t BYTE_1_HIGH[16] = {
+        TOO_LONG, TOO_LONG, TOO_LONG, TOO_LONG, TOO_LONG, TOO_LONG, TOO_LONG, TOO_LONG,
+        TWO_CONTS, TWO_CONTS, TWO_CONTS, TWO_CONTS,
+        TOO_SHORT | OVERLONG_2, TOO_SHORT, TOO_SHORT | OVERLONG_3 | SURROGATE,
+        TOO_SHORT | TOO_LARGE | TOO_LARGE_1000 | OVERLONG_4};
+    static constexpr std::uint8_t BYTE_1_LOW[16] = {
+        CARRY | OVERLONG_3 | OVERLONG_2 | OVERLONG_4, CARRY | OVERLONG_2, CARRY, CARRY,
+        CARRY | TOO_LARGE, CARRY | TOO_LARGE | TOO_LARGE_1000, CARRY | TOO_LARGE | TOO_LARGE_1000,
+        CARRY | TOO_LARGE | TOO_LARGE_1000, CARRY | TOO_LARGE | TOO_LARGE_1000, CARRY | TOO_LARGE | TOO_LARGE_1000,
+        CARRY | TOO_LARGE | TOO_LARGE_1000, CARRY | TOO_LARGE | TOO_LARGE_1000, CARRY | TOO_LARGE | TOO_LARGE_1000,
+        CARRY | TOO_LARGE | TOO_LARGE_1000 | SURROGATE, CARRY | TOO_LARGE | TOO_LARGE_1000,
+        CARRY | TOO_LARGE | TOO_LARGE_1000};
+    static constexpr std::uint8_t BYTE_2_HIGH[16] = {
+        TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT,
+        TOO_LONG | OVERLONG_2 | TWO_CONTS | OVERLONG_3 | TOO_LARGE_1000 | OVERLONG_4,
+        TOO_LONG | OVERLONG_2 | TWO_CONTS | OVERLONG_3 | TOO_LARGE,
+        TOO_LONG | OVERLONG_2 | TWO_CONTS | SURROGATE | TOO_LARGE,
+        TOO_LONG | OVERLONG_2 | TWO_CONTS | SURROGATE | TOO_LARGE,
+        TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT};
+    const __m256i low_nibble = _mm256_set1_epi8(0x0F);
+    const __m256i previous1 = before<1>(input, state.previous);
+    const __m256i high1 = _mm256_and_si256(_mm256_srli_epi16(previous1, 4), low_nibble);
+    const __m256i low1 = _mm256_and_si256(previous1, low_nibble);
+    const __m256i high2 = _mm256_and_si256(_mm256_srli_epi16(input, 4), low_nibble);
+    const __m256i special = _mm256_and_si256(
+        _mm256_and_si256(_mm256_shuffle_epi8(table(BYTE_1_HIGH), high1), _mm256_shuffle_epi8(table(BYTE_1_LOW), low1)),
+        _mm256_shuffle_epi8(table(BYTE_2_HIGH), high2));
+    // Only a three- or four-byte lead two or three bytes back leaves its top bit here.
+    const __m256i third = _mm256_subs_epu8(before<2>(input, state.previous), _mm256_set1_epi8(static_cast<char>(0xE0 - 0x80)));
+    const __m256i fourth = _mm256_subs_epu8(before<3>(input, state.previous), _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80)));
+    const __m256i must_continue = _mm256_and_si256(_mm256_or_si256(third, fourth), _mm256_set1_epi8(static_cast<char>(0x80)));
+    state.error = _mm256_or_si256(state.error, _mm256_xor_si256(must_continue, special));
+    // A lead in the last three bytes that needs more bytes than the block has left.
+    const __m256i last_allowed = _mm256_setr_epi8(
+        -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+        -1, static_cast<char>(0xF0 - 1), static_cast<char>(0xE0 - 1), static_cast<char>(0xC0 - 1));
+    state.previous_incomplete = _mm256_subs_epu8(input, last_allowed);
+    state.previous = input;
+}
+
+__attribute__((target("avx2"))) bool is_valid(std::string_view bytes) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    State state{_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
+    std::size_t i = 0;
+    for (; i + 32 <= size; i += 32) {
+        check_block(state, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i)));
+        // Stop early on a broken file: legacy text is usually found within the first blocks.
+        if ((i & 0xFFF) == 0 && !_mm256_testz_si256(state.error, state.error)) return false;
+    }
+    if (i < size) {
+        alignas(32) unsigned char tail[32] = {};  // padded with ASCII, which ends nothing early
+        std::memcpy(tail, data + i, size - i);
+        check_block(state, _mm256_load_si256(reinterpret_cast<const __m256i*>(tail)));
+    }
+    const __m256i error = _mm256_or_si256(state.error, state.previous_incomplete);
+    return _mm256_testz_si256(error, error) != 0;
+}
+
+}  // namespace avx2
+
+bool cpu_has_avx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+#endif
+
+}  // namespace
+
+bool is_valid(std::string_view bytes) {
+#if UTF8_HAVE_AVX2_PATH
+    if (cpu_has_avx2()) return avx2::is_valid(bytes);
+#endif
+    return is_valid_scalar(bytes);
 }
 
 void append(std::string& out, char32_t code_point) {

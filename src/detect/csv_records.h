@@ -6,75 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/platform.h"
-
-// A growable list of unsigned values, stored in 32 bits until one needs more; then the
-// whole list moves to 64 bits once.
-class OffsetList {
-public:
-    void push_back(std::uint64_t value) {
-        if (!wide_ && value <= std::numeric_limits<std::uint32_t>::max()) [[likely]] {
-            narrow_values_.push_back(static_cast<std::uint32_t>(value));
-        } else {
-            push_back_wide(value);
-        }
-    }
-    void append(const std::uint64_t* values, std::size_t count) {
-        for (std::size_t i = 0; i < count; ++i) {
-            if (wide_ || values[i] > std::numeric_limits<std::uint32_t>::max()) {
-                for (; i < count; ++i) push_back_wide(values[i]);
-                return;
-            }
-            narrow_values_.push_back(static_cast<std::uint32_t>(values[i]));
-        }
-    }
-    std::uint64_t operator[](std::size_t index) const { return wide_ ? wide_values_[index] : narrow_values_[index]; }
-    std::size_t size() const { return wide_ ? wide_values_.size() : narrow_values_.size(); }
-    bool empty() const { return size() == 0; }
-    void clear() {
-        narrow_values_ = {};
-        wide_values_ = {};
-        wide_ = false;
-    }
-    // Large offset lists are filled in one pass; huge pages spare most of the page faults
-    // that otherwise dominate parsing on virtual machines.
-    void reserve(std::size_t count) {
-        if (wide_) {
-            wide_values_.reserve(count);
-            platform::advise_huge_pages(wide_values_.data(), wide_values_.capacity() * sizeof(std::uint64_t));
-        } else {
-            narrow_values_.reserve(count);
-            platform::advise_huge_pages(narrow_values_.data(), narrow_values_.capacity() * sizeof(std::uint32_t));
-        }
-    }
-    // Gives back spare capacity when it is more than an eighth of the whole.
-    void trim_capacity() {
-        if (narrow_values_.capacity() - narrow_values_.size() > narrow_values_.capacity() / 8) narrow_values_.shrink_to_fit();
-        if (wide_values_.capacity() - wide_values_.size() > wide_values_.capacity() / 8) wide_values_.shrink_to_fit();
-    }
-    std::size_t memory_bytes() const {
-        return narrow_values_.capacity() * sizeof(std::uint32_t) + wide_values_.capacity() * sizeof(std::uint64_t);
-    }
-
-private:
-    void push_back_wide(std::uint64_t value) {
-        if (!wide_) {
-            wide_values_.assign(narrow_values_.begin(), narrow_values_.end());
-            narrow_values_ = {};
-            wide_ = true;
-        }
-        wide_values_.push_back(value);
-    }
-
-    std::vector<std::uint32_t> narrow_values_;
-    std::vector<std::uint64_t> wide_values_;
-    bool wide_ = false;
-};
+#include "detect/offset_list.h"
 
 // The records of a CSV file in file order, each a list of fields; records keep the number
 // of fields they had in the file.

@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "core/character_set.h"
+#include "detect/offset_list.h"
 #include "detect/scroll_state.h"
 
 struct TextLineIndex {
     // Byte offset of each line's first byte, plus the text's size. A line's visible part ends
-    // before its "\n" (and a "\r" right before it).
-    std::vector<std::uint64_t> line_starts;
+    // before its "\n" (and a "\r" right before it). 32 bits a line below 4 GiB of text.
+    OffsetList line_starts;
     // One bit per line: printable ASCII only, so a line of n bytes is n columns wide.
     std::vector<bool> printable_ascii;
     // The characters the document uses, for the font's glyph set.
@@ -26,7 +27,7 @@ struct TextLineIndex {
 
 struct TextWrap {
     int columns = 0;                     // the key: cells per row
-    std::vector<std::uint64_t> row_starts;  // first visual row of each line; one more entry = total rows
+    OffsetList row_starts;  // first visual row of each line; one more entry = total rows (32 bits a line below 4 GiB)
     // Rows break between words, so they are found by walking the line: for every line longer
     // than one checkpoint, the byte offset of each CHECKPOINT_ROWS-th row.
     struct Checkpoints {

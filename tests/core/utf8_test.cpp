@@ -72,6 +72,32 @@ TEST(Utf8Validation, AgreesWithTheDecoderOnEveryShortString) {
     }
 }
 
+// The validator works on blocks of bytes: a sequence, well-formed or not, gives the same
+// answer wherever it falls, across a block's edge or at the very end, and amid other
+// characters as well as amid ASCII.
+TEST(Utf8Validation, AgreesWithTheDecoderAtEveryPosition) {
+    const std::string SEQUENCES[] = {
+        "\xC3\xA9", "\xE3\x81\x82", "\xF0\x9F\x98\x80", "\xEF\xBF\xBD", "\xF4\x8F\xBF\xBF",   // well-formed
+        "\xC3", "\xE3\x81", "\xF0\x9F\x98", "\x80", "\xBF\xBF", "\xC0\x80", "\xC1\xBF", "\xE0\x9F\xBF",
+        "\xED\xA0\x80", "\xF0\x8F\xBF\xBF", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xFF", "\xFE",
+        "\xC3\xA9\xA9", "\xE3\x81\x82\x82", "\xE3\x41\x82", "\xF0\x9F\x41\x80",
+    };
+    const std::string FILLERS[] = {"a", "\xE3\x81\x82", "\xC3\xA9", "\xF0\x9F\x98\x80"};
+    for (const std::string& filler : FILLERS) {
+        std::string background;
+        while (background.size() < 140) background += filler;
+        for (const std::string& sequence : SEQUENCES) {
+            for (std::size_t at = 0; at <= background.size(); at += filler.size()) {
+                for (const bool at_end : {false, true}) {
+                    const std::string bytes = background.substr(0, at) + sequence + (at_end ? "" : background.substr(at));
+                    if (utf8::is_valid(bytes) != (utf8::sanitize(bytes) == bytes))
+                        ADD_FAILURE() << testing::PrintToString(bytes) << " at " << at;
+                }
+            }
+        }
+    }
+}
+
 TEST(Utf8Decode, OneReplacementPerMaximalSubpart) {
     struct Case {
         std::string bytes;

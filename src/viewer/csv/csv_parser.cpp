@@ -9,7 +9,15 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "platform/platform.h"
 
 #include "viewer/csv/cell_text.h"
 
@@ -30,7 +38,8 @@ constexpr std::string_view AMOUNT_SUFFIXES[] = {"金額", "総額", "残高", "�
 // Expected field and record counts, from the separators in the first 64 KiB. Reserving them
 // up front spares the offset lists their doubling copies (and the page faults of each new
 // block); a guess that proves short just lets them grow.
-void reserve_from_sample(std::string_view text, OffsetList& fields, OffsetList& records) {
+template <class Offset>
+void reserve_from_sample(std::string_view text, std::vector<Offset>& fields, std::vector<Offset>& records) {
     const std::string_view sample = text.substr(0, 64 * 1024);
     if (sample.empty()) return;
     std::size_t separators = 0;
@@ -44,39 +53,48 @@ void reserve_from_sample(std::string_view text, OffsetList& fields, OffsetList& 
     const double most = static_cast<double>(text.size() / 2);
     fields.reserve(static_cast<std::size_t>(std::min(static_cast<double>(separators + line_ends) * scale, most)) + 16);
     records.reserve(static_cast<std::size_t>(std::min(static_cast<double>(line_ends) * scale, most)) + 16);
+    // Large offset lists are filled in one pass; huge pages spare most of the page faults
+    // that otherwise dominate parsing on virtual machines.
+    platform::advise_huge_pages(fields.data(), fields.capacity() * sizeof(Offset));
+    platform::advise_huge_pages(records.data(), records.capacity() * sizeof(Offset));
 }
 
-// Field ends gathered a block at a time: one call per field into the list would cost more
-// than the parsing itself.
-class FieldEnds {
-public:
-    explicit FieldEnds(OffsetList& list) : list_(list) {}
-    ~FieldEnds() { flush(); }
-    void push_back(std::uint64_t end) {
-        pending_[count_++] = end;
-        if (count_ == BLOCK) flush();
+// Moves the bytes from `read` up to the next special byte (or the end) down to `write`.
+// Sixteen bytes a step: a field is mostly plain bytes, and the write position trails the
+// read position by the quotes removed so far, so a block is stored whole whenever that
+// cannot reach a byte not yet read.
+inline void copy_plain_run(char* buffer, std::size_t size, std::size_t& read, std::size_t& write) {
+#if defined(__SSE2__)
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i line_feed = _mm_set1_epi8('\n');
+    const __m128i carriage_return = _mm_set1_epi8('\r');
+    while (read + 16 <= size) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + read));
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, comma), _mm_cmpeq_epi8(block, quote)),
+                                          _mm_or_si128(_mm_cmpeq_epi8(block, line_feed), _mm_cmpeq_epi8(block, carriage_return)));
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+        const std::size_t plain = mask == 0 ? 16 : static_cast<std::size_t>(std::countr_zero(mask));
+        if (write != read) {
+            if (plain == 16 || read - write >= 16) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(buffer + write), block);
+            } else {
+                for (std::size_t k = 0; k < plain; ++k) buffer[write + k] = buffer[read + k];
+            }
+        }
+        read += plain;
+        write += plain;
+        if (plain < 16) return;
     }
-    std::size_t size() const { return list_.size() + count_; }
-    void flush() {
-        list_.append(pending_, count_);
-        count_ = 0;
-    }
+#endif
+    while (read < size && !SPECIAL[static_cast<unsigned char>(buffer[read])]) buffer[write++] = buffer[read++];
+}
 
-private:
-    static constexpr std::size_t BLOCK = 1024;
-    OffsetList& list_;
-    std::uint64_t pending_[BLOCK];
-    std::size_t count_ = 0;
-};
-
-}  // namespace
-
-CsvRecords parse_csv(std::string text) {
-    CsvRecords records;
-    reserve_from_sample(text, records.field_ends_, records.record_ends_);
-    FieldEnds field_ends(records.field_ends_);
-    OffsetList& record_ends = records.record_ends_;
-
+// The parse proper, with offsets of type Offset: 32 bits whenever the text is below 4 GiB,
+// which bounds every offset and count.
+template <class Offset>
+void parse_into(std::string& text, std::vector<Offset>& field_ends, std::vector<Offset>& record_ends) {
+    reserve_from_sample(text, field_ends, record_ends);
     char* const buffer = text.data();
     const std::size_t size = text.size();
     std::size_t read = 0;
@@ -87,7 +105,7 @@ CsvRecords parse_csv(std::string text) {
 
     while (read < size) {
         if (!quoted) {
-            while (read < size && !SPECIAL[static_cast<unsigned char>(buffer[read])]) buffer[write++] = buffer[read++];
+            copy_plain_run(buffer, size, read, write);
             if (read == size) break;
             const char c = buffer[read++];
             if (c == '"') {  // quoting starts anywhere in a field
@@ -95,11 +113,11 @@ CsvRecords parse_csv(std::string text) {
                 continue;
             }
             if (c == '\r' && read < size && buffer[read] == '\n') ++read;
-            field_ends.push_back(write);
+            field_ends.push_back(static_cast<Offset>(write));
             field_begin = write;
             ++fields_in_record;
             if (c != ',') {  // LF, CR LF or a lone CR ends the record
-                record_ends.push_back(field_ends.size());
+                record_ends.push_back(static_cast<Offset>(field_ends.size()));
                 fields_in_record = 0;
             }
         } else {
@@ -120,15 +138,30 @@ CsvRecords parse_csv(std::string text) {
         }
     }
     if (write > field_begin || fields_in_record > 0) {
-        field_ends.push_back(write);
-        record_ends.push_back(field_ends.size());
+        field_ends.push_back(static_cast<Offset>(write));
+        record_ends.push_back(static_cast<Offset>(field_ends.size()));
     }
-
-    field_ends.flush();
     text.resize(write);
+}
+
+}  // namespace
+
+CsvRecords parse_csv(std::string text) {
+    CsvRecords records;
+    const auto parse = [&]<class Offset>(std::vector<Offset> field_ends, std::vector<Offset> record_ends) {
+        parse_into(text, field_ends, record_ends);
+        records.field_ends_.assign(std::move(field_ends));
+        records.record_ends_.assign(std::move(record_ends));
+    };
+    // Every offset is at most the text's size, and there are no more fields than bytes.
+    if (text.size() < std::numeric_limits<std::uint32_t>::max()) {
+        parse(std::vector<std::uint32_t>{}, std::vector<std::uint32_t>{});
+    } else {
+        parse(std::vector<std::uint64_t>{}, std::vector<std::uint64_t>{});
+    }
     records.arena_ = std::move(text);
     records.field_ends_.trim_capacity();
-    record_ends.trim_capacity();
+    records.record_ends_.trim_capacity();
     return records;
 }
 

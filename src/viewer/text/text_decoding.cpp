@@ -9,6 +9,7 @@
 
 #include "core/ascii.h"
 #include "core/utf8.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -230,6 +231,8 @@ IcuResult decode_icu(std::string_view bytes, const char* icu_name, bool c1_holes
     if (U_FAILURE(status)) return result;
 
     result.text.reserve(bytes.size() + bytes.size() / 2);
+    // Written once from front to back: huge pages spare most of the page faults.
+    platform::advise_huge_pages(result.text.data(), result.text.capacity());
     std::array<UChar, ICU_CHUNK_UNITS> buffer;
     const char* source = bytes.data();
     const char* const source_end = bytes.data() + bytes.size();
@@ -268,12 +271,19 @@ struct DetectorDeleter {
     void operator()(uchardet* detector) const { uchardet_delete(detector); }
 };
 
+constexpr std::size_t DETECTOR_BLOCK_BYTES = 64 * 1024;
+
 std::string run_detector(std::string_view bytes) {
     std::unique_ptr<uchardet, DetectorDeleter> detector(uchardet_new());
     if (!detector) return FALLBACK_WHATWG;
-    // The whole content in one call, then the end: no sampling, no size limit. uchardet
-    // 0.0.7 has no language hint and always allows UTF-8 as an answer.
-    if (uchardet_handle_data(detector.get(), bytes.data(), bytes.size()) != 0) return FALLBACK_WHATWG;
+    // The whole content, then the end: no sampling, no size limit. Fed a block at a time,
+    // because the detector ignores whatever comes after the block where it became sure, so
+    // a long file costs its first blocks; a text of one block is seen in one call as before.
+    // uchardet 0.0.7 has no language hint and always allows UTF-8 as an answer.
+    for (std::size_t at = 0; at < bytes.size(); at += DETECTOR_BLOCK_BYTES) {
+        const std::string_view block = bytes.substr(at, DETECTOR_BLOCK_BYTES);
+        if (uchardet_handle_data(detector.get(), block.data(), block.size()) != 0) return FALLBACK_WHATWG;
+    }
     uchardet_data_end(detector.get());
     const char* name = uchardet_get_charset(detector.get());
     return whatwg_for_detector(name != nullptr ? name : "");

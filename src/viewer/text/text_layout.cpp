@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/utf8.h"
+#include "detect/load_document.h"
 
 namespace text_layout_detail {
 
@@ -303,12 +304,13 @@ std::uint64_t end_of_row(std::string_view text, bool printable_ascii, std::uint6
 
 void compute_wrap(std::string_view text, const TextLineIndex& index, TextWrap& wrap) {
     const std::uint64_t lines = index.line_count();
-    wrap.row_starts.assign(lines + 1, 0);
+    wrap.row_starts.clear();
+    wrap.row_starts.reserve(lines + 1);
     wrap.checkpoints.clear();
     std::uint64_t rows = 0;
     const auto columns = static_cast<std::uint64_t>(wrap.columns);
     for (std::uint64_t line = 0; line < lines; ++line) {
-        wrap.row_starts[line] = rows;
+        wrap.row_starts.push_back(rows);
         const bool ascii = index.printable_ascii[line];
         // Most lines of a log fit: no scan, and not even a look at the text.
         if (ascii && index.line_starts[line + 1] - index.line_starts[line] <= columns) {
@@ -331,7 +333,7 @@ void compute_wrap(std::string_view text, const TextLineIndex& index, TextWrap& w
         if (!marks.offsets.empty()) wrap.checkpoints.push_back(std::move(marks));
         rows += line_rows;
     }
-    wrap.row_starts[lines] = rows;
+    wrap.row_starts.push_back(rows);
 }
 
 }  // namespace
@@ -348,6 +350,11 @@ char32_t display_character(char32_t c) {
 void build_line_index(std::string_view text, TextLineIndex& index) {
     index.line_starts.clear();
     index.printable_ascii.clear();
+    // Sized exactly before it is filled: a file of line feeds has as many lines as bytes,
+    // and growing by doubling would hold the old and the new list at once.
+    const std::size_t lines = count_lines(text) + 1;
+    index.line_starts.reserve(lines);
+    index.printable_ascii.reserve(lines);
     index.characters = std::make_unique<CharacterSet>();
     const char* data = text.data();
     const std::size_t size = text.size();

@@ -61,6 +61,22 @@ TEST(ParseCsv, QuotesLineEndsAndTheEndOfText) {
     }
 }
 
+// Fields are moved down over the quotes removed before them in blocks of bytes: plain and
+// quoted fields of every length up to a few blocks, after any number of removed quotes, come
+// out whole.
+TEST(ParseCsv, FieldsOfEveryLengthAfterRemovedQuotes) {
+    Records expected;
+    std::string text;
+    for (std::size_t length = 0; length < 40; ++length) {
+        const std::string plain(length, static_cast<char>('a' + length % 26));
+        const std::string with_quote = std::string(length / 2, 'q') + '"' + std::string(length - length / 2, 'r');
+        expected.push_back({plain, with_quote, plain + "\xE3\x81\x82", ""});
+        text += plain + ",\"" + std::string(length / 2, 'q') + "\"\"" + std::string(length - length / 2, 'r') + "\"," + plain +
+                "\xE3\x81\x82,\r\n";
+    }
+    EXPECT_EQ(to_lists(parse_csv(text)), expected);
+}
+
 TEST(ParseCsv, FieldOffsetsGrowPastThirtyTwoBits) {
     OffsetList offsets;
     offsets.push_back(7);

@@ -93,9 +93,25 @@ TEST(TextLayout, LineIndexMarksPlainLines) {
         SCOPED_TRACE(c.name);
         TextLineIndex index;
         build_line_index(c.text, index);
-        EXPECT_EQ(index.line_starts, c.starts);
+        EXPECT_EQ(std::vector<std::uint64_t>(index.line_starts.begin(), index.line_starts.end()), c.starts);
         EXPECT_EQ(index.printable_ascii, c.plain);
         EXPECT_EQ(index.characters->count(), c.text.find("é") != std::string::npos ? 1u : 0u);
+    }
+}
+
+// A file of nothing but line feeds has a line per byte: its index and every cached wrap take
+// four bytes a line, sized once, so the layout of a 20 MB file stays within a few times it.
+TEST(TextLineIndex, LinesCostFourBytesEachInTheIndexAndInEachWrap) {
+    const std::string text(1 << 20, '\n');
+    TextLayoutCache cache;
+    build_line_index(text, cache.index);
+    ASSERT_EQ(cache.index.line_count(), text.size());
+    const std::size_t per_line_bound = 4 * (text.size() + 1) + 4096;
+    EXPECT_LE(cache.index.line_starts.memory_bytes(), per_line_bound);
+    for (const int columns : {40, 80, 120}) {
+        const TextWrap& wrap = wrap_for(text, cache, columns);
+        EXPECT_EQ(wrap.total_rows(), text.size());
+        EXPECT_LE(wrap.row_starts.memory_bytes(), per_line_bound);
     }
 }
 
