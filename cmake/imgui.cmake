@@ -1,6 +1,6 @@
 # Dear ImGui, built from Debian's own source package (scripts/fetch-imgui unpacks it into
 # .deps/imgui) with our configuration header: 32-bit characters and the FreeType rasteriser.
-set(IMGUI_DIR ${CMAKE_CURRENT_SOURCE_DIR}/.deps/imgui)
+get_filename_component(IMGUI_DIR ${CMAKE_CURRENT_LIST_DIR}/../.deps/imgui ABSOLUTE)
 if(NOT EXISTS ${IMGUI_DIR}/imgui.cpp)
   message(FATAL_ERROR "ImGui's source is missing from ${IMGUI_DIR}: run scripts/setup")
 endif()
