@@ -141,9 +141,9 @@ private:
     PdfApi api_{};
 };
 
-// Loads the engine from "./libpdfium.so" (pdfium.dll on Windows) in the working directory,
-// else through the system's library search, and initialises it. The error is the
-// three-line not-found message.
+// Loads the engine from libpdfium.so (pdfium.dll on Windows) beside the executable, else
+// through the system's library search, and initialises it. The error is the three-line
+// not-found message.
 Result<std::unique_ptr<PdfEngine>> bind_pdf_engine();
 
 // The same with the places to try given; the first that loads and has every entry point wins.
