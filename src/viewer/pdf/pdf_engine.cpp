@@ -37,7 +37,9 @@ bool resolve_all(const platform::SharedLibrary& library, PdfApi& api, const char
            BRISKLET_RESOLVE(FPDFPage_New) && BRISKLET_RESOLVE(FPDFPage_GetRotation) &&
            BRISKLET_RESOLVE(FPDFPage_SetRotation) && BRISKLET_RESOLVE(FPDFPage_GenerateContent) &&
            BRISKLET_RESOLVE(FPDFBitmap_CreateEx) && BRISKLET_RESOLVE(FPDFBitmap_FillRect) &&
-           BRISKLET_RESOLVE(FPDF_RenderPageBitmap) && BRISKLET_RESOLVE(FPDF_FFLDraw) &&
+           BRISKLET_RESOLVE(FPDF_RenderPageBitmap) && BRISKLET_RESOLVE(FPDF_RenderPageBitmap_Start) &&
+           BRISKLET_RESOLVE(FPDF_RenderPage_Continue) && BRISKLET_RESOLVE(FPDF_RenderPage_Close) &&
+           BRISKLET_RESOLVE(FPDF_GetPageSizeByIndexF) && BRISKLET_RESOLVE(FPDF_FFLDraw) &&
            BRISKLET_RESOLVE(FPDFBitmap_GetBuffer) && BRISKLET_RESOLVE(FPDFBitmap_GetStride) &&
            BRISKLET_RESOLVE(FPDFBitmap_GetWidth) && BRISKLET_RESOLVE(FPDFBitmap_GetHeight) &&
            BRISKLET_RESOLVE(FPDFBitmap_GetFormat) && BRISKLET_RESOLVE(FPDFBitmap_Destroy) &&
