@@ -264,7 +264,7 @@ TEST(PdfLoader, ATooTallPageNoLongerFailsTheDocument) {
 TEST(PdfLoader, PagesOverTheTimeOrMemoryBoundBecomePlaceholders) {
     TempFolder folder("pdf-bounds");
     const fs::path path = folder / "lines.pdf";
-    pdf_fixture::write_file(path, pdf_fixture::make_lines_pdf(4, 2000));
+    pdf_fixture::write_file(path, pdf_fixture::make_lines_pdf(4, 300));
     const Document whole = load_pdf_document(path, untimed());
     ASSERT_TRUE(std::holds_alternative<PdfDoc>(whole)) << error_of(whole);
     const std::uint64_t one_page = std::get<PdfDoc>(whole).pages[0].data.size();
