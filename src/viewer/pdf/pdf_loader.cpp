@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <new>
-#include <optional>
 #include <cmath>
 #include <limits>
+#include <new>
+#include <optional>
 
 #include "platform/platform.h"
 #include "viewer/pdf/page_store.h"
