@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "toolkit/font_library.h"
 #include "viewer/input.h"
 #include "viewer/pdf/page_store.h"
 #include "viewer/scroll_area.h"
@@ -77,7 +78,8 @@ ImVec2 shown_page_pixels(const PdfDoc& document) {
 }
 
 // A page left unrendered: a white sheet of its size with the loader's reason on it.
-void draw_placeholder(ImDrawList& list, ImVec2 origin, ImVec2 size, const std::string& reason) {
+void draw_placeholder(Frame& frame, ImDrawList& list, ImVec2 origin, ImVec2 size, const std::string& reason) {
+    frame.fonts.note_text(reason);  // its characters join the glyph set by the next frame
     const ImVec2 end(origin.x + size.x, origin.y + size.y);
     list.AddRectFilled(origin, end, IM_COL32(255, 255, 255, 255));
     list.AddRect(origin, end, IM_COL32(160, 160, 160, 255));
@@ -133,7 +135,7 @@ void show_pdf_view(Frame& frame, PdfDoc& document, bool show_status_line) {
         const ImVec2 origin = ImGui::GetCursorScreenPos();
         const PackedPage& page = document.pages[document.current_page];
         if (!page.placeholder.empty()) {
-            draw_placeholder(*ImGui::GetWindowDrawList(), origin, fit.page, page.placeholder);
+            draw_placeholder(frame, *ImGui::GetWindowDrawList(), origin, fit.page, page.placeholder);
         } else {
             // Page pixels to ImGui pixels: at zoom 1 the page is exactly as wide as the inside of the view.
             draw_tiled_texture(frame.textures, *ImGui::GetWindowDrawList(), *document.page_textures[document.current_page],
