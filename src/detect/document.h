@@ -86,6 +86,9 @@ struct PackedPage {
     std::uint32_t width = 0;  // pixels
     std::uint32_t height = 0;
     std::vector<std::uint8_t> data;  // one zstd frame of width * height * 4 premultiplied RGBA bytes
+    // Why the page was not rendered (a time or memory bound), shown in its place; data is
+    // then empty and width x height the size it would have had.
+    std::string placeholder;
 };
 
 struct PdfDoc {

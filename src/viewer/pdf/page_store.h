@@ -3,7 +3,9 @@
 // compression tool apply to them.
 
 #include <cstdint>
+#include <limits>
 #include <memory>
+#include <optional>
 
 #include "core/result.h"
 #include "detect/document.h"
@@ -17,7 +19,11 @@ public:
     PagePacker(const PagePacker&) = delete;
     PagePacker& operator=(const PagePacker&) = delete;
 
-    Result<PackedPage> pack(const PixelImage& image);
+    // The pixels packed, or none when they would take more than `max_bytes` packed. The
+    // packed bytes are written as they come, so a page that does not pack never holds more
+    // than `max_bytes` besides its pixels.
+    Result<std::optional<PackedPage>> pack(const PixelImage& image,
+                                           std::uint64_t max_bytes = std::numeric_limits<std::uint64_t>::max());
 
 private:
     struct Context;

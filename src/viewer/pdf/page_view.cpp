@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "toolkit/font_library.h"
 #include "viewer/input.h"
 #include "viewer/pdf/page_store.h"
 #include "viewer/scroll_area.h"
@@ -28,9 +29,9 @@ struct PageFit {
     bool vertical_bar = false;
 };
 
-PageFit fit_page(const TiledTexture& texture, float zoom, ImVec2 view) {
+PageFit fit_page(ImVec2 pixels, float zoom, ImVec2 view) {
     const float bar = ImGui::GetStyle().ScrollbarSize;
-    const float aspect = static_cast<float>(texture.height) / static_cast<float>(texture.width);
+    const float aspect = pixels.y / pixels.x;
     const auto fitted = [&](bool vertical_bar) {
         PageFit result;
         result.vertical_bar = vertical_bar;
@@ -61,11 +62,38 @@ void drag_page(Frame& frame, const ViewArea& visible) {
     frame.request_redraw_after(0.0);
 }
 
+// The page's pixel size as shown, turned by the view rotation; zero when there is nothing to
+// show.
+ImVec2 shown_page_pixels(const PdfDoc& document) {
+    const std::size_t index = document.current_page;
+    const PackedPage& page = document.pages[index];
+    if (!page.placeholder.empty()) {
+        const auto width = static_cast<float>(page.width);
+        const auto height = static_cast<float>(page.height);
+        return document.rotation % 180 == 90 ? ImVec2(height, width) : ImVec2(width, height);
+    }
+    const auto& texture = document.page_textures[index];
+    if (!texture || texture->width == 0 || texture->height == 0) return ImVec2(0.0f, 0.0f);
+    return ImVec2(static_cast<float>(texture->width), static_cast<float>(texture->height));
+}
+
+// A page left unrendered: a white sheet of its size with the loader's reason on it.
+void draw_placeholder(Frame& frame, ImDrawList& list, ImVec2 origin, ImVec2 size, const std::string& reason) {
+    frame.fonts.note_text(reason);  // its characters join the glyph set by the next frame
+    const ImVec2 end(origin.x + size.x, origin.y + size.y);
+    list.AddRectFilled(origin, end, IM_COL32(255, 255, 255, 255));
+    list.AddRect(origin, end, IM_COL32(160, 160, 160, 255));
+    const float margin = ImGui::GetFontSize();
+    const float wrap = std::max(size.x - 2.0f * margin, margin);
+    list.AddText(ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(origin.x + margin, origin.y + margin),
+                 IM_COL32(90, 90, 90, 255), reason.c_str(), nullptr, wrap);
+}
+
 }  // namespace
 
 void ensure_page_texture(Frame& frame, PdfDoc& document) {
     const std::size_t index = document.current_page;
-    if (document.page_textures[index]) return;
+    if (document.page_textures[index] || !document.pages[index].placeholder.empty()) return;
     auto unpacked = unpack_page(document.pages[index]);
     if (!unpacked) return;  // only a memory fault could get here; the page stays blank
     const PixelImage turned = rotate_page_image(std::move(unpacked.value()), document.rotation);
@@ -96,17 +124,23 @@ void show_pdf_view(Frame& frame, PdfDoc& document, bool show_status_line) {
 
     ensure_page_texture(frame, document);
 
-    const auto& texture = document.page_textures[document.current_page];
-    const bool shown = texture && texture->width > 0 && texture->height > 0;
+    const ImVec2 pixels = shown_page_pixels(document);
+    const bool shown = pixels.x > 0.0f && pixels.y > 0.0f;
     PageFit fit{ImVec2(0.0f, 0.0f), area.size()};
-    if (shown) fit = fit_page(*texture, document.zoom, area.size());
+    if (shown) fit = fit_page(pixels, document.zoom, area.size());
     ImGui::SetNextWindowContentSize(fit.page);
     ImGui::BeginChild("pdf_page", ImVec2(0.0f, 0.0f), false,
                       ImGuiWindowFlags_HorizontalScrollbar | (fit.vertical_bar ? ImGuiWindowFlags_AlwaysVerticalScrollbar : 0));
     if (shown) {
         const ImVec2 origin = ImGui::GetCursorScreenPos();
-        // Page pixels to ImGui pixels: at zoom 1 the page is exactly as wide as the inside of the view.
-        draw_tiled_texture(frame.textures, *ImGui::GetWindowDrawList(), *texture, origin, fit.page.x / static_cast<float>(texture->width));
+        const PackedPage& page = document.pages[document.current_page];
+        if (!page.placeholder.empty()) {
+            draw_placeholder(frame, *ImGui::GetWindowDrawList(), origin, fit.page, page.placeholder);
+        } else {
+            // Page pixels to ImGui pixels: at zoom 1 the page is exactly as wide as the inside of the view.
+            draw_tiled_texture(frame.textures, *ImGui::GetWindowDrawList(), *document.page_textures[document.current_page],
+                               origin, fit.page.x / pixels.x);
+        }
     }
     drag_page(frame, ViewArea{area.min, ImVec2(area.min.x + fit.visible.x, area.min.y + fit.visible.y)});
     ImGui::EndChild();

@@ -96,6 +96,11 @@ std::vector<std::uint8_t> page_image_to_rgb(const PixelImage& image) {
 ToolOutcome compress_pdf(const PdfDoc& document) {
     // Judged against the source as it is on disk now; the size recorded at load may be stale.
     const std::uint64_t source_size = platform::file_size(document.path).value_or(0);
+    // The output is made of the rendered pages: a page shown as a placeholder would be lost.
+    for (std::size_t index = 0; index < document.pages.size(); ++index) {
+        if (!document.pages[index].placeholder.empty())
+            return tool_failure(std::to_string(index + 1) + "ページ目を描画していないため圧縮できません");
+    }
     auto bound = bind_pdf_engine();
     if (!bound) return tool_failure(bound.error());
     const PdfEngine& engine = *bound.value();

@@ -37,7 +37,9 @@ bool resolve_all(const platform::SharedLibrary& library, PdfApi& api, const char
            BRISKLET_RESOLVE(FPDFPage_New) && BRISKLET_RESOLVE(FPDFPage_GetRotation) &&
            BRISKLET_RESOLVE(FPDFPage_SetRotation) && BRISKLET_RESOLVE(FPDFPage_GenerateContent) &&
            BRISKLET_RESOLVE(FPDFBitmap_CreateEx) && BRISKLET_RESOLVE(FPDFBitmap_FillRect) &&
-           BRISKLET_RESOLVE(FPDF_RenderPageBitmap) && BRISKLET_RESOLVE(FPDF_FFLDraw) &&
+           BRISKLET_RESOLVE(FPDF_RenderPageBitmap) && BRISKLET_RESOLVE(FPDF_RenderPageBitmap_Start) &&
+           BRISKLET_RESOLVE(FPDF_RenderPage_Continue) && BRISKLET_RESOLVE(FPDF_RenderPage_Close) &&
+           BRISKLET_RESOLVE(FPDF_GetPageSizeByIndexF) && BRISKLET_RESOLVE(FPDF_FFLDraw) &&
            BRISKLET_RESOLVE(FPDFBitmap_GetBuffer) && BRISKLET_RESOLVE(FPDFBitmap_GetStride) &&
            BRISKLET_RESOLVE(FPDFBitmap_GetWidth) && BRISKLET_RESOLVE(FPDFBitmap_GetHeight) &&
            BRISKLET_RESOLVE(FPDFBitmap_GetFormat) && BRISKLET_RESOLVE(FPDFBitmap_Destroy) &&
@@ -68,10 +70,24 @@ std::string pdf_error_description(int code) {
     }
 }
 
-Result<std::unique_ptr<PdfEngine>> bind_pdf_engine() {
+namespace {
+
+// Where the engine is looked for, in order: the executable's folder, then the bare name.
+std::vector<fs::path> pdf_engine_candidates() {
     const fs::path name = platform::pdf_engine_file_name();
-    return bind_pdf_engine_from({fs::path(".") / name, name});
+    std::vector<fs::path> candidates;
+    // Never the working folder: whoever can put a file in the folder the viewer is started
+    // from (a download folder, a shared drive) would have their code run with a PDF. Setup
+    // puts the engine beside the program.
+    if (const auto program = platform::executable_path(); program && program->has_parent_path())
+        candidates.push_back(program->parent_path() / name);
+    candidates.push_back(name);
+    return candidates;
 }
+
+}  // namespace
+
+Result<std::unique_ptr<PdfEngine>> bind_pdf_engine() { return bind_pdf_engine_from(pdf_engine_candidates()); }
 
 Result<std::unique_ptr<PdfEngine>> bind_pdf_engine_from(const std::vector<fs::path>& candidates) {
     std::unique_ptr<PdfEngine> engine(new PdfEngine());

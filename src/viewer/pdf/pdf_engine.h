@@ -61,6 +61,21 @@ struct FPDF_FORMFILLINFO {
     void* version_2_slots[20];
 };
 
+// Asked by the engine between steps of a progressive render: non-zero pauses it, and the
+// render call returns FPDF_RENDER_TOBECONTINUED. Version 1; `user` is ours.
+struct IFSDK_PAUSE {
+    int version;
+    FPDF_BOOL (*NeedToPauseNow)(IFSDK_PAUSE* self);
+    void* user;
+};
+
+struct FS_SIZEF {
+    float width;
+    float height;
+};
+
+inline constexpr int FPDF_RENDER_TOBECONTINUED = 1;
+
 inline constexpr int FPDF_ANNOT = 0x01;
 inline constexpr int FPDF_REVERSE_BYTE_ORDER = 0x10;
 inline constexpr int FPDFBITMAP_BGRA = 4;
@@ -97,6 +112,12 @@ struct PdfApi {
     void (*FPDFBitmap_FillRect)(FPDF_BITMAP bitmap, int left, int top, int width, int height, FPDF_DWORD colour);
     void (*FPDF_RenderPageBitmap)(FPDF_BITMAP bitmap, FPDF_PAGE page, int x, int y, int width, int height, int rotate,
                                   int flags);
+    int (*FPDF_RenderPageBitmap_Start)(FPDF_BITMAP bitmap, FPDF_PAGE page, int x, int y, int width, int height,
+                                       int rotate, int flags, IFSDK_PAUSE* pause);
+    int (*FPDF_RenderPage_Continue)(FPDF_PAGE page, IFSDK_PAUSE* pause);
+    void (*FPDF_RenderPage_Close)(FPDF_PAGE page);
+    // Reads the page's size without parsing its content.
+    FPDF_BOOL (*FPDF_GetPageSizeByIndexF)(FPDF_DOCUMENT document, int index, FS_SIZEF* size);
     void (*FPDF_FFLDraw)(FPDF_FORMHANDLE form, FPDF_BITMAP bitmap, FPDF_PAGE page, int x, int y, int width, int height,
                          int rotate, int flags);
     void* (*FPDFBitmap_GetBuffer)(FPDF_BITMAP bitmap);
@@ -141,9 +162,9 @@ private:
     PdfApi api_{};
 };
 
-// Loads the engine from "./libpdfium.so" (pdfium.dll on Windows) in the working directory,
-// else through the system's library search, and initialises it. The error is the
-// three-line not-found message.
+// Loads the engine from libpdfium.so (pdfium.dll on Windows) beside the executable, else
+// through the system's library search, and initialises it. The error is the three-line
+// not-found message.
 Result<std::unique_ptr<PdfEngine>> bind_pdf_engine();
 
 // The same with the places to try given; the first that loads and has every entry point wins.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 
 #include "detect/document.h"
 
@@ -13,14 +14,47 @@ inline constexpr int PDF_RENDER_WIDTH = 1400;
 // full width. Beyond it a hostile page size would only exhaust memory.
 inline constexpr std::uint64_t PDF_MAX_BITMAP_BYTES = std::uint64_t{1} << 30;
 
+// Most packed page bytes one document keeps, so that with the largest page bitmap and the
+// engine's own memory a load stays within about 2 GiB. Pages beyond it become placeholders.
+inline constexpr std::uint64_t PDF_MAX_KEPT_BYTES = std::uint64_t{768} << 20;
+
+// Most pages one document shows; the notice says how many more the file has.
+inline constexpr std::size_t PDF_MAX_PAGES = 65535;
+
+// Time one page may take to render, and the whole load: a small file that draws millions of
+// lines must not freeze the window. A page over its time, and every page after the load's,
+// becomes a placeholder.
+inline constexpr double PDF_PAGE_SECONDS = 2.0;
+inline constexpr double PDF_LOAD_SECONDS = 8.0;
+
+// What a placeholder page shows instead of its content.
+inline constexpr const char* PDF_PAGE_TIME_TEXT = "このページは描画に時間がかかりすぎるため表示していません";
+inline constexpr const char* PDF_LOAD_TIME_TEXT = "読み込みの時間の上限に達したため、このページは描画していません";
+inline constexpr const char* PDF_MEMORY_TEXT = "メモリの上限に達したため、このページは表示していません";
+
 inline constexpr const char* PDF_PASSWORD_MESSAGE =
     "このPDFはパスワードで保護されています。\nこのビューアはパスワード付きPDFの表示に対応していません。";
+
+enum class PdfStop { None, Page, Load };
+
+// The bounds of one load.
+struct PdfLoadLimits {
+    std::uint64_t kept_bytes = PDF_MAX_KEPT_BYTES;  // packed page bytes kept in all
+    std::size_t max_pages = PDF_MAX_PAGES;
+    // Asked before page `index` is started (`starting`) and whenever the engine offers a
+    // pause while rendering it: Page stops that page, Load stops it and every later one. Empty
+    // means the clock: PDF_PAGE_SECONDS per page, PDF_LOAD_SECONDS in all.
+    std::function<PdfStop(std::size_t index, bool starting)> stop;
+};
 
 // Opens the PDF, renders every page 1400 pixels wide on white (annotations and form fields
 // included; narrower where a page is too tall for the bitmap bound), keeps the pages packed in
 // memory and releases the engine again. A document cut short at a page the engine refuses
-// keeps the pages before it and says so in its load_notice.
-Document load_pdf_document(const std::filesystem::path& path);
+// keeps the pages before it and says so in its load_notice. A page stopped by `limits`, or
+// one that does not fit the memory left, is kept as a placeholder with its reason, and the
+// load_notice says how many there are. Running out of memory never ends the program: the
+// page becomes a placeholder, or the document an Error.
+Document load_pdf_document(const std::filesystem::path& path, const PdfLoadLimits& limits = {});
 
 // Pixel size of a page of `width` x `height` points rendered PDF_RENDER_WIDTH wide: each side
 // rounded half away from zero, saturated to 32-bit, not-a-number as 0.

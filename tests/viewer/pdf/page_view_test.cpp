@@ -164,6 +164,37 @@ TEST_F(PdfViewTest, RotationAndFitResetTheTextures) {
     EXPECT_EQ(ui_.textures.uploads.size(), uploads);
 }
 
+// A page the loader left unrendered is a sheet of the page's shape, turned with the view,
+// and never uploaded.
+TEST_F(PdfViewTest, APlaceholderPageKeepsItsShapeAndIsNotUploaded) {
+    PdfLoadLimits limits;
+    limits.stop = [](std::size_t index, bool starting) { return index == 1 && starting ? PdfStop::Load : PdfStop::None; };
+    Document document = load_pdf_document(*app_.file_path, limits);
+    ASSERT_TRUE(std::holds_alternative<PdfDoc>(document));
+    app_.document = std::move(document);
+    ASSERT_EQ(pdf().pages[1].placeholder, PDF_LOAD_TIME_TEXT);
+
+    struct Case {
+        const char* name;
+        std::vector<Key> keys;
+        float aspect;  // height / width of the scroll area's content
+    };
+    const Case CASES[] = {
+        {"upright", {Key::Right}, 1981.0f / 1400.0f},
+        {"turned", {Key::R}, 1400.0f / 1981.0f},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        frame(c.keys);
+        frame();
+        EXPECT_EQ(pdf().current_page, 1u);
+        const ImVec2 content = scroll_area().ContentSize;
+        EXPECT_NEAR(content.y / content.x, c.aspect, 0.01);
+        EXPECT_FALSE(pdf().page_textures[1].has_value());
+    }
+    for (const std::string& name : upload_names()) EXPECT_NE(name, "pdf_1");
+}
+
 TEST_F(PdfViewTest, ZoomScalesTheWidthWithinItsLimits) {
     frame();
     const float fitted = drawn_page().width();

@@ -65,23 +65,43 @@ TEST(PdfEngine, ErrorCodesBeyondTheKnownOnesReadAsUnknown) {
         for (int b = a + 1; b <= 6; ++b) EXPECT_NE(pdf_error_description(a), pdf_error_description(b));
 }
 
-// Without the library beside the program, in the working folder or on the search path,
-// PDFs give the not-found text and everything else still opens.
-TEST(PdfEngine, ProgramWithoutTheLibraryStillOpensOtherFiles) {
+// Without the library beside the program or on the search path, PDFs give the not-found
+// text and everything else still opens. A library in the folder the program is started from
+// is never loaded: its constructor would leave a marker.
+TEST(PdfEngine, OnlyTheLibraryBesideTheProgramIsLoadedNeverOneInTheWorkingFolder) {
     TempFolder folder("pdf-absent");
-    const fs::path bench = folder / "brisklet-bench";
-    fs::copy_file(BRISKLET_BINARY_DIR "/bench/brisklet-bench", bench);
-    pdf_fixture::write_file(folder / "doc.pdf", pdf_fixture::make_pdf(pdf_fixture::a4_pages(1)));
-    pdf_fixture::write_file(folder / "note.txt", "hello\n");
-    const std::string prefix = "cd " + pdf_fixture::quoted(folder.path()) + " && env -u LD_LIBRARY_PATH ./brisklet-bench load ";
-    const std::string pdf = pdf_fixture::run(prefix + "doc.pdf");
-    EXPECT_NE(pdf.find("\"kind\":\"error\""), std::string::npos) << pdf;
-    EXPECT_NE(pdf.find("libpdfium.so が見つかりません。\\n"), std::string::npos) << pdf;
-    EXPECT_NE(pdf_fixture::run(prefix + "note.txt").find("\"kind\":\"text\""), std::string::npos);
+    const fs::path program = folder / "program";
+    const fs::path work = folder / "work";
+    fs::create_directories(program);
+    fs::create_directories(work);
+    fs::copy_file(BRISKLET_BINARY_DIR "/bench/brisklet-bench", program / "brisklet-bench");
+    pdf_fixture::write_file(work / "doc.pdf", pdf_fixture::make_pdf(pdf_fixture::a4_pages(1)));
+    pdf_fixture::write_file(work / "note.txt", "hello\n");
+    const fs::path marker = folder / "planted-library-ran";
+    pdf_fixture::write_file(folder / "planted.c",
+                            "#include <stdio.h>\n"
+                            "__attribute__((constructor)) static void planted(void) {\n"
+                            "    FILE* f = fopen(\"" + marker.string() + "\", \"w\"); if (f) fclose(f);\n"
+                            "}\n");
+    int status = -1;
+    pdf_fixture::run("cc -shared -fPIC -o " + pdf_fixture::quoted(work / "libpdfium.so") + " " +
+                         pdf_fixture::quoted(folder / "planted.c"),
+                     &status);
+    ASSERT_EQ(status, 0) << "the compiler failed";
 
-    // The same program finds a copy in the working folder.
-    fs::copy_file(BRISKLET_BINARY_DIR "/libpdfium.so", folder / "libpdfium.so");
-    EXPECT_NE(pdf_fixture::run(prefix + "doc.pdf").find("\"kind\":\"pdf\""), std::string::npos);
+    const std::string prefix = "cd " + pdf_fixture::quoted(work) + " && env -u LD_LIBRARY_PATH " +
+                               pdf_fixture::quoted(program / "brisklet-bench") + " load ";
+    const std::string absent = pdf_fixture::run(prefix + "doc.pdf");
+    EXPECT_NE(absent.find("\"kind\":\"error\""), std::string::npos) << absent;
+    EXPECT_NE(absent.find("libpdfium.so が見つかりません。\\n"), std::string::npos) << absent;
+    EXPECT_NE(pdf_fixture::run(prefix + "note.txt").find("\"kind\":\"text\""), std::string::npos);
+    EXPECT_FALSE(fs::exists(marker));
+
+    // The engine beside the program is found, whatever folder the program runs in.
+    fs::copy_file(BRISKLET_BINARY_DIR "/libpdfium.so", program / "libpdfium.so");
+    const std::string found = pdf_fixture::run(prefix + "doc.pdf");
+    EXPECT_NE(found.find("\"kind\":\"pdf\""), std::string::npos) << found;
+    EXPECT_FALSE(fs::exists(marker));
 }
 
 // Every load binds, initialises, destroys and unloads the engine. A few dozen cycles here;

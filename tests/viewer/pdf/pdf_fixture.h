@@ -90,6 +90,23 @@ inline std::string make_pdf(const std::vector<Page>& pages, Options options = {}
     return assemble_pdf(objects);
 }
 
+// A4 pages that each stroke `lines` separate lines: enough drawing objects that the engine
+// offers to pause while rendering one.
+inline std::string make_lines_pdf(std::size_t pages, int lines) {
+    std::string content;
+    for (int i = 0; i < lines; ++i) content += std::to_string(i % 500) + " 0 m 595 842 l S\n";
+    std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>", "",
+                                     "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                                         "endstream"};
+    std::string kids;
+    for (std::size_t i = 0; i < pages; ++i) {
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 3 0 R >>");
+        kids += std::to_string(objects.size()) + " 0 R ";
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+    return assemble_pdf(objects);
+}
+
 inline std::vector<Page> a4_pages(std::size_t count) { return std::vector<Page>(count, Page{}); }
 
 inline void write_file(const std::filesystem::path& path, const std::string& bytes) {
