@@ -129,8 +129,15 @@ int run_frames(const std::filesystem::path& path, int frame_count) {
     }
     // Characters the document showed that no installed face covers: drawn as U+FFFD.
     const std::size_t missing_glyphs = ui.fonts.uncovered_character_count();
-    std::printf("{\"frames\":%d,\"cpu_ms_per_frame\":%.4f,\"worst_frame_cpu_ms\":%.4f,\"peak_memory_kib\":%ld,\"missing_glyphs\":%zu}\n",
-                frame_count, frame_count > 0 ? total * 1e3 / frame_count : 0.0, worst * 1e3, peak_memory_kib(), missing_glyphs);
+    // One more rebuild of the atlas with every size and character in use now: what a zoom
+    // step or a new character costs.
+    const double rebuild_started = cpu_seconds();
+    ui.fonts.rebuild(ImGui::GetIO());
+    const double atlas_rebuild = cpu_seconds() - rebuild_started;
+    std::printf("{\"frames\":%d,\"cpu_ms_per_frame\":%.4f,\"worst_frame_cpu_ms\":%.4f,\"peak_memory_kib\":%ld,\"missing_glyphs\":%zu,"
+                "\"atlas_rebuild_cpu_ms\":%.2f}\n",
+                frame_count, frame_count > 0 ? total * 1e3 / frame_count : 0.0, worst * 1e3, peak_memory_kib(), missing_glyphs,
+                atlas_rebuild * 1e3);
     return 0;
 }
 

@@ -7,7 +7,7 @@
 #include "toolkit/font_library.h"
 
 void draw_notice(Frame& frame, std::string_view text, bool ok) {
-    frame.fonts.note_text(text);
+    frame.fonts.note_drawn_text(text);
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImDrawList* painter = ImGui::GetForegroundDrawList();
     ImFont* font = ImGui::GetFont();

@@ -160,28 +160,43 @@ void FontLibrary::note_text(std::string_view text) {
     }
 }
 
-void FontLibrary::note_drawn_code_point(char32_t code_point) {
+FontLibrary::Baked* FontLibrary::baked_for(const ImFont* font) {
+    if (font == nullptr) return nullptr;
+    if (last_drawn_with_ != nullptr && last_drawn_with_->font == font) return last_drawn_with_;
+    for (Baked& baked : baked_)
+        if (baked.font == font) return last_drawn_with_ = &baked;
+    return nullptr;
+}
+
+void FontLibrary::note_drawn_code_point(char32_t code_point, const ImFont* font) {
     if (code_point < 0x80) return;
-    drawn_.insert(code_point);
     note_code_point(code_point);
-    if (any_limited_ && !limited_set_.test(code_point)) glyphs_changed_ = true;
+    if (!any_limited_) return;
+    Baked* baked = baked_for(font);
+    if (baked == nullptr) {
+        // Any size may draw it: every size baked on demand takes it at the next rebuild.
+        drawn_any_size_.insert(code_point);
+        for (const Baked& size : baked_)
+            if (size.on_demand != nullptr && !size.on_demand->held.test(code_point)) glyphs_changed_ = true;
+        return;
+    }
+    if (baked->on_demand == nullptr) return;  // this size holds the whole set
+    baked->on_demand->drawn.insert(code_point);
+    if (!baked->on_demand->held.test(code_point)) glyphs_changed_ = true;
 }
 
-void FontLibrary::note_drawn_text(std::string_view text) {
+void FontLibrary::note_drawn_text(std::string_view text, const ImFont* font) {
     std::size_t pos = 0;
     while (pos < text.size()) {
         pos += utf8::ascii_prefix_length(text.substr(pos));
-        if (pos < text.size()) note_drawn_code_point(utf8::decode_next(text, pos));
+        if (pos < text.size()) note_drawn_code_point(utf8::decode_next(text, pos), font);
     }
 }
 
-void FontLibrary::note_nearby_text(std::string_view text) {
-    if (!any_limited_) return;  // every size holds the whole set already
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        pos += utf8::ascii_prefix_length(text.substr(pos));
-        if (pos < text.size()) nearby_.insert(utf8::decode_next(text, pos));
-    }
+void FontLibrary::note_nearby_code_point(char32_t code_point, const ImFont* font) {
+    if (!any_limited_ || code_point < 0x80) return;
+    Baked* baked = baked_for(font);
+    if (baked != nullptr && baked->on_demand != nullptr) baked->on_demand->nearby.insert(code_point);
 }
 
 std::size_t FontLibrary::uncovered_character_count() const {
@@ -244,16 +259,20 @@ bool FontLibrary::bakes_whole_set(const SizeKey& key) const {
     return total <= FULL_SET_GLYPHS && total * pixels * pixels <= GLYPH_AREA_BUDGET;
 }
 
-// What the limited sizes bake next: the base set and what was drawn or near the view since
-// the last rebuild, on top of what they held (so scrolling back and forth costs nothing)
-// until that grows past LIMITED_SET_GLYPHS; then only what is on screen and near it.
-void FontLibrary::choose_limited_set() {
+// What a size baked on demand holds next: the base set and what was drawn with it (or any
+// size) or near the view since the last rebuild, on top of what it held (so scrolling back
+// and forth costs nothing) until that grows past LIMITED_SET_GLYPHS; then only what is on
+// screen and near it.
+void FontLibrary::choose_on_demand_set(OnDemandGlyphs& glyphs) const {
     CharacterSet next = base_glyphs();
-    next.insert_all(drawn_);
-    next.insert_all(nearby_);
-    if (any_limited_ && next.count() + limited_set_.count() <= LIMITED_SET_GLYPHS + base_glyphs().count())
-        next.insert_all(limited_set_);
-    limited_set_ = std::move(next);
+    next.insert_all(drawn_any_size_);
+    next.insert_all(glyphs.drawn);
+    next.insert_all(glyphs.nearby);
+    if (next.count() + glyphs.held.count() <= LIMITED_SET_GLYPHS + base_glyphs().count()) next.insert_all(glyphs.held);
+    glyphs.held = std::move(next);
+    glyphs.ranges = glyph_ranges(glyphs.held);
+    glyphs.drawn.clear();
+    glyphs.nearby.clear();
 }
 
 // ImGui draws its fallback glyph (U+FFFD) for a character no font holds; an empty glyph of
@@ -276,35 +295,43 @@ void FontLibrary::rebuild(ImGuiIO& io) {
     ImFontAtlas& atlas = *io.Fonts;
 
     // Keep what was used since the previous rebuild, plus what was asked for since.
-    std::vector<SizeKey> keys;
-    for (const Baked& baked : baked_)
-        if (baked.last_used + 1 >= generation_) keys.push_back(baked.key);
+    std::vector<Baked> sizes;
+    for (Baked& baked : baked_)
+        if (baked.last_used + 1 >= generation_) sizes.push_back(std::move(baked));
     for (const SizeKey& key : pending_)
-        if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+        if (std::none_of(sizes.begin(), sizes.end(), [&](const Baked& size) { return size.key == key; })) sizes.push_back(Baked{key});
     const SizeKey body{FontFace::Proportional, to_pixels(BODY_POINTS)};
-    keys.erase(std::remove(keys.begin(), keys.end(), body), keys.end());
-    keys.insert(keys.begin(), body);  // the first font added becomes the atlas default
+    const auto body_at = std::find_if(sizes.begin(), sizes.end(), [&](const Baked& size) { return size.key == body; });
+    Baked body_size = body_at != sizes.end() ? std::move(*body_at) : Baked{body};
+    if (body_at != sizes.end()) sizes.erase(body_at);
+    sizes.insert(sizes.begin(), std::move(body_size));  // the first font added becomes the atlas default
 
     ++generation_;
-    const bool limit_any = !std::all_of(keys.begin(), keys.end(), [&](const SizeKey& key) { return bakes_whole_set(key); });
-    if (limit_any) {
-        choose_limited_set();
-        limited_ranges_ = glyph_ranges(limited_set_);
+    bool whole_set_any = false;
+    any_limited_ = false;
+    for (Baked& size : sizes) {
+        if (bakes_whole_set(size.key)) {
+            size.on_demand.reset();
+            whole_set_any = true;
+            continue;
+        }
+        if (size.on_demand == nullptr) size.on_demand = std::make_unique<OnDemandGlyphs>();
+        choose_on_demand_set(*size.on_demand);
+        any_limited_ = true;
     }
-    any_limited_ = limit_any;
-    drawn_.clear();
-    nearby_.clear();
-    const bool whole_set_any = std::any_of(keys.begin(), keys.end(), [&](const SizeKey& key) { return bakes_whole_set(key); });
+    drawn_any_size_.clear();
     ranges_ = whole_set_any ? glyph_ranges(glyphs_) : std::vector<ImWchar>{0};
 
     atlas.Clear();
     atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
     atlas.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
 
-    baked_.clear();
-    for (const SizeKey& key : keys) {
-        const ImWchar* ranges = bakes_whole_set(key) ? ranges_.data() : limited_ranges_.data();
-        baked_.push_back(Baked{key, add_face(atlas, key.face, key.pixels, ranges), generation_});
+    baked_ = std::move(sizes);
+    last_drawn_with_ = nullptr;
+    for (Baked& size : baked_) {
+        const ImWchar* ranges = size.on_demand != nullptr ? size.on_demand->ranges.data() : ranges_.data();
+        size.font = add_face(atlas, size.key.face, size.key.pixels, ranges);
+        size.last_used = generation_;
     }
     if (atlas.Build()) {
         add_empty_ignorable_glyphs(glyphs_);

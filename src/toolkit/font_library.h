@@ -74,17 +74,19 @@ public:
     void note_text(std::string_view text);
     void note_code_point(char32_t code_point);
 
-    // Records that a character is on screen this frame. Sizes that cannot bake the whole set
-    // (see FULL_SET_GLYPHS, GLYPH_AREA_BUDGET) bake the base set and what was drawn recently;
-    // a character drawn at such a size for the first time asks for a rebuild, so it shows
-    // from the next frame.
-    void note_drawn_code_point(char32_t code_point);
-    void note_drawn_text(std::string_view text);
+    // Records that a character is on screen this frame, drawn with `font` (one this library
+    // returned; null for "any size", as interface texts drawn at several sizes are). Sizes
+    // that cannot bake the whole set (see FULL_SET_GLYPHS, GLYPH_AREA_BUDGET) bake the base
+    // set and what was drawn with them recently; a character drawn at such a size for the
+    // first time asks for a rebuild, so it shows from the next frame.
+    void note_drawn_code_point(char32_t code_point, const ImFont* font = nullptr);
+    void note_drawn_text(std::string_view text, const ImFont* font = nullptr);
 
-    // Characters about to come on screen (the rows just past the view's edges): baked along
-    // with the next rebuild so a scroll step rarely needs one of its own, never a reason for
-    // a rebuild by themselves.
-    void note_nearby_text(std::string_view text);
+    // Characters about to come on screen with `font` (the rows just past the view's edges):
+    // baked along with the next rebuild so a scroll step rarely needs one of its own, never a
+    // reason for a rebuild by themselves.
+    void note_nearby_code_point(char32_t code_point, const ImFont* font);
+    bool bakes_on_demand() const { return any_limited_; }
 
     // How many of the characters noted so far no installed face covers after the whole
     // fallback chain (controls, which are drawn in caret notation, and default-ignorable
@@ -108,17 +110,27 @@ private:
         int pixels;
         bool operator==(const SizeKey&) const = default;
     };
+    // What a size that cannot bake the whole set holds, and what was drawn with it (or will
+    // be soon) since the last rebuild.
+    struct OnDemandGlyphs {
+        CharacterSet held;
+        CharacterSet drawn;
+        CharacterSet nearby;
+        std::vector<ImWchar> ranges;  // must outlive the atlas build
+    };
     struct Baked {
         SizeKey key;
         ImFont* font = nullptr;
         std::uint64_t last_used = 0;
+        std::unique_ptr<OnDemandGlyphs> on_demand;  // null when the size holds the whole set
     };
 
     int to_pixels(float points) const;
     const FontData* find_font(const std::string& name) const;
     ImFont* add_face(ImFontAtlas& atlas, FontFace face, int pixels, const ImWchar* ranges);
     bool bakes_whole_set(const SizeKey& key) const;
-    void choose_limited_set();
+    Baked* baked_for(const ImFont* font);
+    void choose_on_demand_set(OnDemandGlyphs& glyphs) const;
     void add_empty_ignorable_glyphs(const CharacterSet& baked);
 
     FontDefinitions definitions_;
@@ -136,10 +148,8 @@ private:
     static constexpr std::size_t FULL_SET_GLYPHS = 8192;
     static constexpr std::size_t GLYPH_AREA_BUDGET = 8u << 20;
     static constexpr std::size_t LIMITED_SET_GLYPHS = 3072;
-    CharacterSet drawn_;        // drawn since the last rebuild
-    CharacterSet nearby_;       // noted as near the view since the last rebuild
-    CharacterSet limited_set_;  // what the limited sizes hold
+    CharacterSet drawn_any_size_;  // drawn with no font named, or one not baked yet
     bool any_limited_ = false;
-    std::vector<ImWchar> limited_ranges_;  // must outlive the atlas build
+    Baked* last_drawn_with_ = nullptr;  // the size the previous note found, looked at first
     std::uint64_t generation_ = 1;
 };

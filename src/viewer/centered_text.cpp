@@ -16,7 +16,7 @@ struct Line {
 }  // namespace
 
 void draw_centered_text(Frame& frame, std::string_view text, ImU32 colour) {
-    frame.fonts.note_text(text);
+    frame.fonts.note_drawn_text(text);
     const ViewArea area = remaining_view_area();
     ImFont* font = ImGui::GetFont();
     const float size = ImGui::GetFontSize();

@@ -20,7 +20,7 @@ std::string format_file_size(std::uint64_t bytes) {
 }
 
 void draw_status_line(Frame& frame, ImDrawList& painter, ImVec2 corner, std::string_view text) {
-    frame.fonts.note_text(text);
+    frame.fonts.note_drawn_text(text);
     ImFont* font = frame.fonts.get(FontFace::Proportional, STATUS_FONT_POINTS);
     const float size = frame.fonts.pixel_size(STATUS_FONT_POINTS);
     const char* begin = text.data();

@@ -86,7 +86,7 @@ void CellPainter::draw(const CellFont& font, std::string_view text, float left, 
                        ImU32 colour, const ImVec4& clip) {
     if (text.empty() || right <= left) return;
     const float width = take_visible(font, text, right - left, align_right);
-    fonts_.note_text(shown_);
+    fonts_.note_drawn_text(shown_, font.font);
     const float x = align_right ? right - width : left;
     const ImVec4 cell_clip(std::max(left, clip.x), clip.y, std::min(right, clip.z), clip.w);
     painter_.AddText(font.font, font.size, ImVec2(x, y), colour, shown_.data(), shown_.data() + shown_.size(), 0.0f,

@@ -95,7 +95,7 @@ void draw_fragment(DrawContext& context, const MarkdownBlock& block, const Markd
         const float size = context.frame.fonts.pixel_size(points);
         const char* begin = run.text.data() + fragment.begin;
         const char* end = begin + fragment.length;
-        context.frame.fonts.note_drawn_text(std::string_view(begin, fragment.length));
+        context.frame.fonts.note_drawn_text(std::string_view(begin, fragment.length), font);
         const float text_y = min.y + std::round((fragment.height - size) * 0.5f);
         if ((style & MARKDOWN_CODE) && block.kind != MarkdownBlockKind::Code && block.kind != MarkdownBlockKind::Html)
             context.painter.AddRectFilled(ImVec2(min.x - 2.0f, text_y - 1.0f), ImVec2(max.x + 2.0f, text_y + size + 1.0f),

@@ -79,7 +79,7 @@ ImVec2 shown_page_pixels(const PdfDoc& document) {
 
 // A page left unrendered: a white sheet of its size with the loader's reason on it.
 void draw_placeholder(Frame& frame, ImDrawList& list, ImVec2 origin, ImVec2 size, const std::string& reason) {
-    frame.fonts.note_text(reason);  // its characters join the glyph set by the next frame
+    frame.fonts.note_drawn_text(reason);  // its characters join the glyph set by the next frame
     const ImVec2 end(origin.x + size.x, origin.y + size.y);
     list.AddRectFilled(origin, end, IM_COL32(255, 255, 255, 255));
     list.AddRect(origin, end, IM_COL32(160, 160, 160, 255));

@@ -62,7 +62,7 @@ void draw_rows(FontLibrary& fonts, std::string_view text, const TextLineIndex& i
                 return;
             }
             const char32_t shown = display_character(c);
-            fonts.note_drawn_code_point(shown);
+            fonts.note_drawn_code_point(shown, &font);
             const ImFontGlyph* glyph = font.FindGlyph(static_cast<ImWchar>(shown));
             if (glyph == nullptr) return;
             if (cells == 2) x += (2.0f * cell - glyph->AdvanceX * scale) * 0.5f;  // centre wide glyphs in their two cells
@@ -70,6 +70,28 @@ void draw_rows(FontLibrary& fonts, std::string_view text, const TextLineIndex& i
             font.RenderChar(&painter, size, ImVec2(x, y), shown != c ? control_colour : text_colour, static_cast<ImWchar>(shown));
         });
     }
+}
+
+// When the font bakes characters as they are shown (a document with tens of thousands of
+// distinct characters), the rows just above and below the view join the next rebuild, so
+// scrolling a few rows rarely needs a rebuild of its own.
+void note_rows_nearby(FontLibrary& fonts, std::string_view text, const TextLineIndex& index, const TextWrap& wrap, const ImFont& font,
+                      std::uint64_t first_row, std::uint64_t row_count) {
+    if (!fonts.bakes_on_demand() || row_count == 0) return;
+    const std::uint64_t margin = std::max<std::uint64_t>(4, row_count / 4);
+    const auto note = [&](std::uint64_t from, std::uint64_t to) {
+        if (from >= to) return;
+        RowCursor row = locate_row(text, index, wrap, from);
+        for (std::uint64_t r = from; r < to; ++r) {
+            if (r > from) row = next_row(text, index, wrap, row);
+            for_each_cell(text, row, [&](char32_t c, int, int) {
+                if (!is_caret_control(c)) fonts.note_nearby_code_point(display_character(c), &font);
+            });
+        }
+    };
+    const std::uint64_t total = wrap.total_rows();
+    note(first_row > margin ? first_row - margin : 0, first_row);
+    note(std::min(total, first_row + row_count), std::min(total, first_row + row_count + margin));
 }
 
 }  // namespace
@@ -127,6 +149,7 @@ void show_text_grid(Frame& frame, std::string_view text, TextLayoutCache& cache,
         const ImVec2 origin(text_min.x, text_min.y - offset + std::round((line_height - size) * 0.5f));
         painter.PushClipRect(text_min, text_max, true);
         draw_rows(frame.fonts, text, cache.index, wrap, *font, size, origin, cell, line_height, first_row, row_count);
+        note_rows_nearby(frame.fonts, text, cache.index, wrap, *font, first_row, row_count);
         painter.PopClipRect();
     }
 }
