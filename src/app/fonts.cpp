@@ -40,16 +40,17 @@ void install_fonts(FontLibrary& fonts, const platform::FontPaths& paths) {
     }
 
     // Fallbacks for every face, the first readable candidate of each list.
-    const auto add_fallback = [&](const std::string& name, const std::vector<std::filesystem::path>& candidates) {
+    const auto add_fallback = [&](const std::string& name, const std::vector<std::filesystem::path>& candidates, bool pictures) {
         for (const auto& candidate : candidates) {
             auto font = read_font(name.c_str(), candidate);
             if (!font) continue;
+            font->hinted = !pictures;
             definitions.fonts.push_back(std::move(*font));
             for (auto& family : definitions.families) family.push_back(name);
             return;
         }
     };
-    add_fallback("jp", paths.japanese_candidates);
-    for (const platform::FallbackFont& fallback : paths.more_fallbacks) add_fallback(fallback.name, fallback.candidates);
+    add_fallback("jp", paths.japanese_candidates, false);
+    for (const platform::FallbackFont& fallback : paths.more_fallbacks) add_fallback(fallback.name, fallback.candidates, fallback.pictures);
     fonts.set_definitions(std::move(definitions));
 }

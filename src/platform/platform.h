@@ -82,6 +82,7 @@ std::optional<std::uint64_t> file_size(const std::filesystem::path& path);
 struct FallbackFont {
     const char* name;
     std::vector<std::filesystem::path> candidates;
+    bool pictures = false;  // emoji and symbols: drawn unhinted
 };
 
 // Font files: the regular and bold proportional faces, the monospace face, the

@@ -238,6 +238,7 @@ ImFont* FontLibrary::add_face(ImFontAtlas& atlas, FontFace face, int pixels, con
         config.MergeMode = result != nullptr;
         config.OversampleH = 1;
         config.OversampleV = 1;
+        if (!data->hinted) config.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_NoHinting;
         ImFont* font = atlas.AddFontFromMemoryTTF(const_cast<char*>(data->bytes.data()),
                                                   static_cast<int>(data->bytes.size()),
                                                   size, &config, ranges);

@@ -35,6 +35,9 @@ struct FontData {
     std::shared_ptr<const void> storage;   // keeps `bytes` alive (a mapped file, a buffer)
     int face_index = 0;                    // face within a collection
     float line_to_em = 0.0f;               // (ascender - descender) / em, filled in by FontLibrary
+    // False for faces of pictures (emoji, dingbats): hinting their detailed outlines costs
+    // about four times the rasterising and sharpens nothing a reader would see.
+    bool hinted = true;
 };
 
 // Which font files make up each face: the first name is the primary font, the rest are

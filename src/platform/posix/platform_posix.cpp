@@ -169,7 +169,8 @@ const FontPaths& font_paths() {
             {"thai", {"/usr/share/fonts/truetype/arundina/ArundinaSans.ttf"}},  // drawn to match DejaVu Sans
             // Outlines for emoji, dingbats and symbols at any size.
             {"symbols", {"/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf",
-                         "/usr/share/fonts/truetype/ancient-scripts/Symbola.ttf"}},
+                         "/usr/share/fonts/truetype/ancient-scripts/Symbola.ttf"},
+             true},
         },
     };
     return paths;

@@ -204,7 +204,7 @@ const FontPaths& font_paths() {
         {
             {"thai", {"C:\\Windows\\Fonts\\LeelawUI.ttf", "C:\\Windows\\Fonts\\tahoma.ttf"}},
             // Emoji outlines (drawn in one colour), else the symbol face.
-            {"symbols", {"C:\\Windows\\Fonts\\seguiemj.ttf", "C:\\Windows\\Fonts\\seguisym.ttf"}},
+            {"symbols", {"C:\\Windows\\Fonts\\seguiemj.ttf", "C:\\Windows\\Fonts\\seguisym.ttf"}, true},
         },
     };
     return paths;
