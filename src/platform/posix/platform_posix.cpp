@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/utf8.h"
+#include "platform/fill_string.h"
 #include "platform/platform.h"
 #include "platform/posix/unique_fd.h"
 
@@ -63,40 +64,39 @@ Result<std::string> read_whole_file(const std::filesystem::path& path) {
     if (S_ISDIR(info.st_mode)) return Result<std::string>::failure(os_error_text(EISDIR));
     if (!S_ISREG(info.st_mode)) return Result<std::string>::failure(os_error_text(EINVAL));
 
+    const auto size = static_cast<std::size_t>(info.st_size);
     std::string content;
     try {
-        const auto size = static_cast<std::size_t>(info.st_size);
         content.reserve(size);
-        advise_huge_pages(content.data(), size);
-        content.resize(size);
     } catch (const std::bad_alloc&) {
         return Result<std::string>::failure(os_error_text(ENOMEM));
     }
+    advise_huge_pages(content.data(), size);
 
     // The file may change while we read: stop at end of file, grow if it got longer.
-    std::size_t filled = 0;
-    for (;;) {
-        if (filled == content.size()) {
-            char probe[4096];
-            const ssize_t extra = ::read(fd.get(), probe, sizeof probe);
-            if (extra < 0) {
-                if (errno == EINTR) continue;
-                return Result<std::string>::failure(os_error_text(errno));
-            }
-            if (extra == 0) break;
-            content.append(probe, static_cast<std::size_t>(extra));
-            filled = content.size();
-            continue;
+    int read_error = 0;
+    fill_string(content, size, [&](char* data, std::size_t length) {
+        std::size_t got_total = 0;
+        while (got_total < length) {
+            const ssize_t got = ::read(fd.get(), data + got_total, length - got_total);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) read_error = errno;
+            if (got <= 0) break;
+            got_total += static_cast<std::size_t>(got);
         }
-        const ssize_t got = ::read(fd.get(), content.data() + filled, content.size() - filled);
-        if (got < 0) {
+        return got_total;
+    });
+    if (read_error != 0) return Result<std::string>::failure(os_error_text(read_error));
+    for (;;) {
+        char probe[4096];
+        const ssize_t extra = ::read(fd.get(), probe, sizeof probe);
+        if (extra < 0) {
             if (errno == EINTR) continue;
             return Result<std::string>::failure(os_error_text(errno));
         }
-        if (got == 0) break;
-        filled += static_cast<std::size_t>(got);
+        if (extra == 0) break;
+        content.append(probe, static_cast<std::size_t>(extra));
     }
-    content.resize(filled);
     return content;
 }
 

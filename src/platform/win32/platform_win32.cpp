@@ -13,6 +13,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/fill_string.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -122,21 +123,26 @@ Result<std::string> read_whole_file(const std::filesystem::path& path) {
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.get(), &size)) return Result<std::string>::failure(os_error_text(static_cast<int>(GetLastError())));
     std::string content;
+    DWORD read_error = 0;
     try {
-        content.resize(static_cast<std::size_t>(size.QuadPart));
+        fill_string(content, static_cast<std::size_t>(size.QuadPart), [&](char* data, std::size_t length) {
+            std::size_t filled = 0;
+            while (filled < length) {
+                const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(length - filled, 1u << 30));
+                DWORD got = 0;
+                if (!ReadFile(file.get(), data + filled, chunk, &got, nullptr)) {
+                    read_error = GetLastError();
+                    break;
+                }
+                if (got == 0) break;
+                filled += got;
+            }
+            return filled;
+        });
     } catch (const std::bad_alloc&) {
         return Result<std::string>::failure(os_error_text(ERROR_NOT_ENOUGH_MEMORY));
     }
-    std::size_t filled = 0;
-    while (filled < content.size()) {
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(content.size() - filled, 1u << 30));
-        DWORD got = 0;
-        if (!ReadFile(file.get(), content.data() + filled, chunk, &got, nullptr))
-            return Result<std::string>::failure(os_error_text(static_cast<int>(GetLastError())));
-        if (got == 0) break;
-        filled += got;
-    }
-    content.resize(filled);
+    if (read_error != 0) return Result<std::string>::failure(os_error_text(static_cast<int>(read_error)));
     return content;
 }
 

@@ -5,7 +5,12 @@
 #include <unicode/ucnv_cb.h>
 
 #include <array>
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "core/ascii.h"
 #include "core/utf8.h"
@@ -214,11 +219,192 @@ void append_utf16_as_utf8(std::string& out, const UChar* units, std::size_t coun
     out.append(staging.data(), static_cast<std::size_t>(p - staging.data()));
 }
 
+// What the direct path writes before appending it to the text: small enough for the cache.
+constexpr std::size_t STAGING_BYTES = 65536;
+
 struct IcuResult {
     std::string text;
     std::size_t errors = 0;
     bool ok = false;  // false when ICU lacks the converter
 };
+
+// Runs ICU over [source, source_end) and appends what it gives; `flush` ends the input, so
+// a character left incomplete becomes U+FFFD.
+void convert_with_icu(UConverter* converter, const char*& source, const char* source_end, bool flush, std::string& out,
+                      char16_t& pending_high) {
+    std::array<UChar, ICU_CHUNK_UNITS> buffer;
+    for (;;) {
+        UChar* target = buffer.data();
+        UErrorCode status = U_ZERO_ERROR;
+        ucnv_toUnicode(converter, &target, buffer.data() + buffer.size(), &source, source_end, nullptr, flush, &status);
+        append_utf16_as_utf8(out, buffer.data(), static_cast<std::size_t>(target - buffer.data()), pending_high);
+        if (status != U_BUFFER_OVERFLOW_ERROR) return;
+    }
+}
+
+// ----- the direct path for encodings of one and two bytes a character ------------------------
+// Nearly every character of a legacy text is a byte or a pair that ICU decodes to the same
+// single character wherever it stands. A table of those, made once from ICU's own answers,
+// turns them into UTF-8 in one step; anything else (errors, lead bytes at the end, pairs
+// that give several characters) goes to ICU a byte at a time until it stands at the start
+// of a character again, so every result is ICU's and the callback's.
+
+// A character's UTF-8 bytes, first byte lowest, and their count in the top byte; 0 when the
+// byte or pair is left to ICU. U+0000 is still non-zero: its count is 1.
+using PackedUtf8 = std::uint32_t;
+
+struct DirectTable {
+    bool usable = false;
+    std::array<PackedUtf8, 256> single{};
+    std::array<bool, 256> lead{};
+    std::vector<PackedUtf8> pairs;  // lead << 8 | trail
+};
+
+PackedUtf8 pack_utf8(UChar unit) {
+    char bytes[4] = {};
+    const auto length = static_cast<std::uint32_t>(utf8::encode(unit, bytes) - bytes);
+    return static_cast<PackedUtf8>(static_cast<unsigned char>(bytes[0])) |
+           static_cast<PackedUtf8>(static_cast<unsigned char>(bytes[1])) << 8 |
+           static_cast<PackedUtf8>(static_cast<unsigned char>(bytes[2])) << 16 | length << 24;
+}
+
+bool is_plain_unit(UChar unit) { return unit != 0xFFFD && (unit < 0xD800 || unit > 0xDFFF); }
+
+bool has_direct_shape(const UConverter* converter) {
+    const UConverterType type = ucnv_getType(converter);
+    const bool table_based = type == UCNV_SBCS || type == UCNV_DBCS || type == UCNV_MBCS;
+    return table_based && ucnv_getMaxCharSize(converter) <= 2;
+}
+
+// Each byte alone: one plain character and nothing pending makes it direct; one byte pending
+// makes it a lead byte.
+void fill_single_bytes(UConverter* probe, const CallbackState& state, DirectTable& table) {
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        ucnv_reset(probe);
+        const std::size_t errors_before = state.errors;
+        const char in = static_cast<char>(byte);
+        const char* source = &in;
+        std::array<UChar, 8> units;
+        UChar* target = units.data();
+        UErrorCode status = U_ZERO_ERROR;
+        ucnv_toUnicode(probe, &target, units.data() + units.size(), &source, &in + 1, nullptr, false, &status);
+        const int32_t pending = ucnv_toUCountPending(probe, &status);
+        if (U_FAILURE(status)) continue;
+        const auto count = target - units.data();
+        if (pending == 1 && count == 0) table.lead[byte] = true;
+        if (pending == 0 && count == 1 && state.errors == errors_before && is_plain_unit(units[0]))
+            table.single[byte] = pack_utf8(units[0]);
+    }
+}
+
+// Every pair of a lead byte, as "lead trail \n" in one run: the offsets say which source
+// byte each character came from, so a pair is direct when it gave exactly one plain
+// character and the line feed after it came out as itself.
+void fill_pairs(UConverter* probe, DirectTable& table) {
+    constexpr std::size_t STRIDE = 3;
+    std::array<char, 256 * STRIDE> source_bytes;
+    std::array<UChar, 256 * STRIDE * 2> units;
+    std::array<int32_t, 256 * STRIDE * 2> offsets;
+    for (unsigned lead = 0; lead < 256; ++lead) {
+        if (!table.lead[lead]) continue;
+        if (table.pairs.empty()) table.pairs.assign(65536, 0);
+        for (unsigned trail = 0; trail < 256; ++trail) {
+            source_bytes[trail * STRIDE] = static_cast<char>(lead);
+            source_bytes[trail * STRIDE + 1] = static_cast<char>(trail);
+            source_bytes[trail * STRIDE + 2] = '\n';
+        }
+        ucnv_reset(probe);
+        const char* source = source_bytes.data();
+        UChar* target = units.data();
+        UErrorCode status = U_ZERO_ERROR;
+        ucnv_toUnicode(probe, &target, units.data() + units.size(), &source, source_bytes.data() + source_bytes.size(),
+                       offsets.data(), true, &status);
+        if (U_FAILURE(status)) continue;
+        const auto count = static_cast<std::size_t>(target - units.data());
+        const auto known = [&](std::size_t i) { return offsets[i] >= 0 && offsets[i] < static_cast<int32_t>(source_bytes.size()); };
+        bool all_known = true;
+        for (std::size_t i = 0; i < count; ++i) all_known = all_known && known(i);
+        if (!all_known) continue;  // a character not placed: this lead byte stays with ICU
+        std::array<int, 256> per_pair{};
+        for (std::size_t i = 0; i < count; ++i) ++per_pair[static_cast<std::size_t>(offsets[i]) / STRIDE];
+        for (std::size_t i = 0; i + 1 < count; ++i) {
+            const auto at = static_cast<std::size_t>(offsets[i]);
+            const bool pair_then_line_feed = at % STRIDE == 0 && offsets[i + 1] == static_cast<int32_t>(at + 2) &&
+                                             units[i + 1] == u'\n' && per_pair[at / STRIDE] == 2;
+            if (pair_then_line_feed && is_plain_unit(units[i])) table.pairs[lead << 8 | at / STRIDE] = pack_utf8(units[i]);
+        }
+    }
+}
+
+DirectTable build_direct_table(const char* icu_name, bool c1_holes) {
+    DirectTable table;
+    UErrorCode status = U_ZERO_ERROR;
+    ConverterPtr probe(ucnv_open(icu_name, &status));
+    if (U_FAILURE(status) || !probe || !has_direct_shape(probe.get())) return table;
+    CallbackState state{c1_holes, 0};
+    ucnv_setToUCallBack(probe.get(), replacement_callback, &state, nullptr, nullptr, &status);
+    if (U_FAILURE(status)) return table;
+    fill_single_bytes(probe.get(), state, table);
+    fill_pairs(probe.get(), table);
+    table.usable = true;
+    return table;
+}
+
+// Made once per converter and kept for the life of the process (a few hundred KiB at most).
+const DirectTable& direct_table(const char* icu_name, bool c1_holes) {
+    static std::mutex mutex;
+    static std::map<std::pair<std::string, bool>, DirectTable> tables;
+    const std::lock_guard lock(mutex);
+    auto key = std::make_pair(std::string(icu_name), c1_holes);
+    auto found = tables.find(key);
+    if (found == tables.end()) found = tables.emplace(key, build_direct_table(icu_name, c1_holes)).first;
+    return found->second;
+}
+
+void decode_direct(std::string_view bytes, UConverter* converter, const DirectTable& table, std::string& out,
+                   char16_t& pending_high) {
+    std::array<char, STAGING_BYTES> staging;
+    char* p = staging.data();
+    char* const staging_full = staging.data() + staging.size() - 4;
+    const auto flush_staging = [&] {
+        out.append(staging.data(), static_cast<std::size_t>(p - staging.data()));
+        p = staging.data();
+    };
+    const auto put = [&p](PackedUtf8 packed) {
+        p[0] = static_cast<char>(packed);
+        p[1] = static_cast<char>(packed >> 8);
+        p[2] = static_cast<char>(packed >> 16);
+        p += packed >> 24;
+    };
+    const auto* const data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    std::size_t i = 0;
+    while (i < size) {
+        if (p >= staging_full) flush_staging();
+        const PackedUtf8 single = table.single[data[i]];
+        if (single != 0) {
+            put(single);
+            ++i;
+            continue;
+        }
+        if (table.lead[data[i]] && i + 1 < size) {
+            const PackedUtf8 pair = table.pairs[static_cast<std::size_t>(data[i]) << 8 | data[i + 1]];
+            if (pair != 0) {
+                put(pair);
+                i += 2;
+                continue;
+            }
+        }
+        flush_staging();
+        UErrorCode status = U_ZERO_ERROR;
+        do {
+            const char* source = bytes.data() + i;
+            convert_with_icu(converter, source, source + 1, false, out, pending_high);
+            ++i;
+        } while (i < size && ucnv_toUCountPending(converter, &status) > 0);
+    }
+    flush_staging();
+}
 
 IcuResult decode_icu(std::string_view bytes, const char* icu_name, bool c1_holes) {
     IcuResult result;
@@ -233,18 +419,15 @@ IcuResult decode_icu(std::string_view bytes, const char* icu_name, bool c1_holes
     result.text.reserve(bytes.size() + bytes.size() / 2);
     // Written once from front to back: huge pages spare most of the page faults.
     platform::advise_huge_pages(result.text.data(), result.text.capacity());
-    std::array<UChar, ICU_CHUNK_UNITS> buffer;
+    char16_t pending_high = 0;
     const char* source = bytes.data();
     const char* const source_end = bytes.data() + bytes.size();
-    char16_t pending_high = 0;
-    for (;;) {
-        UChar* target = buffer.data();
-        status = U_ZERO_ERROR;
-        ucnv_toUnicode(converter.get(), &target, buffer.data() + buffer.size(), &source, source_end, nullptr, true, &status);
-        append_utf16_as_utf8(result.text, buffer.data(), static_cast<std::size_t>(target - buffer.data()), pending_high);
-        if (status == U_BUFFER_OVERFLOW_ERROR) continue;
-        break;
+    const DirectTable& table = direct_table(icu_name, c1_holes);
+    if (table.usable) {
+        decode_direct(bytes, converter.get(), table, result.text, pending_high);
+        source = source_end;  // what ICU still holds is flushed below
     }
+    convert_with_icu(converter.get(), source, source_end, true, result.text, pending_high);
     if (pending_high != 0) utf8::append(result.text, utf8::REPLACEMENT_CHARACTER);
     result.errors = state.errors;
     result.ok = true;

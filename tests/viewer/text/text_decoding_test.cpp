@@ -80,6 +80,44 @@ TEST(DecodeText, WhatwgDecodersBehaviour) {
     }
 }
 
+// Legacy decoding takes a fast path for the bytes and pairs that always mean one character
+// and hands everything else to the converter, a byte at a time, and back: the result must be
+// the same whether the tricky bytes stand alone or deep inside a long valid text (past the
+// point where the fast path's output is first handed over).
+TEST(DecodeText, TrickyBytesDecodeAloneAndInsideLongText) {
+    struct Case {
+        const char* name;
+        const char* encoding;
+        std::string filler;  // valid text in the encoding, and the same as UTF-8
+        std::string filler_utf8;
+        std::string bytes;
+        std::string expected;
+    };
+    const Case CASES[] = {
+        {"Shift_JIS lead byte at the end", "Shift_JIS", "\x82\xA0", "あ", "\x82", "\xEF\xBF\xBD"},
+        {"Shift_JIS bad ASCII trail read again", "Shift_JIS", "\x82\xA0", "あ", "\x82" "A\x82\xA0", "\xEF\xBF\xBD" "Aあ"},
+        {"Shift_JIS trail out of range read again", "Shift_JIS", "\x82\xA0", "あ", "\x81 \x82\xA0", "\xEF\xBF\xBD" " あ"},
+        {"Shift_JIS unmapped pair, ASCII trail", "Shift_JIS", "\x82\xA0", "あ", "\xEF\x40\x82\xA0", "\xEF\xBF\xBD" "@あ"},
+        {"Shift_JIS user-defined area", "Shift_JIS", "\x82\xA0", "あ", "\xF0\x40", "\xEE\x80\x80"},
+        {"Shift_JIS bytes that are never characters", "Shift_JIS", "A", "A", "\xA0\xFD\xFE\xFF",
+         "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"Big5 non-lead byte, then a lead at the end", "Big5", "\xA4\xA4", "中", "\x80\xA4", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"EUC-KR lead at the end", "EUC-KR", "\xB0\xA1", "가", "\xC9", "\xEF\xBF\xBD"},
+        {"windows-1252 C1 positions", "windows-1252", "caf\xE9", "café", "\x81\x8D\x8F\x90\x9D\x80", "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D€"},
+    };
+    for (const Case& c : CASES) {
+        for (const std::size_t repeats : {std::size_t{0}, std::size_t{40000}}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(repeats) + " valid characters before");
+            std::string bytes, expected;
+            for (std::size_t i = 0; i < repeats; ++i) {
+                bytes += c.filler;
+                expected += c.filler_utf8;
+            }
+            EXPECT_TRUE(decode_with_encoding(bytes + c.bytes, c.encoding) == expected + c.expected);
+        }
+    }
+}
+
 // Short legacy-encoded sentences must come back as they were written. The figures of the
 // whole table go into the bench (brisklet-bench text-quality); here the floor is that every
 // sample of 80 bytes or more decodes back, and most shorter ones do.
