@@ -3,20 +3,27 @@
 # them looks neither like a row of U+FFFD nor like an empty row, in the real window.
 source "$(dirname "$0")/lib.sh"
 
+# differing_pixels A B: how many pixels of the two pictures differ.
+differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
+
 # row_shot FILE TITLE OUT: opens FILE, waits for its window, and keeps the first text row.
 row_shot() {
   local id
   start_app "$1"
   id=$(wait_for_window "$2")
-  sleep 1  # the first frames bake the document's characters
+  # The first frames bake the document's characters: wait until two shots agree.
   import -window "$id" "$WORK/full.png"
+  for _ in $(seq 1 20); do
+    sleep 0.5
+    cp "$WORK/full.png" "$WORK/previous.png"
+    import -window "$id" "$WORK/full.png"
+    [ "$(differing_pixels "$WORK/full.png" "$WORK/previous.png")" = 0 ] && break
+  done
   convert "$WORK/full.png" -crop 300x40+0+0 +repage "$3"
   send_key "$2" Escape
   expect_exit 0 "$2"
 }
 
-# differing_pixels A B: how many pixels of the two pictures differ.
-differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
 
 # Same byte count in each file, so the status lines match and only the glyphs can differ.
 printf '\xf0\xa0\xae\xb7\xf0\x9f\x9a\x80\xf0\x9d\x94\xb8\n' > "$WORK/beyond.txt"       # 𠮷 🚀 𝔸
