@@ -70,6 +70,11 @@ private:
     std::array<int, 2> innermost_{-1, -1};  // index of the innermost quote and list, or -1
 };
 
+// Runs and markers address the model's text in 32 bits.
+constexpr std::size_t TEXT_LIMIT = 0xFFFFFFFFu;
+// Runs hold a link index in 24 bits; links past that many show as plain text.
+constexpr std::size_t LINK_LIMIT = (std::size_t{1} << 23) - 1;
+
 struct Parser {
     std::string_view source;
     MarkdownModel model;
@@ -98,7 +103,7 @@ struct Parser {
         int index = -1;
         if (const auto found = link_text.find(target); found != link_text.end()) {
             index = found->second;
-        } else {
+        } else if (model.links.size() < LINK_LIMIT) {
             index = static_cast<int>(model.links.size());
             model.links.emplace_back(target);
             link_text.emplace(model.links.back(), index);
@@ -107,70 +112,128 @@ struct Parser {
         return index;
     }
 
+    // Adds text to the model's text; false when it would not fit in 32-bit offsets.
+    bool store(std::string_view text) {
+        if (text.size() > TEXT_LIMIT - model.text.size()) return false;
+        model.text.append(text);
+        return true;
+    }
+
+    MarkdownBlock& block_at(int index) { return model.blocks[static_cast<std::size_t>(index)]; }
+
     MarkdownBlock& open_leaf(MarkdownBlockKind kind) {
         close_leaf();
         MarkdownBlock block;
         block.kind = kind;
-        block.list_depth = containers.depth(ContainerKind::Item);
-        block.quote_depth = containers.depth(ContainerKind::Quote);
+        block.first_run = static_cast<std::uint32_t>(model.runs.size());
+        block.list_depth = static_cast<std::uint32_t>(containers.depth(ContainerKind::Item));
+        block.quote_depth = static_cast<std::uint32_t>(containers.depth(ContainerKind::Quote));
         if (const Container* quote = innermost(ContainerKind::Quote)) block.alert = quote->alert;
         if (const Container* list = innermost(ContainerKind::List)) block.tight = list->tight && block.list_depth > 0;
-        block.marker = std::move(pending_marker);
-        pending_marker.clear();
-        model.blocks.push_back(std::move(block));
+        if (!pending_marker.empty()) {
+            block.marker = static_cast<std::uint32_t>(model.text.size());
+            if (store(pending_marker)) block.marker_length = static_cast<std::uint8_t>(pending_marker.size());
+            pending_marker.clear();
+        }
+        model.blocks.push_back(block);
         leaf = static_cast<int>(model.blocks.size()) - 1;
         leaf_implicit = false;
         return model.blocks.back();
     }
 
+    static bool verbatim(const MarkdownBlock& block) {
+        return block.kind == MarkdownBlockKind::Code || block.kind == MarkdownBlockKind::Html;
+    }
+
     void close_leaf() {
         if (leaf < 0) return;
-        MarkdownBlock& block = model.blocks[static_cast<std::size_t>(leaf)];
-        if (block.kind == MarkdownBlockKind::Code || block.kind == MarkdownBlockKind::Html) {
+        MarkdownBlock& block = block_at(leaf);
+        if (verbatim(block)) {
             // Laid out and drawn as one monospace run; the final line break is no line of its own.
-            if (block.runs.empty()) block.runs.push_back(MarkdownRun{std::string(), MARKDOWN_CODE, -1});
-            std::string& code = block.runs[0].text;
-            while (!code.empty() && code.back() == '\n') code.pop_back();
+            if (block.run_count == 0) push_run(block, MARKDOWN_CODE, -1);
+            MarkdownRun& code = model.runs[block.first_run];
+            while (code.length > 0 && model.text[code.begin + code.length - 1] == '\n') --code.length;
+            if (code.begin + code.length < model.text.size()) model.text.resize(code.begin + code.length);
         }
+        if (block.kind == MarkdownBlockKind::Table && block.table >= 0) finish_table(model.tables[static_cast<std::size_t>(block.table)]);
         detect_alert();
         if (Container* quote = innermost(ContainerKind::Quote)) quote->first_block = false;
         leaf = -1;
         leaf_implicit = false;
     }
 
-    std::vector<MarkdownRun>* runs() {
+    // A new run at the end of the text, empty; for a block's own runs, counted in the block.
+    MarkdownRun& push_run(MarkdownBlock& block, std::uint8_t style, int link) {
+        MarkdownRun run;
+        run.begin = static_cast<std::uint32_t>(model.text.size());
+        run.style = style;
+        run.link = link;
+        model.runs.push_back(run);
+        if (block.kind != MarkdownBlockKind::Table) ++block.run_count;
+        return model.runs.back();
+    }
+
+    // The block text goes to, opening a paragraph for text outside any; nullptr for table text
+    // outside a cell.
+    MarkdownBlock* text_block() {
         if (leaf < 0) {
             open_leaf(MarkdownBlockKind::Paragraph);
             leaf_implicit = true;
         }
-        MarkdownBlock& block = model.blocks[static_cast<std::size_t>(leaf)];
-        if (block.kind == MarkdownBlockKind::Table) {
-            if (row < 0 || cell < 0) return nullptr;
-            return &model.tables[static_cast<std::size_t>(block.table)].rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(cell)];
-        }
-        return &block.runs;
+        MarkdownBlock& block = block_at(leaf);
+        if (block.kind == MarkdownBlockKind::Table && (row < 0 || cell < 0)) return nullptr;
+        return &block;
+    }
+
+    // Whether the block (or table cell) being filled has a run yet: its runs are the last ones.
+    bool has_run(const MarkdownBlock& block) const {
+        if (block.kind != MarkdownBlockKind::Table) return block.run_count > 0;
+        return model.runs.size() > model.tables[static_cast<std::size_t>(block.table)].cell_runs.back();
     }
 
     void append(std::string_view text) {
-        MarkdownBlock* block = leaf >= 0 ? &model.blocks[static_cast<std::size_t>(leaf)] : nullptr;
-        if (block != nullptr && (block->kind == MarkdownBlockKind::Code || block->kind == MarkdownBlockKind::Html)) {
-            if (block->runs.empty()) block->runs.push_back(MarkdownRun{std::string(), MARKDOWN_CODE, -1});
-            block->runs[0].text.append(text);
+        MarkdownBlock* block = leaf >= 0 ? &block_at(leaf) : nullptr;
+        if (block != nullptr && verbatim(*block)) {
+            if (block->run_count == 0) push_run(*block, MARKDOWN_CODE, -1);
+            if (store(text)) model.runs[block->first_run].length += static_cast<std::uint32_t>(text.size());
             return;
         }
-        std::vector<MarkdownRun>* target = runs();
-        if (target == nullptr) return;
-        const std::uint8_t style = styles.back();
+        block = text_block();
+        if (block == nullptr) return;
+        const auto style = static_cast<std::uint8_t>(styles.back() | (block->kind == MarkdownBlockKind::Table && row == 0 ? MARKDOWN_BOLD : 0));
         const int link = links.back();
-        if (!target->empty() && target->back().style == style && target->back().link == link && target->back().text != "\n") {
-            target->back().text.append(text);
-        } else {
-            target->push_back(MarkdownRun{std::string(text), style, link});
+        const std::size_t end = model.text.size();
+        if (!store(text)) return;
+        if (has_run(*block)) {
+            MarkdownRun& last = model.runs.back();
+            if (last.style == style && last.link == link && last.begin + last.length == end && model.run_text(last) != "\n") {
+                last.length += static_cast<std::uint32_t>(text.size());
+                return;
+            }
         }
+        MarkdownRun& run = push_run(*block, style, link);
+        run.begin = static_cast<std::uint32_t>(end);
+        run.length = static_cast<std::uint32_t>(text.size());
     }
 
     void hard_break() {
-        if (std::vector<MarkdownRun>* target = runs()) target->push_back(MarkdownRun{"\n", styles.back(), links.back()});
+        MarkdownBlock* block = text_block();
+        if (block == nullptr || !store("\n")) return;
+        const auto style = static_cast<std::uint8_t>(styles.back() | (block->kind == MarkdownBlockKind::Table && row == 0 ? MARKDOWN_BOLD : 0));
+        MarkdownRun& run = push_run(*block, style, links.back());
+        run.begin = static_cast<std::uint32_t>(model.text.size() - 1);
+        run.length = 1;
+    }
+
+    // Ends the cell list with where the last cell's runs end, the row list with the cell count,
+    // and counts the columns once.
+    void finish_table(MarkdownTable& table) {
+        table.row_cells.push_back(static_cast<std::uint32_t>(table.cell_runs.size()));
+        table.cell_runs.push_back(static_cast<std::uint32_t>(model.runs.size()));
+        table.columns = table.align.size();
+        for (std::size_t r = 0; r < table.row_count(); ++r) table.columns = std::max(table.columns, table.cell_count(r));
+        table.cell_runs.shrink_to_fit();
+        table.row_cells.shrink_to_fit();
     }
 
     // A quote whose first paragraph starts with "[!NOTE]" (or another kind) is an alert: the
@@ -178,14 +241,15 @@ struct Parser {
     void detect_alert() {
         Container* quote = innermost(ContainerKind::Quote);
         if (quote == nullptr || !quote->first_block || leaf < 0) return;
-        MarkdownBlock& block = model.blocks[static_cast<std::size_t>(leaf)];
-        if (block.kind != MarkdownBlockKind::Paragraph || block.runs.empty() || block.runs[0].style != 0) return;
+        MarkdownBlock& block = block_at(leaf);
+        if (block.kind != MarkdownBlockKind::Paragraph || block.run_count == 0 || model.runs[block.first_run].style != 0) return;
         static const std::pair<const char*, MarkdownAlert> KINDS[] = {{"[!NOTE]", MarkdownAlert::Note},
                                                                       {"[!TIP]", MarkdownAlert::Tip},
                                                                       {"[!IMPORTANT]", MarkdownAlert::Important},
                                                                       {"[!WARNING]", MarkdownAlert::Warning},
                                                                       {"[!CAUTION]", MarkdownAlert::Caution}};
-        std::string& first = block.runs[0].text;
+        MarkdownRun& first_run = model.runs[block.first_run];
+        const std::string_view first = model.run_text(first_run);
         for (const auto& [marker, alert] : KINDS) {
             const std::size_t length = std::char_traits<char>::length(marker);
             if (!ascii_starts_with_ignoring_case(first, marker)) continue;
@@ -193,9 +257,16 @@ struct Parser {
             if (first.size() > length && first[length] != ' ' && first[length] != '\n') continue;
             std::size_t cut = length;
             while (cut < first.size() && first[cut] == ' ') ++cut;
-            first.erase(0, cut);
-            if (first.empty()) block.runs.erase(block.runs.begin());
-            if (!block.runs.empty() && block.runs[0].text == "\n") block.runs.erase(block.runs.begin());
+            first_run.begin += static_cast<std::uint32_t>(cut);
+            first_run.length -= static_cast<std::uint32_t>(cut);
+            // Emptied runs are skipped, not erased: the block's range just starts later.
+            const auto skip_first = [&](bool when) {
+                if (!when) return;
+                ++block.first_run;
+                --block.run_count;
+            };
+            skip_first(first_run.length == 0);
+            skip_first(block.run_count > 0 && model.run_text(model.runs[block.first_run]) == "\n");
             quote->alert = alert;
             block.alert = alert;
             MarkdownBlock title;
@@ -203,14 +274,20 @@ struct Parser {
             title.alert = alert;
             title.quote_depth = block.quote_depth;
             title.list_depth = block.list_depth;
-            title.marker = std::move(block.marker);
-            block.marker.clear();
-            title.runs.push_back(MarkdownRun{alert_title(alert), MARKDOWN_BOLD, -1});
+            title.marker = block.marker;
+            title.marker_length = block.marker_length;
+            block.marker_length = 0;
+            title.first_run = static_cast<std::uint32_t>(model.runs.size());
+            if (store(alert_title(alert))) {
+                MarkdownRun& run = push_run(title, MARKDOWN_BOLD, -1);
+                run.begin = static_cast<std::uint32_t>(model.text.size() - std::char_traits<char>::length(alert_title(alert)));
+                run.length = static_cast<std::uint32_t>(model.text.size() - run.begin);
+            }
             const auto at = model.blocks.begin() + leaf;
-            if (block.runs.empty()) {
-                *at = std::move(title);
+            if (block.run_count == 0) {
+                *at = title;
             } else {
-                model.blocks.insert(at, std::move(title));
+                model.blocks.insert(at, title);
                 ++leaf;
             }
             return;
@@ -314,9 +391,10 @@ int enter_block(MD_BLOCKTYPE type, void* detail, void* user) {
         case MD_BLOCK_TBODY:
             break;
         case MD_BLOCK_TR:
-            if (parser.leaf >= 0 && parser.model.blocks[static_cast<std::size_t>(parser.leaf)].kind == MarkdownBlockKind::Table) {
-                parser.model.tables.back().rows.emplace_back();
-                parser.row = static_cast<int>(parser.model.tables.back().rows.size()) - 1;
+            if (parser.leaf >= 0 && parser.block_at(parser.leaf).kind == MarkdownBlockKind::Table) {
+                MarkdownTable& table = parser.model.tables.back();
+                table.row_cells.push_back(static_cast<std::uint32_t>(table.cell_runs.size()));
+                parser.row = static_cast<int>(table.row_cells.size()) - 1;
                 parser.cell = -1;
             }
             break;
@@ -324,9 +402,8 @@ int enter_block(MD_BLOCKTYPE type, void* detail, void* user) {
         case MD_BLOCK_TD:
             if (parser.row >= 0) {
                 MarkdownTable& table = parser.model.tables.back();
-                auto& cells = table.rows[static_cast<std::size_t>(parser.row)];
-                cells.emplace_back();
-                parser.cell = static_cast<int>(cells.size()) - 1;
+                table.cell_runs.push_back(static_cast<std::uint32_t>(parser.model.runs.size()));
+                parser.cell = static_cast<int>(table.cell_runs.size() - table.row_cells.back()) - 1;
                 if (parser.row == 0) table.align.push_back(column_align(static_cast<MD_BLOCK_TD_DETAIL*>(detail)->align));
             }
             break;
@@ -356,17 +433,12 @@ int leave_block(MD_BLOCKTYPE type, void*, void* user) {
             // md4c fills a short row up with empty cells; a row stores none at its end, so a
             // long table of short rows costs what its text costs.
             if (parser.row >= 0) {
-                auto& cells = parser.model.tables.back().rows[static_cast<std::size_t>(parser.row)];
-                while (!cells.empty() && cells.back().empty()) cells.pop_back();
-                cells.shrink_to_fit();
+                MarkdownTable& table = parser.model.tables.back();
+                const auto runs_end = static_cast<std::uint32_t>(parser.model.runs.size());
+                while (table.cell_runs.size() > table.row_cells.back() && table.cell_runs.back() == runs_end) table.cell_runs.pop_back();
             }
             break;
         case MD_BLOCK_TABLE:
-            if (parser.leaf >= 0 && parser.model.blocks[static_cast<std::size_t>(parser.leaf)].kind == MarkdownBlockKind::Table) {
-                MarkdownTable& table = parser.model.tables.back();
-                table.columns = table.align.size();
-                for (const auto& cells : table.rows) table.columns = std::max(table.columns, cells.size());
-            }
             parser.row = -1;
             parser.cell = -1;
             parser.close_leaf();
@@ -438,16 +510,35 @@ const char* alert_title(MarkdownAlert alert) {
     return "";
 }
 
+namespace {
+
+// The source shown as it is, in one code block, as far as 32-bit offsets reach.
+MarkdownModel verbatim_model(std::string_view source) {
+    Parser parser;
+    parser.open_leaf(MarkdownBlockKind::Code);
+    std::size_t cut = std::min(source.size(), TEXT_LIMIT);
+    while (cut > 0 && cut < source.size() && utf8::is_continuation(source[cut])) --cut;  // whole characters only
+    parser.append(source.substr(0, cut));
+    parser.close_leaf();
+    return std::move(parser.model);
+}
+
+// What parsing reserved and did not fill goes back: a document of millions of tiny blocks
+// would otherwise hold up to twice what it needs while it is shown.
+MarkdownModel trimmed(MarkdownModel model) {
+    model.blocks.shrink_to_fit();
+    model.runs.shrink_to_fit();
+    model.text.shrink_to_fit();
+    model.tables.shrink_to_fit();
+    return model;
+}
+
+}  // namespace
+
 MarkdownModel parse_markdown(std::string_view source) {
     Parser parser;
     parser.source = source;
-    if (source.size() > 0xFFFFFFFFu) {  // md4c counts in 32 bits
-        MarkdownBlock block;
-        block.kind = MarkdownBlockKind::Code;
-        block.runs.assign(1, MarkdownRun{std::string(source), MARKDOWN_CODE, -1});
-        parser.model.blocks.push_back(std::move(block));
-        return std::move(parser.model);
-    }
+    if (source.size() > TEXT_LIMIT) return verbatim_model(source);  // md4c counts in 32 bits
     MD_PARSER callbacks{};
     callbacks.abi_version = 0;
     callbacks.flags = MD_DIALECT_GITHUB;
@@ -458,13 +549,8 @@ MarkdownModel parse_markdown(std::string_view source) {
     callbacks.text = text;
     if (md_parse(source.data(), static_cast<MD_SIZE>(source.size()), &callbacks, &parser) != 0) {
         // md4c fails only when out of memory: show the source as it is rather than nothing.
-        MarkdownModel fallback;
-        MarkdownBlock block;
-        block.kind = MarkdownBlockKind::Code;
-        block.runs.assign(1, MarkdownRun{std::string(source), MARKDOWN_CODE, -1});
-        fallback.blocks.push_back(std::move(block));
-        return fallback;
+        return verbatim_model(source);
     }
     parser.close_leaf();
-    return std::move(parser.model);
+    return trimmed(std::move(parser.model));
 }

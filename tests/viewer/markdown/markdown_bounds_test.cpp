@@ -87,10 +87,10 @@ TEST(MarkdownBounds, CharactersThatTakeNoRoomStillEndARow) {
         ui.fonts.note_text(c.source);
         const MarkdownModel model = parse_markdown(c.source);
         const MarkdownLayout layout = laid_out(ui, model);
-        const std::string& text = model.blocks.at(0).runs.at(0).text;
+        const std::string_view text = model.run_text(model.runs.at(model.blocks.at(0).first_run));
         std::size_t covered = 0;
         for (const MarkdownFragment& fragment : layout.fragments) {
-            EXPECT_LE(character_count(std::string_view(text).substr(fragment.begin, fragment.length)), row_limit);
+            EXPECT_LE(character_count(text.substr(fragment.begin, fragment.length)), row_limit);
             covered += fragment.length;
         }
         EXPECT_EQ(covered, text.size());
@@ -116,8 +116,7 @@ TEST(MarkdownBounds, ALinkTargetIsStoredOnceHoweverOftenItIsUsed) {
         const MarkdownModel model = parse_markdown(c.source);
         EXPECT_EQ(model.links.size(), c.targets);
         std::size_t linked = 0;
-        for (const MarkdownBlock& block : model.blocks)
-            for (const MarkdownRun& run : block.runs) linked += run.link >= 0 ? 1 : 0;
+        for (const MarkdownRun& run : model.runs) linked += run.link >= 0 ? 1 : 0;
         EXPECT_GE(linked, 100u);
     }
 }
@@ -126,11 +125,11 @@ TEST(MarkdownBounds, DeepNestingKeepsItsDepths) {
     const std::size_t DEPTH = 50'000;
     const MarkdownModel lists = parse_markdown(repeated("* ", DEPTH) + "x\n");
     ASSERT_FALSE(lists.blocks.empty());
-    EXPECT_EQ(lists.blocks.back().list_depth, static_cast<int>(DEPTH));
-    EXPECT_EQ(lists.blocks.back().marker, "\u25E6");  // the bullets go round: •, ◦, ▪, •, ◦
+    EXPECT_EQ(lists.blocks.back().list_depth, DEPTH);
+    EXPECT_EQ(lists.marker(lists.blocks.back()), "\u25E6");  // the bullets go round: •, ◦, ▪, •, ◦
     const MarkdownModel quotes = parse_markdown(repeated("> ", DEPTH) + "x\n");
     ASSERT_FALSE(quotes.blocks.empty());
-    EXPECT_EQ(quotes.blocks.back().quote_depth, static_cast<int>(DEPTH));
+    EXPECT_EQ(quotes.blocks.back().quote_depth, DEPTH);
 }
 
 struct Screen {
@@ -187,9 +186,9 @@ TEST(MarkdownBounds, TableColumnsAreCountedOnceAndShortRowsStoreNoPadding) {
     ASSERT_EQ(model.tables.size(), 1u);
     const MarkdownTable& table = model.tables[0];
     EXPECT_EQ(table.columns, 3u);
-    ASSERT_EQ(table.rows.size(), 3u);
-    EXPECT_EQ(table.rows[1].size(), 1u);
-    EXPECT_EQ(table.rows[2].size(), 2u);
+    ASSERT_EQ(table.row_count(), 3u);
+    EXPECT_EQ(table.cell_count(1), 1u);
+    EXPECT_EQ(table.cell_count(2), 2u);
 }
 
 }  // namespace
