@@ -181,6 +181,32 @@ TEST(MarkdownBounds, AFrameDrawsOnlyWhatIsOnScreen) {
     }
 }
 
+TEST(MarkdownBounds, TinyBlocksAndCellsHoldAFewDozenBytesEach) {
+    struct Case {
+        const char* name;
+        std::string source;
+        std::size_t items;           // blocks or cells, each one run of one fragment
+        std::size_t bytes_per_item;  // model and layout together, counting what they reserve
+        float width = WIDTH;         // wide enough for every cell's text on one line
+    };
+    const std::string row = "|" + repeated("c1|", 16) + "\n";
+    const Case CASES[] = {
+        // A 10 MB file holds 3.4 million of them: 88 bytes each is 300 MB.
+        {"one-letter paragraphs", repeated("a\n\n", 100'000), 100'000, 88},
+        // Four bytes of source a cell: 48 bytes each keeps a 10 MB table within 130 MB.
+        {"a table of short cells", row + "|" + repeated("---|", 16) + "\n" + repeated(row, 6'000), 16 * 6'001, 48, 1000.0f},
+    };
+    HeadlessUi ui;
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        const MarkdownModel model = parse_markdown(c.source);
+        const MarkdownLayout layout = laid_out(ui, model, c.width);
+        EXPECT_EQ(model.runs.size(), c.items);
+        EXPECT_EQ(layout.fragments.size(), c.items);
+        EXPECT_LE(model.memory_bytes() + layout.memory_bytes(), c.items * c.bytes_per_item);
+    }
+}
+
 TEST(MarkdownBounds, TableColumnsAreCountedOnceAndShortRowsStoreNoPadding) {
     const MarkdownModel model = parse_markdown("| a | b | c |\n|---|---|---|\n| 1 |\n|  | 2 |\n");
     ASSERT_EQ(model.tables.size(), 1u);
