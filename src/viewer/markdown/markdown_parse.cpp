@@ -75,6 +75,15 @@ constexpr std::size_t TEXT_LIMIT = 0xFFFFFFFFu;
 // Runs hold a link index in 24 bits; links past that many show as plain text.
 constexpr std::size_t LINK_LIMIT = (std::size_t{1} << 23) - 1;
 
+// A long link target replaced, in the copy of the source md4c parses, by a short name padded
+// with spaces to the same length, so every offset stays where it was.
+struct StandIn {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::size_t name_length = 0;
+    std::string_view target;  // as written in the source
+};
+
 struct Parser {
     std::string_view source;
     MarkdownModel model;
@@ -85,6 +94,11 @@ struct Parser {
     // target from the definition each time it is used), else by their text.
     std::unordered_map<std::uint64_t, int> link_at;
     std::unordered_map<std::string_view, int> link_text;
+    // Long reference targets md4c sees as short stand-ins (see with_stand_ins): where each
+    // stands in `source`, and the target it stands for. Text from any of those places means a
+    // stand-in was not a target after all; the document is then parsed as written.
+    const std::vector<StandIn>* stand_ins = nullptr;
+    bool stand_in_seen = false;
     int leaf = -1;  // index of the block being filled, or -1
     bool leaf_implicit = false;  // a tight list item's text, which md4c gives without a paragraph
     std::string pending_marker;
@@ -92,11 +106,27 @@ struct Parser {
 
     Container* innermost(ContainerKind kind) { return containers.innermost(kind); }
 
+    // The stand-in whose place overlaps `text`, if any.
+    const StandIn* stand_in_at(std::string_view text) const {
+        if (stand_ins == nullptr || text.data() < source.data() || text.data() > source.data() + source.size()) return nullptr;
+        const auto offset = static_cast<std::size_t>(text.data() - source.data());
+        const auto after = std::partition_point(stand_ins->begin(), stand_ins->end(), [&](const StandIn& s) { return s.end <= offset; });
+        return after != stand_ins->end() && after->begin < offset + std::max<std::size_t>(text.size(), 1) ? &*after : nullptr;
+    }
+
     // A link target stored once, however many links use it.
     int intern_link(const MD_ATTRIBUTE& href) {
-        const std::string_view target = href.text != nullptr ? std::string_view(href.text, href.size) : std::string_view();
-        const bool in_source = !target.empty() && target.data() >= source.data() && target.data() + target.size() <= source.data() + source.size();
-        const std::uint64_t key = in_source ? (static_cast<std::uint64_t>(target.data() - source.data()) << 32) | target.size() : 0;
+        const std::string_view written = href.text != nullptr ? std::string_view(href.text, href.size) : std::string_view();
+        std::string_view target = written;
+        if (const StandIn* stand_in = stand_in_at(written)) {
+            if (written.data() != source.data() + stand_in->begin || written.size() != stand_in->name_length) {
+                stand_in_seen = true;
+                return -1;
+            }
+            target = stand_in->target;
+        }
+        const bool in_source = !written.empty() && written.data() >= source.data() && written.data() + written.size() <= source.data() + source.size();
+        const std::uint64_t key = in_source ? (static_cast<std::uint64_t>(written.data() - source.data()) << 32) | written.size() : 0;
         if (in_source) {
             if (const auto found = link_at.find(key); found != link_at.end()) return found->second;
         }
@@ -468,6 +498,7 @@ int enter_span(MD_SPANTYPE type, void* detail, void* user) {
         case MD_SPAN_IMG: style |= MARKDOWN_IMAGE; break;
         case MD_SPAN_A:
             link = parser.intern_link(static_cast<MD_SPAN_A_DETAIL*>(detail)->href);
+            if (parser.stand_in_seen) return 1;
             break;
         default: break;
     }
@@ -486,6 +517,8 @@ int leave_span(MD_SPANTYPE, void*, void* user) {
 int text(MD_TEXTTYPE type, const MD_CHAR* data, MD_SIZE size, void* user) {
     auto& parser = *static_cast<Parser*>(user);
     const std::string_view content(data, size);
+    if (parser.stand_in_at(content) != nullptr) parser.stand_in_seen = true;
+    if (parser.stand_in_seen) return 1;  // stops md4c: the document is parsed again as written
     switch (type) {
         case MD_TEXT_NULLCHAR: parser.append("\xEF\xBF\xBD"); break;
         case MD_TEXT_BR: parser.hard_break(); break;
@@ -535,10 +568,55 @@ MarkdownModel trimmed(MarkdownModel model) {
 
 }  // namespace
 
-MarkdownModel parse_markdown(std::string_view source) {
-    Parser parser;
+namespace {
+
+// md4c builds a link's target afresh, scanning all of it, every time a reference to it is used
+// and again when the link ends: a definition with a target of megabytes used a million times
+// would take hours. So bare targets longer than this after "]:" are replaced by short names
+// while md4c parses; the links get the targets back by name. Only targets md4c would pass on
+// unchanged qualify (no escapes, entities, brackets or parentheses), so what shows is the same.
+constexpr std::size_t LONG_TARGET = 1024;
+
+bool plain_target_byte(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte > 0x20 && byte != 0x7F && c != '\\' && c != '&' && c != '(' && c != ')' && c != '<' && c != '>';
+}
+
+std::vector<StandIn> find_long_targets(std::string_view source) {
+    std::vector<StandIn> found;
+    for (std::size_t colon = source.find("]:"); colon != std::string_view::npos; colon = source.find("]:", colon + 1)) {
+        std::size_t begin = colon + 2;
+        while (begin < source.size() && (source[begin] == ' ' || source[begin] == '\t')) ++begin;
+        if (begin < source.size() && source[begin] == '\r') ++begin;
+        if (begin < source.size() && source[begin] == '\n') ++begin;
+        while (begin < source.size() && (source[begin] == ' ' || source[begin] == '\t' || source[begin] == '>')) ++begin;
+        std::size_t end = begin;
+        while (end < source.size() && plain_target_byte(source[end])) ++end;
+        const bool whole = end == source.size() || source[end] == ' ' || source[end] == '\t' || source[end] == '\r' || source[end] == '\n';
+        if (end - begin >= LONG_TARGET && whole) found.push_back(StandIn{begin, end, 0, source.substr(begin, end - begin)});
+        // A "]:" inside this run would find the rest of it, no longer and ending the same way:
+        // the search goes on after it, so a source of "]:]:]:..." is read once.
+        if (end > colon + 2) colon = end - 1;
+    }
+    return found;
+}
+
+std::string with_stand_ins(std::string_view source, std::vector<StandIn>& stand_ins) {
+    std::string copy(source);
+    for (std::size_t i = 0; i < stand_ins.size(); ++i) {
+        const std::string name = "brisklet-target-" + std::to_string(i);
+        StandIn& stand_in = stand_ins[i];
+        stand_in.name_length = name.size();
+        copy.replace(stand_in.begin, name.size(), name);
+        std::fill(copy.begin() + static_cast<std::ptrdiff_t>(stand_in.begin + name.size()), copy.begin() + static_cast<std::ptrdiff_t>(stand_in.end), ' ');
+    }
+    return copy;
+}
+
+// Parses `source`; false when md4c gave up or a stand-in turned out to be text.
+bool parse_into(Parser& parser, std::string_view source, const std::vector<StandIn>* stand_ins) {
     parser.source = source;
-    if (source.size() > TEXT_LIMIT) return verbatim_model(source);  // md4c counts in 32 bits
+    parser.stand_ins = stand_ins;
     MD_PARSER callbacks{};
     callbacks.abi_version = 0;
     callbacks.flags = MD_DIALECT_GITHUB;
@@ -547,10 +625,23 @@ MarkdownModel parse_markdown(std::string_view source) {
     callbacks.enter_span = enter_span;
     callbacks.leave_span = leave_span;
     callbacks.text = text;
-    if (md_parse(source.data(), static_cast<MD_SIZE>(source.size()), &callbacks, &parser) != 0) {
-        // md4c fails only when out of memory: show the source as it is rather than nothing.
-        return verbatim_model(source);
-    }
+    // md4c does not pass every callback's refusal on; the parser remembers it.
+    if (md_parse(source.data(), static_cast<MD_SIZE>(source.size()), &callbacks, &parser) != 0 || parser.stand_in_seen) return false;
     parser.close_leaf();
+    return true;
+}
+
+}  // namespace
+
+MarkdownModel parse_markdown(std::string_view source) {
+    if (source.size() > TEXT_LIMIT) return verbatim_model(source);  // md4c counts in 32 bits
+    if (std::vector<StandIn> stand_ins = find_long_targets(source); !stand_ins.empty()) {
+        const std::string shortened = with_stand_ins(source, stand_ins);
+        Parser parser;
+        if (parse_into(parser, shortened, &stand_ins)) return trimmed(std::move(parser.model));
+    }
+    Parser parser;
+    // md4c fails only when out of memory: show the source as it is rather than nothing.
+    if (!parse_into(parser, source, nullptr)) return verbatim_model(source);
     return trimmed(std::move(parser.model));
 }

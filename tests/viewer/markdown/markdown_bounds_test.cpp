@@ -121,6 +121,41 @@ TEST(MarkdownBounds, ALinkTargetIsStoredOnceHoweverOftenItIsUsed) {
     }
 }
 
+// md4c sees long reference targets under short names; what shows must be what is written,
+// whether the long text was a target or not.
+TEST(MarkdownBounds, LongReferenceTargetsShowAsWritten) {
+    const std::string target(5'000, 'x');
+    struct Case {
+        const char* name;
+        std::string source;
+        std::string shown;   // each block's text, one line each
+        std::size_t links;   // runs linked to the long target
+    };
+    const Case CASES[] = {
+        {"a definition used twice", "[x]: " + target + "\n\n[x] and [x]\n", "x and x\n", 2},
+        {"a definition in a quote, target on its next line", "> [x]:\n> " + target + "\n\n[x]\n", "x\n", 1},
+        {"in a code block", "```\n[x]: " + target + "\n```\n[x]\n", "[x]: " + target + "\n[x]\n", 0},
+        {"a paragraph's second line", "text\n[x]: " + target + "\n\n[x]\n", "text [x]: " + target + "\n[x]\n", 0},
+        {"followed by more than a title", "[x]: " + target + " junk\n\n[x]\n", "[x]: " + target + " junk\n[x]\n", 0},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        const MarkdownModel model = parse_markdown(c.source);
+        std::string shown;
+        std::size_t linked = 0;
+        for (const MarkdownBlock& block : model.blocks) {
+            for (std::uint32_t r = block.first_run; r < block.first_run + block.run_count; ++r) {
+                const MarkdownRun& run = model.runs[r];
+                shown += model.run_text(run);
+                linked += run.link >= 0 && model.links.at(static_cast<std::size_t>(run.link)) == target ? 1 : 0;
+            }
+            shown += "\n";
+        }
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(linked, c.links);
+    }
+}
+
 TEST(MarkdownBounds, DeepNestingKeepsItsDepths) {
     const std::size_t DEPTH = 50'000;
     const MarkdownModel lists = parse_markdown(repeated("* ", DEPTH) + "x\n");
