@@ -51,19 +51,23 @@ struct MarkdownTable {
 // draw one after another. Small and flat: a document may be millions of one-letter paragraphs.
 struct MarkdownBlock {
     // Paragraphs, headings and alert titles; code and HTML blocks hold their text verbatim
-    // (without the final line break) in one monospace run. Tables: none, their cells hold them.
+    // (without the final line break) in one monospace run. Tables have none (their cells hold
+    // them): for them `first_run` is the table's index in MarkdownModel::tables.
     std::uint32_t first_run = 0;
     std::uint32_t run_count = 0;
     std::uint32_t list_depth = 0;   // nesting of list items around the block
     std::uint32_t quote_depth = 0;  // nesting of block quotes around the block
     std::uint32_t marker = 0;       // list marker ("•", "3.", "☐", "☑") on the item's first block: bytes of MarkdownModel::text
-    std::int32_t table = -1;        // index into MarkdownModel::tables
     MarkdownBlockKind kind = MarkdownBlockKind::Paragraph;
     std::uint8_t level = 0;         // heading level 1-6
     MarkdownAlert alert = MarkdownAlert::None;  // of the innermost alert block quote, if any
-    std::uint8_t marker_length = 0;
-    bool tight = false;             // inside a tight list item: no gap after the block
+    std::uint8_t marker_length : 7 = 0;
+    std::uint8_t tight : 1 = 0;     // inside a tight list item: no gap after the block
+
+    // Index into MarkdownModel::tables, or -1.
+    std::int32_t table() const { return kind == MarkdownBlockKind::Table ? static_cast<std::int32_t>(first_run) : -1; }
 };
+static_assert(sizeof(MarkdownBlock) == 24);
 
 struct MarkdownModel {
     std::vector<MarkdownBlock> blocks;

@@ -357,8 +357,8 @@ void layout_markdown(FontLibrary& fonts, const MarkdownModel& model, float width
                 height = em;
                 break;
             case MarkdownBlockKind::Table:
-                if (block.table >= 0) {
-                    const auto table = static_cast<std::size_t>(block.table);
+                if (block.table() >= 0) {
+                    const auto table = static_cast<std::size_t>(block.table());
                     height = layout_table(fonts, model, model.tables[table], spacing, points, line_height, available, layout.fragments,
                                           layout.tables[table], layout.measured_characters);
                 }
@@ -378,8 +378,8 @@ MarkdownFragmentRange markdown_visible_fragments(const MarkdownLayout& layout, c
     const MarkdownBlockLayout& placed = layout.blocks[index];
     const float from = top - placed.y, to = bottom - placed.y;
     if (block.kind == MarkdownBlockKind::Table) {
-        if (block.table < 0) return {};
-        const MarkdownTableLayout& table = layout.tables[static_cast<std::size_t>(block.table)];
+        if (block.table() < 0) return {};
+        const MarkdownTableLayout& table = layout.tables[static_cast<std::size_t>(block.table())];
         if (table.row_fragment.empty()) return {};
         // Table rows are in order, the fragments of one row are not (a cell's lines, then the next cell).
         const auto first = std::upper_bound(table.row_y.begin(), table.row_y.end(), from);

@@ -185,7 +185,7 @@ struct Parser {
             while (code.length > 0 && model.text[code.begin + code.length - 1] == '\n') --code.length;
             if (code.begin + code.length < model.text.size()) model.text.resize(code.begin + code.length);
         }
-        if (block.kind == MarkdownBlockKind::Table && block.table >= 0) finish_table(model.tables[static_cast<std::size_t>(block.table)]);
+        if (block.kind == MarkdownBlockKind::Table && block.table() >= 0) finish_table(model.tables[static_cast<std::size_t>(block.table())]);
         detect_alert();
         if (Container* quote = innermost(ContainerKind::Quote)) quote->first_block = false;
         leaf = -1;
@@ -218,7 +218,7 @@ struct Parser {
     // Whether the block (or table cell) being filled has a run yet: its runs are the last ones.
     bool has_run(const MarkdownBlock& block) const {
         if (block.kind != MarkdownBlockKind::Table) return block.run_count > 0;
-        return model.runs.size() > model.tables[static_cast<std::size_t>(block.table)].cell_runs.back();
+        return model.runs.size() > model.tables[static_cast<std::size_t>(block.table())].cell_runs.back();
     }
 
     void append(std::string_view text) {
@@ -412,7 +412,7 @@ int enter_block(MD_BLOCKTYPE type, void* detail, void* user) {
             break;
         case MD_BLOCK_TABLE: {
             MarkdownBlock& block = parser.open_leaf(MarkdownBlockKind::Table);
-            block.table = static_cast<int>(parser.model.tables.size());
+            block.first_run = static_cast<std::uint32_t>(parser.model.tables.size());
             parser.model.tables.emplace_back();
             parser.row = -1;
             break;

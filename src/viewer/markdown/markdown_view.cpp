@@ -174,8 +174,8 @@ void draw_decorations(DrawContext& context, const MarkdownBlock& block, const Ma
                 painter.AddLine(ImVec2(left, bottom - 1.0f), ImVec2(context.right, bottom - 1.0f), ImGui::GetColorU32(ImGuiCol_Separator));
             break;
         case MarkdownBlockKind::Table: {
-            if (block.table < 0) break;
-            const MarkdownTableLayout& table = context.layout.tables[static_cast<std::size_t>(block.table)];
+            if (block.table() < 0) break;
+            const MarkdownTableLayout& table = context.layout.tables[static_cast<std::size_t>(block.table())];
             if (table.column_x.size() < 2 || table.row_y.size() < 2) break;
             const ImU32 line = ImGui::GetColorU32(ImGuiCol_TableBorderStrong);
             const float x0 = left + table.column_x.front(), x1 = left + table.column_x.back();

@@ -226,8 +226,8 @@ TEST(MarkdownBounds, TinyBlocksAndCellsHoldAFewDozenBytesEach) {
     };
     const std::string row = "|" + repeated("c1|", 16) + "\n";
     const Case CASES[] = {
-        // A 10 MB file holds 3.4 million of them: 88 bytes each is 300 MB.
-        {"one-letter paragraphs", repeated("a\n\n", 100'000), 100'000, 88},
+        // A 10 MB file holds 3.4 million of them: 76 bytes each is 260 MB.
+        {"one-letter paragraphs", repeated("a\n\n", 100'000), 100'000, 76},
         // Four bytes of source a cell: 48 bytes each keeps a 10 MB table within 130 MB.
         {"a table of short cells", row + "|" + repeated("---|", 16) + "\n" + repeated(row, 6'000), 16 * 6'001, 48, 1000.0f},
     };

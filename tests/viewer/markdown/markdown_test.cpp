@@ -114,7 +114,7 @@ TEST(MarkdownParse, TablesKeepCellsAndAlignment) {
     const MarkdownModel model = parse_markdown("| a | b | c |\n|:--|--:|:-:|\n| 1 | **2** | 3 |\n| only |\n");
     ASSERT_EQ(model.blocks.size(), 1u);
     ASSERT_EQ(model.blocks[0].kind, MarkdownBlockKind::Table);
-    const MarkdownTable& table = model.tables.at(static_cast<std::size_t>(model.blocks[0].table));
+    const MarkdownTable& table = model.tables.at(static_cast<std::size_t>(model.blocks[0].table()));
     EXPECT_EQ(table.align, (std::vector<MarkdownAlign>{MarkdownAlign::Left, MarkdownAlign::Right, MarkdownAlign::Centre}));
     ASSERT_EQ(table.row_count(), 3u);
     EXPECT_EQ(cell_text(model, table, 0, 2), "c");
