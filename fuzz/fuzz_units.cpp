@@ -78,13 +78,14 @@ std::string fuzz_markdown_unit(std::string_view bytes, FontLibrary& fonts) {
     layout_markdown(fonts, model, MARKDOWN_WIDTH, 1.0f, layout);
     if (layout.blocks.size() != model.blocks.size()) return "a block is not laid out";
     if (!std::isfinite(layout.total_height)) return "the height is not finite";
+    for (const MarkdownRun& run : model.runs)
+        if (std::size_t{run.begin} + run.length > model.text.size()) return "a run points outside the text";
     for (std::size_t b = 0; b < model.blocks.size(); ++b) {
-        const MarkdownBlockLayout& placed = layout.blocks[b];
-        if (std::size_t{placed.first_fragment} + placed.fragment_count > layout.fragments.size()) return "fragments out of range";
-        for (std::uint32_t f = 0; f < placed.fragment_count; ++f) {
-            const MarkdownFragment& fragment = layout.fragments[placed.first_fragment + f];
-            const std::vector<MarkdownRun>& runs = markdown_fragment_runs(model, model.blocks[b], fragment);
-            if (fragment.run >= runs.size() || std::size_t{fragment.begin} + fragment.length > runs[fragment.run].text.size())
+        const MarkdownFragmentRange fragments = markdown_block_fragments(layout, b);
+        if (fragments.begin > fragments.end || fragments.end > layout.fragments.size()) return "fragments out of range";
+        for (std::uint32_t f = fragments.begin; f < fragments.end; ++f) {
+            const MarkdownFragment& fragment = layout.fragments[f];
+            if (fragment.run >= model.runs.size() || std::size_t{fragment.begin} + fragment.length > model.runs[fragment.run].length)
                 return "a fragment points outside its run";
         }
     }

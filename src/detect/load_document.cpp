@@ -1,29 +1,14 @@
 #include "detect/load_document.h"
 
-#include <cstring>
 #include <new>
 
+#include "core/lines.h"
 #include "detect/file_kind.h"
 #include "platform/platform.h"
 #include "viewer/csv/csv_document.h"
 #include "viewer/img/image_loader.h"
 #include "viewer/pdf/pdf_loader.h"
 #include "viewer/text/text_decoding.h"
-
-std::size_t count_lines(std::string_view text) {
-    // memchr is vectorised in libc and several times faster than a byte loop on large logs.
-    std::size_t breaks = 0;
-    const char* cursor = text.data();
-    const char* const end = text.data() + text.size();
-    while (cursor < end) {
-        const void* found = std::memchr(cursor, '\n', static_cast<std::size_t>(end - cursor));
-        if (found == nullptr) break;
-        ++breaks;
-        cursor = static_cast<const char*>(found) + 1;
-    }
-    const bool unterminated_tail = !text.empty() && text.back() != '\n';
-    return breaks + (unterminated_tail ? 1 : 0);
-}
 
 namespace {
 

@@ -11,5 +11,3 @@
 // the Error document. `textures` is used only for the Image document's upload.
 Document load_document(const std::filesystem::path& path, TextureStore& textures);
 
-// Lines end at U+000A only; a non-empty tail after the last one counts as a line.
-std::size_t count_lines(std::string_view text);

@@ -1,5 +1,7 @@
 #include "detect/load_document.h"
 
+#include "core/lines.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>

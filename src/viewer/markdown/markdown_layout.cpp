@@ -25,12 +25,12 @@ float advance(const ImFont& font, float scale, char32_t c) {
 
 struct RunLayout {
     FontLibrary& fonts;
+    const MarkdownModel& model;
     std::vector<MarkdownFragment>& out;
     float points = 0.0f;
     float line_height = 0.0f;
     float width = 0.0f;
     std::uint8_t extra_style = 0;
-    std::int32_t cell = -1;
     float x = 0.0f;
     float y = 0.0f;
     float widest = 0.0f;
@@ -48,7 +48,7 @@ struct RunLayout {
     void place(std::uint32_t run, std::size_t begin, std::size_t end, float piece_width, float visible_width) {
         if (out.size() > first) {
             MarkdownFragment& last = out.back();
-            if (last.cell == cell && last.run == run && last.y == y && last.begin + last.length == begin) {
+            if (last.run == run && last.y == y && last.begin + last.length == begin) {
                 last.length += static_cast<std::uint32_t>(end - begin);
                 last.width = x + visible_width - last.x;
                 x += piece_width;
@@ -56,8 +56,7 @@ struct RunLayout {
                 return;
             }
         }
-        out.push_back(MarkdownFragment{x, y, visible_width, line_height, cell, run, static_cast<std::uint32_t>(begin),
-                                       static_cast<std::uint32_t>(end - begin)});
+        out.push_back(MarkdownFragment{x, y, visible_width, run, static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end - begin)});
         widest = std::max(widest, x + visible_width);
         x += piece_width;
     }
@@ -144,25 +143,26 @@ struct RunLayout {
         }
     }
 
-    // Lays out runs from the current position; returns the height used.
-    float lay_out(const std::vector<MarkdownRun>& runs) {
-        for (std::uint32_t index = 0; index < runs.size(); ++index) {
-            const MarkdownRun& run = runs[index];
+    // Lays out runs [first_run, end_run) of the model from the current position; returns the height used.
+    float lay_out(std::uint32_t first_run, std::uint32_t end_run) {
+        for (std::uint32_t index = first_run; index < end_run; ++index) {
+            const MarkdownRun& run = model.runs[index];
+            const std::string_view text = model.run_text(run);
             const std::uint8_t style = run.style | extra_style;
-            if (run.text == "\n") {
+            if (text == "\n") {
                 new_line();
                 continue;
             }
             if (style & MARKDOWN_IMAGE) {
                 const float box = line_height;
                 if (row_characters > 0 && x + box > width) new_line();
-                place(index, 0, run.text.size(), box, box);
+                place(index, 0, text.size(), box, box);
                 ++row_characters;
                 continue;
             }
             ImFont* font = fonts.get(markdown_face(style), points);
             const float size = fonts.pixel_size(points);
-            lay_out_text(index, run.text, *font, size, (style & MARKDOWN_CODE) != 0);
+            lay_out_text(index, text, *font, size, (style & MARKDOWN_CODE) != 0);
         }
         return y + line_height;
     }
@@ -185,21 +185,25 @@ void align_lines(std::vector<MarkdownFragment>& fragments, std::size_t first, fl
     }
 }
 
-float layout_table(FontLibrary& fonts, const MarkdownTable& table, const MarkdownSpacing& spacing, float points,
-                   float line_height, float available, std::vector<MarkdownFragment>& out, MarkdownBlockLayout& block,
+float layout_table(FontLibrary& fonts, const MarkdownModel& model, const MarkdownTable& table, const MarkdownSpacing& spacing,
+                   float points, float line_height, float available, std::vector<MarkdownFragment>& out, MarkdownTableLayout& placed,
                    std::uint64_t& measured) {
+    placed = MarkdownTableLayout{};
     const std::size_t columns = table.columns;
-    if (columns == 0 || table.rows.empty()) return 0.0f;
+    if (columns == 0 || table.row_count() == 0) return 0.0f;
     const float pad = spacing.cell_padding;
+    // A cell's runs go up to where the next cell's start (or, for the last, the table's end).
+    const auto cell_runs = [&](std::size_t cell) { return std::pair{table.cell_runs[cell], table.cell_runs[cell + 1]}; };
 
     std::vector<float> natural(columns, 0.0f);
     std::vector<MarkdownFragment> scratch;
-    for (std::size_t r = 0; r < table.rows.size(); ++r) {
-        for (std::size_t c = 0; c < std::min(columns, table.rows[r].size()); ++c) {
+    for (std::size_t r = 0; r < table.row_count(); ++r) {
+        for (std::size_t c = 0; c < std::min(columns, table.cell_count(r)); ++c) {
             scratch.clear();
-            RunLayout measure{fonts, scratch, points, line_height, FLT_MAX, static_cast<std::uint8_t>(r == 0 ? MARKDOWN_BOLD : 0)};
+            RunLayout measure{fonts, model, scratch, points, line_height, FLT_MAX};
             measure.measured = &measured;
-            measure.lay_out(table.rows[r][c]);
+            const auto [first, end] = cell_runs(table.row_cells[r] + c);
+            measure.lay_out(first, end);
             natural[c] = std::max(natural[c], measure.widest + 2.0f * pad);
         }
     }
@@ -223,30 +227,32 @@ float layout_table(FontLibrary& fonts, const MarkdownTable& table, const Markdow
         for (std::size_t c = 0; c < columns; ++c)
             if (widths[c] > least && flexible > 0.0f) widths[c] = std::max(least, widths[c] * room / flexible);
     }
-    block.column_x.assign(1, 0.0f);
-    for (float w : widths) block.column_x.push_back(block.column_x.back() + w);
+    placed.column_x.reserve(columns + 1);
+    placed.column_x.assign(1, 0.0f);
+    for (float w : widths) placed.column_x.push_back(placed.column_x.back() + w);
 
-    block.row_y.assign(1, 0.0f);
-    block.row_fragment.assign(1, static_cast<std::uint32_t>(out.size()));
-    const auto columns_i = static_cast<std::int32_t>(columns);
-    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+    placed.row_y.reserve(table.row_count() + 1);
+    placed.row_fragment.reserve(table.row_count() + 1);
+    placed.row_y.assign(1, 0.0f);
+    placed.row_fragment.assign(1, static_cast<std::uint32_t>(out.size()));
+    for (std::size_t r = 0; r < table.row_count(); ++r) {
         float row_height = line_height;
-        for (std::size_t c = 0; c < std::min(columns, table.rows[r].size()); ++c) {
-            const std::size_t first = out.size();
-            RunLayout cell{fonts, out, points, line_height, std::max(1.0f, widths[c] - 2.0f * pad),
-                           static_cast<std::uint8_t>(r == 0 ? MARKDOWN_BOLD : 0), static_cast<std::int32_t>(r) * columns_i + static_cast<std::int32_t>(c)};
+        for (std::size_t c = 0; c < std::min(columns, table.cell_count(r)); ++c) {
+            const std::size_t first_fragment = out.size();
+            RunLayout cell{fonts, model, out, points, line_height, std::max(1.0f, widths[c] - 2.0f * pad)};
             cell.measured = &measured;
-            row_height = std::max(row_height, cell.lay_out(table.rows[r][c]));
-            align_lines(out, first, widths[c] - 2.0f * pad, c < table.align.size() ? table.align[c] : MarkdownAlign::Default);
-            for (std::size_t i = first; i < out.size(); ++i) {
-                out[i].x += block.column_x[c] + pad;
-                out[i].y += block.row_y.back() + pad;
+            const auto [first, end] = cell_runs(table.row_cells[r] + c);
+            row_height = std::max(row_height, cell.lay_out(first, end));
+            align_lines(out, first_fragment, widths[c] - 2.0f * pad, c < table.align.size() ? table.align[c] : MarkdownAlign::Default);
+            for (std::size_t i = first_fragment; i < out.size(); ++i) {
+                out[i].x += placed.column_x[c] + pad;
+                out[i].y += placed.row_y.back() + pad;
             }
         }
-        block.row_y.push_back(block.row_y.back() + row_height + 2.0f * pad);
-        block.row_fragment.push_back(static_cast<std::uint32_t>(out.size()));
+        placed.row_y.push_back(placed.row_y.back() + row_height + 2.0f * pad);
+        placed.row_fragment.push_back(static_cast<std::uint32_t>(out.size()));
     }
-    return block.row_y.back();
+    return placed.row_y.back();
 }
 
 }  // namespace
@@ -266,7 +272,7 @@ MarkdownSpacing markdown_spacing(FontLibrary& fonts, float scale) {
 
 float markdown_block_points(const MarkdownBlock& block, float scale) {
     float points = MARKDOWN_BODY_POINTS * scale;
-    if (block.kind == MarkdownBlockKind::Heading) points *= HEADING_SCALES[std::clamp(block.level, 1, 6) - 1];
+    if (block.kind == MarkdownBlockKind::Heading) points *= HEADING_SCALES[std::clamp<int>(block.level, 1, 6) - 1];
     return points;
 }
 
@@ -280,44 +286,57 @@ float markdown_block_indent(const MarkdownBlock& block, const MarkdownSpacing& s
     return static_cast<float>(block.quote_depth) * spacing.quote_indent + static_cast<float>(block.list_depth) * spacing.list_indent;
 }
 
-const std::vector<MarkdownRun>& markdown_fragment_runs(const MarkdownModel& model, const MarkdownBlock& block,
-                                                       const MarkdownFragment& fragment) {
-    if (fragment.cell < 0 || block.table < 0) return block.runs;
-    const MarkdownTable& table = model.tables[static_cast<std::size_t>(block.table)];
-    const auto index = static_cast<std::size_t>(fragment.cell);
-    return table.rows[index / table.columns][index % table.columns];
+float markdown_line_height(const MarkdownLayout& layout, const MarkdownBlock& block) {
+    return layout.line_heights[block.kind == MarkdownBlockKind::Heading ? std::clamp<int>(block.level, 1, 6) : 0];
+}
+
+MarkdownFragmentRange markdown_block_fragments(const MarkdownLayout& layout, std::size_t block) {
+    const std::uint32_t end = block + 1 < layout.blocks.size() ? layout.blocks[block + 1].first_fragment
+                                                               : static_cast<std::uint32_t>(layout.fragments.size());
+    return {layout.blocks[block].first_fragment, end};
 }
 
 void layout_markdown(FontLibrary& fonts, const MarkdownModel& model, float width, float scale, MarkdownLayout& layout) {
     layout.blocks.clear();
     layout.fragments.clear();
+    // Exactly one record a block, and at least one fragment a run: reserved once, so a document
+    // of millions of tiny blocks is not held twice while its arrays grow.
+    layout.blocks.reserve(model.blocks.size());
+    layout.fragments.reserve(model.runs.size());
+    layout.tables.resize(model.tables.size());
     layout.measured_characters = 0;
     layout.width = width;
     layout.scale = scale;
     const MarkdownSpacing spacing = markdown_spacing(fonts, scale);
     const float em = spacing.em;
+    for (int level = 0; level <= 6; ++level) {
+        MarkdownBlock sized;
+        sized.kind = level > 0 ? MarkdownBlockKind::Heading : MarkdownBlockKind::Paragraph;
+        sized.level = static_cast<std::uint8_t>(level);
+        layout.line_heights[level] = std::round(fonts.pixel_size(markdown_block_points(sized, scale)) * LINE_SPACING);
+    }
 
     float y = 0.0f;
     for (std::size_t i = 0; i < model.blocks.size(); ++i) {
         const MarkdownBlock& block = model.blocks[i];
         MarkdownBlockLayout placed;
-        placed.font_points = markdown_block_points(block, scale);
-        const float size = fonts.pixel_size(placed.font_points);
-        const float line_height = std::round(size * LINE_SPACING);
+        const float points = markdown_block_points(block, scale);
+        const float line_height = markdown_line_height(layout, block);
         const float indent = markdown_block_indent(block, spacing);
         const float available = std::max(em, width - indent - (block.quote_depth > 0 ? spacing.code_padding : 0.0f));
         if (block.kind == MarkdownBlockKind::Heading && i > 0) y += std::round(em * 0.6f);
         placed.y = y;
         placed.first_fragment = static_cast<std::uint32_t>(layout.fragments.size());
+        const std::uint32_t runs_end = block.first_run + block.run_count;
 
         float height = 0.0f;
         switch (block.kind) {
             case MarkdownBlockKind::Paragraph:
             case MarkdownBlockKind::Heading:
             case MarkdownBlockKind::AlertTitle: {
-                RunLayout runs{fonts, layout.fragments, placed.font_points, line_height, available};
+                RunLayout runs{fonts, model, layout.fragments, points, line_height, available};
                 runs.measured = &layout.measured_characters;
-                height = runs.lay_out(block.runs);
+                height = runs.lay_out(block.first_run, runs_end);
                 if (block.kind == MarkdownBlockKind::Heading && block.level <= 2) height += std::round(em * 0.4f);
                 break;
             }
@@ -325,9 +344,9 @@ void layout_markdown(FontLibrary& fonts, const MarkdownModel& model, float width
             case MarkdownBlockKind::Html: {
                 const float pad = spacing.code_padding;
                 const std::size_t first = layout.fragments.size();
-                RunLayout lines{fonts, layout.fragments, placed.font_points, line_height, std::max(em, available - 2.0f * pad), MARKDOWN_CODE};
+                RunLayout lines{fonts, model, layout.fragments, points, line_height, std::max(em, available - 2.0f * pad), MARKDOWN_CODE};
                 lines.measured = &layout.measured_characters;
-                height = lines.lay_out(block.runs) + 2.0f * pad;
+                height = lines.lay_out(block.first_run, runs_end) + 2.0f * pad;
                 for (std::size_t f = first; f < layout.fragments.size(); ++f) {
                     layout.fragments[f].x += pad;
                     layout.fragments[f].y += pad;
@@ -338,37 +357,44 @@ void layout_markdown(FontLibrary& fonts, const MarkdownModel& model, float width
                 height = em;
                 break;
             case MarkdownBlockKind::Table:
-                if (block.table >= 0)
-                    height = layout_table(fonts, model.tables[static_cast<std::size_t>(block.table)], spacing, placed.font_points,
-                                          line_height, available, layout.fragments, placed, layout.measured_characters);
+                if (block.table() >= 0) {
+                    const auto table = static_cast<std::size_t>(block.table());
+                    height = layout_table(fonts, model, model.tables[table], spacing, points, line_height, available, layout.fragments,
+                                          layout.tables[table], layout.measured_characters);
+                }
                 break;
         }
         for (std::size_t f = placed.first_fragment; f < layout.fragments.size(); ++f) layout.fragments[f].x += indent;
         placed.height = height;
-        placed.fragment_count = static_cast<std::uint32_t>(layout.fragments.size()) - placed.first_fragment;
         const bool title = block.kind == MarkdownBlockKind::AlertTitle;
         y += height + std::round(em * (block.tight || title ? 0.25f : block.kind == MarkdownBlockKind::Heading ? 0.5f : 0.75f));
-        layout.blocks.push_back(std::move(placed));
+        layout.blocks.push_back(placed);
     }
     layout.total_height = y;
 }
 
-MarkdownFragmentRange markdown_visible_fragments(const MarkdownLayout& layout, std::size_t block, float top, float bottom) {
-    const MarkdownBlockLayout& placed = layout.blocks[block];
+MarkdownFragmentRange markdown_visible_fragments(const MarkdownLayout& layout, const MarkdownBlock& block, std::size_t index,
+                                                 float top, float bottom) {
+    const MarkdownBlockLayout& placed = layout.blocks[index];
     const float from = top - placed.y, to = bottom - placed.y;
-    if (!placed.row_fragment.empty()) {
+    if (block.kind == MarkdownBlockKind::Table) {
+        if (block.table() < 0) return {};
+        const MarkdownTableLayout& table = layout.tables[static_cast<std::size_t>(block.table())];
+        if (table.row_fragment.empty()) return {};
         // Table rows are in order, the fragments of one row are not (a cell's lines, then the next cell).
-        const auto first = std::upper_bound(placed.row_y.begin(), placed.row_y.end(), from);
-        const auto last = std::lower_bound(first, placed.row_y.end(), to);
-        const auto begin_row = static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, first - placed.row_y.begin() - 1));
-        const auto end_row = std::min(placed.row_fragment.size() - 1, static_cast<std::size_t>(last - placed.row_y.begin()));
+        const auto first = std::upper_bound(table.row_y.begin(), table.row_y.end(), from);
+        const auto last = std::lower_bound(first, table.row_y.end(), to);
+        const auto begin_row = static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, first - table.row_y.begin() - 1));
+        const auto end_row = std::min(table.row_fragment.size() - 1, static_cast<std::size_t>(last - table.row_y.begin()));
         if (begin_row >= end_row) return {};
-        return {placed.row_fragment[begin_row], placed.row_fragment[end_row]};
+        return {table.row_fragment[begin_row], table.row_fragment[end_row]};
     }
     // Every other block's fragments go down row by row.
-    const auto all_begin = layout.fragments.begin() + placed.first_fragment;
-    const auto all_end = all_begin + placed.fragment_count;
-    const auto first = std::partition_point(all_begin, all_end, [&](const MarkdownFragment& f) { return f.y + f.height < from; });
+    const float height = markdown_line_height(layout, block);
+    const MarkdownFragmentRange all = markdown_block_fragments(layout, index);
+    const auto all_begin = layout.fragments.begin() + all.begin;
+    const auto all_end = layout.fragments.begin() + all.end;
+    const auto first = std::partition_point(all_begin, all_end, [&](const MarkdownFragment& f) { return f.y + height < from; });
     const auto last = std::partition_point(first, all_end, [&](const MarkdownFragment& f) { return f.y <= to; });
     return {static_cast<std::uint32_t>(first - layout.fragments.begin()), static_cast<std::uint32_t>(last - layout.fragments.begin())};
 }

@@ -31,14 +31,19 @@ float markdown_block_indent(const MarkdownBlock& block, const MarkdownSpacing& s
 // each, for characters that take no room). Usable without a frame, at any fixed width.
 void layout_markdown(FontLibrary& fonts, const MarkdownModel& model, float width, float scale, MarkdownLayout& layout);
 
-// Fragments [begin, end) of the layout's fragments that hold everything of block `block` between
-// `top` and `bottom` (pixels from the document's top): what a frame draws of it.
+// Fragments [begin, end) of the layout's fragments.
 struct MarkdownFragmentRange {
     std::uint32_t begin = 0;
     std::uint32_t end = 0;
 };
-MarkdownFragmentRange markdown_visible_fragments(const MarkdownLayout& layout, std::size_t block, float top, float bottom);
 
-// The runs a fragment refers to.
-const std::vector<MarkdownRun>& markdown_fragment_runs(const MarkdownModel& model, const MarkdownBlock& block,
-                                                       const MarkdownFragment& fragment);
+// Those that hold everything of block `index` between `top` and `bottom` (pixels from the
+// document's top): what a frame draws of it.
+MarkdownFragmentRange markdown_visible_fragments(const MarkdownLayout& layout, const MarkdownBlock& block, std::size_t index,
+                                                 float top, float bottom);
+
+// All of block `index`'s.
+MarkdownFragmentRange markdown_block_fragments(const MarkdownLayout& layout, std::size_t index);
+
+// Height of a block's lines, and of each of its fragments.
+float markdown_line_height(const MarkdownLayout& layout, const MarkdownBlock& block);

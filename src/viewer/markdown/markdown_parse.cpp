@@ -70,6 +70,20 @@ private:
     std::array<int, 2> innermost_{-1, -1};  // index of the innermost quote and list, or -1
 };
 
+// Runs and markers address the model's text in 32 bits.
+constexpr std::size_t TEXT_LIMIT = 0xFFFFFFFFu;
+// Runs hold a link index in 24 bits; links past that many show as plain text.
+constexpr std::size_t LINK_LIMIT = (std::size_t{1} << 23) - 1;
+
+// A long link target replaced, in the copy of the source md4c parses, by a short name padded
+// with spaces to the same length, so every offset stays where it was.
+struct StandIn {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::size_t name_length = 0;
+    std::string_view target;  // as written in the source
+};
+
 struct Parser {
     std::string_view source;
     MarkdownModel model;
@@ -80,6 +94,11 @@ struct Parser {
     // target from the definition each time it is used), else by their text.
     std::unordered_map<std::uint64_t, int> link_at;
     std::unordered_map<std::string_view, int> link_text;
+    // Long reference targets md4c sees as short stand-ins (see with_stand_ins): where each
+    // stands in `source`, and the target it stands for. Text from any of those places means a
+    // stand-in was not a target after all; the document is then parsed as written.
+    const std::vector<StandIn>* stand_ins = nullptr;
+    bool stand_in_seen = false;
     int leaf = -1;  // index of the block being filled, or -1
     bool leaf_implicit = false;  // a tight list item's text, which md4c gives without a paragraph
     std::string pending_marker;
@@ -87,18 +106,34 @@ struct Parser {
 
     Container* innermost(ContainerKind kind) { return containers.innermost(kind); }
 
+    // The stand-in whose place overlaps `text`, if any.
+    const StandIn* stand_in_at(std::string_view text) const {
+        if (stand_ins == nullptr || text.data() < source.data() || text.data() > source.data() + source.size()) return nullptr;
+        const auto offset = static_cast<std::size_t>(text.data() - source.data());
+        const auto after = std::partition_point(stand_ins->begin(), stand_ins->end(), [&](const StandIn& s) { return s.end <= offset; });
+        return after != stand_ins->end() && after->begin < offset + std::max<std::size_t>(text.size(), 1) ? &*after : nullptr;
+    }
+
     // A link target stored once, however many links use it.
     int intern_link(const MD_ATTRIBUTE& href) {
-        const std::string_view target = href.text != nullptr ? std::string_view(href.text, href.size) : std::string_view();
-        const bool in_source = !target.empty() && target.data() >= source.data() && target.data() + target.size() <= source.data() + source.size();
-        const std::uint64_t key = in_source ? (static_cast<std::uint64_t>(target.data() - source.data()) << 32) | target.size() : 0;
+        const std::string_view written = href.text != nullptr ? std::string_view(href.text, href.size) : std::string_view();
+        std::string_view target = written;
+        if (const StandIn* stand_in = stand_in_at(written)) {
+            if (written.data() != source.data() + stand_in->begin || written.size() != stand_in->name_length) {
+                stand_in_seen = true;
+                return -1;
+            }
+            target = stand_in->target;
+        }
+        const bool in_source = !written.empty() && written.data() >= source.data() && written.data() + written.size() <= source.data() + source.size();
+        const std::uint64_t key = in_source ? (static_cast<std::uint64_t>(written.data() - source.data()) << 32) | written.size() : 0;
         if (in_source) {
             if (const auto found = link_at.find(key); found != link_at.end()) return found->second;
         }
         int index = -1;
         if (const auto found = link_text.find(target); found != link_text.end()) {
             index = found->second;
-        } else {
+        } else if (model.links.size() < LINK_LIMIT) {
             index = static_cast<int>(model.links.size());
             model.links.emplace_back(target);
             link_text.emplace(model.links.back(), index);
@@ -107,70 +142,128 @@ struct Parser {
         return index;
     }
 
+    // Adds text to the model's text; false when it would not fit in 32-bit offsets.
+    bool store(std::string_view text) {
+        if (text.size() > TEXT_LIMIT - model.text.size()) return false;
+        model.text.append(text);
+        return true;
+    }
+
+    MarkdownBlock& block_at(int index) { return model.blocks[static_cast<std::size_t>(index)]; }
+
     MarkdownBlock& open_leaf(MarkdownBlockKind kind) {
         close_leaf();
         MarkdownBlock block;
         block.kind = kind;
-        block.list_depth = containers.depth(ContainerKind::Item);
-        block.quote_depth = containers.depth(ContainerKind::Quote);
+        block.first_run = static_cast<std::uint32_t>(model.runs.size());
+        block.list_depth = static_cast<std::uint32_t>(containers.depth(ContainerKind::Item));
+        block.quote_depth = static_cast<std::uint32_t>(containers.depth(ContainerKind::Quote));
         if (const Container* quote = innermost(ContainerKind::Quote)) block.alert = quote->alert;
         if (const Container* list = innermost(ContainerKind::List)) block.tight = list->tight && block.list_depth > 0;
-        block.marker = std::move(pending_marker);
-        pending_marker.clear();
-        model.blocks.push_back(std::move(block));
+        if (!pending_marker.empty()) {
+            block.marker = static_cast<std::uint32_t>(model.text.size());
+            if (store(pending_marker)) block.marker_length = static_cast<std::uint8_t>(pending_marker.size());
+            pending_marker.clear();
+        }
+        model.blocks.push_back(block);
         leaf = static_cast<int>(model.blocks.size()) - 1;
         leaf_implicit = false;
         return model.blocks.back();
     }
 
+    static bool verbatim(const MarkdownBlock& block) {
+        return block.kind == MarkdownBlockKind::Code || block.kind == MarkdownBlockKind::Html;
+    }
+
     void close_leaf() {
         if (leaf < 0) return;
-        MarkdownBlock& block = model.blocks[static_cast<std::size_t>(leaf)];
-        if (block.kind == MarkdownBlockKind::Code || block.kind == MarkdownBlockKind::Html) {
+        MarkdownBlock& block = block_at(leaf);
+        if (verbatim(block)) {
             // Laid out and drawn as one monospace run; the final line break is no line of its own.
-            if (block.runs.empty()) block.runs.push_back(MarkdownRun{std::string(), MARKDOWN_CODE, -1});
-            std::string& code = block.runs[0].text;
-            while (!code.empty() && code.back() == '\n') code.pop_back();
+            if (block.run_count == 0) push_run(block, MARKDOWN_CODE, -1);
+            MarkdownRun& code = model.runs[block.first_run];
+            while (code.length > 0 && model.text[code.begin + code.length - 1] == '\n') --code.length;
+            if (code.begin + code.length < model.text.size()) model.text.resize(code.begin + code.length);
         }
+        if (block.kind == MarkdownBlockKind::Table && block.table() >= 0) finish_table(model.tables[static_cast<std::size_t>(block.table())]);
         detect_alert();
         if (Container* quote = innermost(ContainerKind::Quote)) quote->first_block = false;
         leaf = -1;
         leaf_implicit = false;
     }
 
-    std::vector<MarkdownRun>* runs() {
+    // A new run at the end of the text, empty; for a block's own runs, counted in the block.
+    MarkdownRun& push_run(MarkdownBlock& block, std::uint8_t style, int link) {
+        MarkdownRun run;
+        run.begin = static_cast<std::uint32_t>(model.text.size());
+        run.style = style;
+        run.link = link;
+        model.runs.push_back(run);
+        if (block.kind != MarkdownBlockKind::Table) ++block.run_count;
+        return model.runs.back();
+    }
+
+    // The block text goes to, opening a paragraph for text outside any; nullptr for table text
+    // outside a cell.
+    MarkdownBlock* text_block() {
         if (leaf < 0) {
             open_leaf(MarkdownBlockKind::Paragraph);
             leaf_implicit = true;
         }
-        MarkdownBlock& block = model.blocks[static_cast<std::size_t>(leaf)];
-        if (block.kind == MarkdownBlockKind::Table) {
-            if (row < 0 || cell < 0) return nullptr;
-            return &model.tables[static_cast<std::size_t>(block.table)].rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(cell)];
-        }
-        return &block.runs;
+        MarkdownBlock& block = block_at(leaf);
+        if (block.kind == MarkdownBlockKind::Table && (row < 0 || cell < 0)) return nullptr;
+        return &block;
+    }
+
+    // Whether the block (or table cell) being filled has a run yet: its runs are the last ones.
+    bool has_run(const MarkdownBlock& block) const {
+        if (block.kind != MarkdownBlockKind::Table) return block.run_count > 0;
+        return model.runs.size() > model.tables[static_cast<std::size_t>(block.table())].cell_runs.back();
     }
 
     void append(std::string_view text) {
-        MarkdownBlock* block = leaf >= 0 ? &model.blocks[static_cast<std::size_t>(leaf)] : nullptr;
-        if (block != nullptr && (block->kind == MarkdownBlockKind::Code || block->kind == MarkdownBlockKind::Html)) {
-            if (block->runs.empty()) block->runs.push_back(MarkdownRun{std::string(), MARKDOWN_CODE, -1});
-            block->runs[0].text.append(text);
+        MarkdownBlock* block = leaf >= 0 ? &block_at(leaf) : nullptr;
+        if (block != nullptr && verbatim(*block)) {
+            if (block->run_count == 0) push_run(*block, MARKDOWN_CODE, -1);
+            if (store(text)) model.runs[block->first_run].length += static_cast<std::uint32_t>(text.size());
             return;
         }
-        std::vector<MarkdownRun>* target = runs();
-        if (target == nullptr) return;
-        const std::uint8_t style = styles.back();
+        block = text_block();
+        if (block == nullptr) return;
+        const auto style = static_cast<std::uint8_t>(styles.back() | (block->kind == MarkdownBlockKind::Table && row == 0 ? MARKDOWN_BOLD : 0));
         const int link = links.back();
-        if (!target->empty() && target->back().style == style && target->back().link == link && target->back().text != "\n") {
-            target->back().text.append(text);
-        } else {
-            target->push_back(MarkdownRun{std::string(text), style, link});
+        const std::size_t end = model.text.size();
+        if (!store(text)) return;
+        if (has_run(*block)) {
+            MarkdownRun& last = model.runs.back();
+            if (last.style == style && last.link == link && last.begin + last.length == end && model.run_text(last) != "\n") {
+                last.length += static_cast<std::uint32_t>(text.size());
+                return;
+            }
         }
+        MarkdownRun& run = push_run(*block, style, link);
+        run.begin = static_cast<std::uint32_t>(end);
+        run.length = static_cast<std::uint32_t>(text.size());
     }
 
     void hard_break() {
-        if (std::vector<MarkdownRun>* target = runs()) target->push_back(MarkdownRun{"\n", styles.back(), links.back()});
+        MarkdownBlock* block = text_block();
+        if (block == nullptr || !store("\n")) return;
+        const auto style = static_cast<std::uint8_t>(styles.back() | (block->kind == MarkdownBlockKind::Table && row == 0 ? MARKDOWN_BOLD : 0));
+        MarkdownRun& run = push_run(*block, style, links.back());
+        run.begin = static_cast<std::uint32_t>(model.text.size() - 1);
+        run.length = 1;
+    }
+
+    // Ends the cell list with where the last cell's runs end, the row list with the cell count,
+    // and counts the columns once.
+    void finish_table(MarkdownTable& table) {
+        table.row_cells.push_back(static_cast<std::uint32_t>(table.cell_runs.size()));
+        table.cell_runs.push_back(static_cast<std::uint32_t>(model.runs.size()));
+        table.columns = table.align.size();
+        for (std::size_t r = 0; r < table.row_count(); ++r) table.columns = std::max(table.columns, table.cell_count(r));
+        table.cell_runs.shrink_to_fit();
+        table.row_cells.shrink_to_fit();
     }
 
     // A quote whose first paragraph starts with "[!NOTE]" (or another kind) is an alert: the
@@ -178,14 +271,15 @@ struct Parser {
     void detect_alert() {
         Container* quote = innermost(ContainerKind::Quote);
         if (quote == nullptr || !quote->first_block || leaf < 0) return;
-        MarkdownBlock& block = model.blocks[static_cast<std::size_t>(leaf)];
-        if (block.kind != MarkdownBlockKind::Paragraph || block.runs.empty() || block.runs[0].style != 0) return;
+        MarkdownBlock& block = block_at(leaf);
+        if (block.kind != MarkdownBlockKind::Paragraph || block.run_count == 0 || model.runs[block.first_run].style != 0) return;
         static const std::pair<const char*, MarkdownAlert> KINDS[] = {{"[!NOTE]", MarkdownAlert::Note},
                                                                       {"[!TIP]", MarkdownAlert::Tip},
                                                                       {"[!IMPORTANT]", MarkdownAlert::Important},
                                                                       {"[!WARNING]", MarkdownAlert::Warning},
                                                                       {"[!CAUTION]", MarkdownAlert::Caution}};
-        std::string& first = block.runs[0].text;
+        MarkdownRun& first_run = model.runs[block.first_run];
+        const std::string_view first = model.run_text(first_run);
         for (const auto& [marker, alert] : KINDS) {
             const std::size_t length = std::char_traits<char>::length(marker);
             if (!ascii_starts_with_ignoring_case(first, marker)) continue;
@@ -193,9 +287,16 @@ struct Parser {
             if (first.size() > length && first[length] != ' ' && first[length] != '\n') continue;
             std::size_t cut = length;
             while (cut < first.size() && first[cut] == ' ') ++cut;
-            first.erase(0, cut);
-            if (first.empty()) block.runs.erase(block.runs.begin());
-            if (!block.runs.empty() && block.runs[0].text == "\n") block.runs.erase(block.runs.begin());
+            first_run.begin += static_cast<std::uint32_t>(cut);
+            first_run.length -= static_cast<std::uint32_t>(cut);
+            // Emptied runs are skipped, not erased: the block's range just starts later.
+            const auto skip_first = [&](bool when) {
+                if (!when) return;
+                ++block.first_run;
+                --block.run_count;
+            };
+            skip_first(first_run.length == 0);
+            skip_first(block.run_count > 0 && model.run_text(model.runs[block.first_run]) == "\n");
             quote->alert = alert;
             block.alert = alert;
             MarkdownBlock title;
@@ -203,14 +304,20 @@ struct Parser {
             title.alert = alert;
             title.quote_depth = block.quote_depth;
             title.list_depth = block.list_depth;
-            title.marker = std::move(block.marker);
-            block.marker.clear();
-            title.runs.push_back(MarkdownRun{alert_title(alert), MARKDOWN_BOLD, -1});
+            title.marker = block.marker;
+            title.marker_length = block.marker_length;
+            block.marker_length = 0;
+            title.first_run = static_cast<std::uint32_t>(model.runs.size());
+            if (store(alert_title(alert))) {
+                MarkdownRun& run = push_run(title, MARKDOWN_BOLD, -1);
+                run.begin = static_cast<std::uint32_t>(model.text.size() - std::char_traits<char>::length(alert_title(alert)));
+                run.length = static_cast<std::uint32_t>(model.text.size() - run.begin);
+            }
             const auto at = model.blocks.begin() + leaf;
-            if (block.runs.empty()) {
-                *at = std::move(title);
+            if (block.run_count == 0) {
+                *at = title;
             } else {
-                model.blocks.insert(at, std::move(title));
+                model.blocks.insert(at, title);
                 ++leaf;
             }
             return;
@@ -305,7 +412,7 @@ int enter_block(MD_BLOCKTYPE type, void* detail, void* user) {
             break;
         case MD_BLOCK_TABLE: {
             MarkdownBlock& block = parser.open_leaf(MarkdownBlockKind::Table);
-            block.table = static_cast<int>(parser.model.tables.size());
+            block.first_run = static_cast<std::uint32_t>(parser.model.tables.size());
             parser.model.tables.emplace_back();
             parser.row = -1;
             break;
@@ -314,9 +421,10 @@ int enter_block(MD_BLOCKTYPE type, void* detail, void* user) {
         case MD_BLOCK_TBODY:
             break;
         case MD_BLOCK_TR:
-            if (parser.leaf >= 0 && parser.model.blocks[static_cast<std::size_t>(parser.leaf)].kind == MarkdownBlockKind::Table) {
-                parser.model.tables.back().rows.emplace_back();
-                parser.row = static_cast<int>(parser.model.tables.back().rows.size()) - 1;
+            if (parser.leaf >= 0 && parser.block_at(parser.leaf).kind == MarkdownBlockKind::Table) {
+                MarkdownTable& table = parser.model.tables.back();
+                table.row_cells.push_back(static_cast<std::uint32_t>(table.cell_runs.size()));
+                parser.row = static_cast<int>(table.row_cells.size()) - 1;
                 parser.cell = -1;
             }
             break;
@@ -324,9 +432,8 @@ int enter_block(MD_BLOCKTYPE type, void* detail, void* user) {
         case MD_BLOCK_TD:
             if (parser.row >= 0) {
                 MarkdownTable& table = parser.model.tables.back();
-                auto& cells = table.rows[static_cast<std::size_t>(parser.row)];
-                cells.emplace_back();
-                parser.cell = static_cast<int>(cells.size()) - 1;
+                table.cell_runs.push_back(static_cast<std::uint32_t>(parser.model.runs.size()));
+                parser.cell = static_cast<int>(table.cell_runs.size() - table.row_cells.back()) - 1;
                 if (parser.row == 0) table.align.push_back(column_align(static_cast<MD_BLOCK_TD_DETAIL*>(detail)->align));
             }
             break;
@@ -356,17 +463,12 @@ int leave_block(MD_BLOCKTYPE type, void*, void* user) {
             // md4c fills a short row up with empty cells; a row stores none at its end, so a
             // long table of short rows costs what its text costs.
             if (parser.row >= 0) {
-                auto& cells = parser.model.tables.back().rows[static_cast<std::size_t>(parser.row)];
-                while (!cells.empty() && cells.back().empty()) cells.pop_back();
-                cells.shrink_to_fit();
+                MarkdownTable& table = parser.model.tables.back();
+                const auto runs_end = static_cast<std::uint32_t>(parser.model.runs.size());
+                while (table.cell_runs.size() > table.row_cells.back() && table.cell_runs.back() == runs_end) table.cell_runs.pop_back();
             }
             break;
         case MD_BLOCK_TABLE:
-            if (parser.leaf >= 0 && parser.model.blocks[static_cast<std::size_t>(parser.leaf)].kind == MarkdownBlockKind::Table) {
-                MarkdownTable& table = parser.model.tables.back();
-                table.columns = table.align.size();
-                for (const auto& cells : table.rows) table.columns = std::max(table.columns, cells.size());
-            }
             parser.row = -1;
             parser.cell = -1;
             parser.close_leaf();
@@ -396,6 +498,7 @@ int enter_span(MD_SPANTYPE type, void* detail, void* user) {
         case MD_SPAN_IMG: style |= MARKDOWN_IMAGE; break;
         case MD_SPAN_A:
             link = parser.intern_link(static_cast<MD_SPAN_A_DETAIL*>(detail)->href);
+            if (parser.stand_in_seen) return 1;
             break;
         default: break;
     }
@@ -414,6 +517,8 @@ int leave_span(MD_SPANTYPE, void*, void* user) {
 int text(MD_TEXTTYPE type, const MD_CHAR* data, MD_SIZE size, void* user) {
     auto& parser = *static_cast<Parser*>(user);
     const std::string_view content(data, size);
+    if (parser.stand_in_at(content) != nullptr) parser.stand_in_seen = true;
+    if (parser.stand_in_seen) return 1;  // stops md4c: the document is parsed again as written
     switch (type) {
         case MD_TEXT_NULLCHAR: parser.append("\xEF\xBF\xBD"); break;
         case MD_TEXT_BR: parser.hard_break(); break;
@@ -438,16 +543,80 @@ const char* alert_title(MarkdownAlert alert) {
     return "";
 }
 
-MarkdownModel parse_markdown(std::string_view source) {
+namespace {
+
+// The source shown as it is, in one code block, as far as 32-bit offsets reach.
+MarkdownModel verbatim_model(std::string_view source) {
     Parser parser;
-    parser.source = source;
-    if (source.size() > 0xFFFFFFFFu) {  // md4c counts in 32 bits
-        MarkdownBlock block;
-        block.kind = MarkdownBlockKind::Code;
-        block.runs.assign(1, MarkdownRun{std::string(source), MARKDOWN_CODE, -1});
-        parser.model.blocks.push_back(std::move(block));
-        return std::move(parser.model);
+    parser.open_leaf(MarkdownBlockKind::Code);
+    std::size_t cut = std::min(source.size(), TEXT_LIMIT);
+    while (cut > 0 && cut < source.size() && utf8::is_continuation(source[cut])) --cut;  // whole characters only
+    parser.append(source.substr(0, cut));
+    parser.close_leaf();
+    return std::move(parser.model);
+}
+
+// What parsing reserved and did not fill goes back: a document of millions of tiny blocks
+// would otherwise hold up to twice what it needs while it is shown.
+MarkdownModel trimmed(MarkdownModel model) {
+    model.blocks.shrink_to_fit();
+    model.runs.shrink_to_fit();
+    model.text.shrink_to_fit();
+    model.tables.shrink_to_fit();
+    return model;
+}
+
+}  // namespace
+
+namespace {
+
+// md4c builds a link's target afresh, scanning all of it, every time a reference to it is used
+// and again when the link ends: a definition with a target of megabytes used a million times
+// would take hours. So bare targets longer than this after "]:" are replaced by short names
+// while md4c parses; the links get the targets back by name. Only targets md4c would pass on
+// unchanged qualify (no escapes, entities, brackets or parentheses), so what shows is the same.
+constexpr std::size_t LONG_TARGET = 1024;
+
+bool plain_target_byte(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte > 0x20 && byte != 0x7F && c != '\\' && c != '&' && c != '(' && c != ')' && c != '<' && c != '>';
+}
+
+std::vector<StandIn> find_long_targets(std::string_view source) {
+    std::vector<StandIn> found;
+    for (std::size_t colon = source.find("]:"); colon != std::string_view::npos; colon = source.find("]:", colon + 1)) {
+        std::size_t begin = colon + 2;
+        while (begin < source.size() && (source[begin] == ' ' || source[begin] == '\t')) ++begin;
+        if (begin < source.size() && source[begin] == '\r') ++begin;
+        if (begin < source.size() && source[begin] == '\n') ++begin;
+        while (begin < source.size() && (source[begin] == ' ' || source[begin] == '\t' || source[begin] == '>')) ++begin;
+        std::size_t end = begin;
+        while (end < source.size() && plain_target_byte(source[end])) ++end;
+        const bool whole = end == source.size() || source[end] == ' ' || source[end] == '\t' || source[end] == '\r' || source[end] == '\n';
+        if (end - begin >= LONG_TARGET && whole) found.push_back(StandIn{begin, end, 0, source.substr(begin, end - begin)});
+        // A "]:" inside this run would find the rest of it, no longer and ending the same way:
+        // the search goes on after it, so a source of "]:]:]:..." is read once.
+        if (end > colon + 2) colon = end - 1;
     }
+    return found;
+}
+
+std::string with_stand_ins(std::string_view source, std::vector<StandIn>& stand_ins) {
+    std::string copy(source);
+    for (std::size_t i = 0; i < stand_ins.size(); ++i) {
+        const std::string name = "brisklet-target-" + std::to_string(i);
+        StandIn& stand_in = stand_ins[i];
+        stand_in.name_length = name.size();
+        copy.replace(stand_in.begin, name.size(), name);
+        std::fill(copy.begin() + static_cast<std::ptrdiff_t>(stand_in.begin + name.size()), copy.begin() + static_cast<std::ptrdiff_t>(stand_in.end), ' ');
+    }
+    return copy;
+}
+
+// Parses `source`; false when md4c gave up or a stand-in turned out to be text.
+bool parse_into(Parser& parser, std::string_view source, const std::vector<StandIn>* stand_ins) {
+    parser.source = source;
+    parser.stand_ins = stand_ins;
     MD_PARSER callbacks{};
     callbacks.abi_version = 0;
     callbacks.flags = MD_DIALECT_GITHUB;
@@ -456,15 +625,23 @@ MarkdownModel parse_markdown(std::string_view source) {
     callbacks.enter_span = enter_span;
     callbacks.leave_span = leave_span;
     callbacks.text = text;
-    if (md_parse(source.data(), static_cast<MD_SIZE>(source.size()), &callbacks, &parser) != 0) {
-        // md4c fails only when out of memory: show the source as it is rather than nothing.
-        MarkdownModel fallback;
-        MarkdownBlock block;
-        block.kind = MarkdownBlockKind::Code;
-        block.runs.assign(1, MarkdownRun{std::string(source), MARKDOWN_CODE, -1});
-        fallback.blocks.push_back(std::move(block));
-        return fallback;
-    }
+    // md4c does not pass every callback's refusal on; the parser remembers it.
+    if (md_parse(source.data(), static_cast<MD_SIZE>(source.size()), &callbacks, &parser) != 0 || parser.stand_in_seen) return false;
     parser.close_leaf();
-    return std::move(parser.model);
+    return true;
+}
+
+}  // namespace
+
+MarkdownModel parse_markdown(std::string_view source) {
+    if (source.size() > TEXT_LIMIT) return verbatim_model(source);  // md4c counts in 32 bits
+    if (std::vector<StandIn> stand_ins = find_long_targets(source); !stand_ins.empty()) {
+        const std::string shortened = with_stand_ins(source, stand_ins);
+        Parser parser;
+        if (parse_into(parser, shortened, &stand_ins)) return trimmed(std::move(parser.model));
+    }
+    Parser parser;
+    // md4c fails only when out of memory: show the source as it is rather than nothing.
+    if (!parse_into(parser, source, nullptr)) return verbatim_model(source);
+    return trimmed(std::move(parser.model));
 }

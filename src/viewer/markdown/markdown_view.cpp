@@ -67,10 +67,12 @@ bool clicked_here(ImVec2 min, ImVec2 max) {
 
 void draw_fragment(DrawContext& context, const MarkdownBlock& block, const MarkdownBlockLayout& placed,
                    const MarkdownFragment& fragment) {
-    const MarkdownRun& run = markdown_fragment_runs(context.model, block, fragment)[fragment.run];
-    const std::uint8_t style = run.style | (fragment.cell >= 0 && fragment.cell < static_cast<std::int32_t>(placed.column_x.size() - 1) ? MARKDOWN_BOLD : 0);
+    const MarkdownRun& run = context.model.runs[fragment.run];
+    const std::string_view text = context.model.run_text(run);
+    const std::uint8_t style = run.style;
+    const float height = markdown_line_height(context.layout, block);
     const ImVec2 min(context.origin.x + fragment.x, context.origin.y + placed.y + fragment.y);
-    const ImVec2 max(min.x + fragment.width, min.y + fragment.height);
+    const ImVec2 max(min.x + fragment.width, min.y + height);
     const ImVec2 mouse = ImGui::GetIO().MousePos;
     const bool over = context.hovered && mouse.x >= min.x && mouse.x < max.x && mouse.y >= min.y && mouse.y < max.y;
     const std::string* target = run.link >= 0 ? &context.model.links[static_cast<std::size_t>(run.link)] : nullptr;
@@ -81,22 +83,25 @@ void draw_fragment(DrawContext& context, const MarkdownBlock& block, const Markd
 
     if (style & MARKDOWN_IMAGE) {
         // Images are never fetched: a placeholder box; the alternative text shows on hover.
-        const float inset = std::round(fragment.height * 0.12f);
+        const float inset = std::round(height * 0.12f);
         const ImVec2 box_min(min.x + inset, min.y + inset), box_max(max.x - inset, max.y - inset);
         const ImU32 grey = ImGui::GetColorU32(ImGuiCol_TextDisabled);
         context.painter.AddRect(box_min, box_max, grey, 0.0f, 0, 1.0f);
         const float w = box_max.x - box_min.x, h = box_max.y - box_min.y;
         context.painter.AddTriangleFilled(ImVec2(box_min.x + w * 0.15f, box_max.y - h * 0.2f), ImVec2(box_min.x + w * 0.45f, box_min.y + h * 0.4f),
                                           ImVec2(box_min.x + w * 0.75f, box_max.y - h * 0.2f), grey);
-        if (over) ImGui::SetTooltip("%s", run.text.empty() ? "(画像)" : run.text.c_str());
+        if (over) {
+            const std::string alternative(text.empty() ? std::string_view("(画像)") : text);
+            ImGui::SetTooltip("%s", alternative.c_str());
+        }
     } else {
-        const float points = placed.font_points;
+        const float points = markdown_block_points(block, context.layout.scale);
         ImFont* font = context.frame.fonts.get(markdown_face(style), points);
         const float size = context.frame.fonts.pixel_size(points);
-        const char* begin = run.text.data() + fragment.begin;
+        const char* begin = text.data() + fragment.begin;
         const char* end = begin + fragment.length;
         context.frame.fonts.note_drawn_text(std::string_view(begin, fragment.length), font);
-        const float text_y = min.y + std::round((fragment.height - size) * 0.5f);
+        const float text_y = min.y + std::round((height - size) * 0.5f);
         if ((style & MARKDOWN_CODE) && block.kind != MarkdownBlockKind::Code && block.kind != MarkdownBlockKind::Html)
             context.painter.AddRectFilled(ImVec2(min.x - 2.0f, text_y - 1.0f), ImVec2(max.x + 2.0f, text_y + size + 1.0f),
                                           ImGui::GetColorU32(ImGuiCol_FrameBg), 3.0f);
@@ -142,10 +147,10 @@ void draw_decorations(DrawContext& context, const MarkdownBlock& block, const Ma
 
     // Quote bars run down to the next block so a quote reads as one piece.
     const float bar_bottom = context.origin.y + next_y;
-    for (int q = 0; q < block.quote_depth; ++q) {
+    for (std::uint32_t q = 0; q < block.quote_depth; ++q) {
         const float x = context.origin.x + static_cast<float>(q) * spacing.quote_indent;
         if (x >= context.right) break;  // a quote nested past the view's edge shows no more bars
-        const bool innermost = q == block.quote_depth - 1;
+        const bool innermost = q + 1 == block.quote_depth;
         if (innermost && block.alert != MarkdownAlert::None)
             painter.AddRectFilled(ImVec2(x, top), ImVec2(context.right, bar_bottom), alert_colour(block.alert, 28));
         const ImU32 colour = innermost && block.alert != MarkdownAlert::None ? alert_colour(block.alert)
@@ -169,11 +174,13 @@ void draw_decorations(DrawContext& context, const MarkdownBlock& block, const Ma
                 painter.AddLine(ImVec2(left, bottom - 1.0f), ImVec2(context.right, bottom - 1.0f), ImGui::GetColorU32(ImGuiCol_Separator));
             break;
         case MarkdownBlockKind::Table: {
-            if (placed.column_x.size() < 2 || placed.row_y.size() < 2) break;
+            if (block.table() < 0) break;
+            const MarkdownTableLayout& table = context.layout.tables[static_cast<std::size_t>(block.table())];
+            if (table.column_x.size() < 2 || table.row_y.size() < 2) break;
             const ImU32 line = ImGui::GetColorU32(ImGuiCol_TableBorderStrong);
-            const float x0 = left + placed.column_x.front(), x1 = left + placed.column_x.back();
+            const float x0 = left + table.column_x.front(), x1 = left + table.column_x.back();
             // Only the rows on screen: row edges are in order, so they are found by bisection.
-            const auto& edges = placed.row_y;
+            const auto& edges = table.row_y;
             const auto first = static_cast<std::size_t>(
                 std::max<std::ptrdiff_t>(0, std::upper_bound(edges.begin(), edges.end(), visible_top - placed.y) - edges.begin() - 1));
             const auto last = std::min(edges.size() - 1,
@@ -185,7 +192,7 @@ void draw_decorations(DrawContext& context, const MarkdownBlock& block, const Ma
             for (std::size_t r = first; r <= last; ++r) painter.AddLine(ImVec2(x0, top + edges[r]), ImVec2(x1, top + edges[r]), line);
             const float line_top = top + std::max(edges.front(), visible_top - placed.y);
             const float line_bottom = top + std::min(edges.back(), visible_bottom - placed.y);
-            for (const float x : placed.column_x) {
+            for (const float x : table.column_x) {
                 if (left + x > context.right + 1.0f) break;
                 painter.AddLine(ImVec2(left + x, line_top), ImVec2(left + x, line_bottom), line);
             }
@@ -195,14 +202,14 @@ void draw_decorations(DrawContext& context, const MarkdownBlock& block, const Ma
             break;
     }
 
-    if (!block.marker.empty()) {
+    if (const std::string_view marker = context.model.marker(block); !marker.empty()) {
         const float points = MARKDOWN_BODY_POINTS * context.layout.scale;
         ImFont* font = context.frame.fonts.get(FontFace::Proportional, points);
         const float size = context.frame.fonts.pixel_size(points);
-        const char* begin = block.marker.data();
-        const char* end = begin + block.marker.size();
+        const char* begin = marker.data();
+        const char* end = begin + marker.size();
         const float width = font->CalcTextSizeA(size, FLT_MAX, 0.0f, begin, end).x;
-        const float line_height = std::round(context.frame.fonts.pixel_size(placed.font_points) * 1.35f);
+        const float line_height = markdown_line_height(context.layout, block);
         const float y = top + std::round((line_height - size) * 0.5f) + (block.kind == MarkdownBlockKind::Code ? spacing.code_padding : 0.0f);
         painter.AddText(font, size, ImVec2(left - width - std::round(spacing.em * 0.4f), y), ImGui::GetColorU32(ImGuiCol_Text), begin, end);
     }
@@ -252,7 +259,7 @@ void show_rendered(Frame& frame, MarkdownDoc& document, const ViewArea& area) {
                                  : it->y + it->height;
         draw_decorations(context, block, *it, next_y, top, bottom);
         // Only what is on screen: a block may be a whole 50 MB code listing or a table of millions of cells.
-        const MarkdownFragmentRange visible = markdown_visible_fragments(layout, index, top, bottom);
+        const MarkdownFragmentRange visible = markdown_visible_fragments(layout, block, index, top, bottom);
         for (std::uint32_t f = visible.begin; f < visible.end; ++f) draw_fragment(context, block, *it, layout.fragments[f]);
         cache.fragments_drawn += visible.end - visible.begin;
     }

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/lines.h"
 #include "core/utf8.h"
-#include "detect/load_document.h"
 
 namespace text_layout_detail {
 

@@ -87,10 +87,10 @@ TEST(MarkdownBounds, CharactersThatTakeNoRoomStillEndARow) {
         ui.fonts.note_text(c.source);
         const MarkdownModel model = parse_markdown(c.source);
         const MarkdownLayout layout = laid_out(ui, model);
-        const std::string& text = model.blocks.at(0).runs.at(0).text;
+        const std::string_view text = model.run_text(model.runs.at(model.blocks.at(0).first_run));
         std::size_t covered = 0;
         for (const MarkdownFragment& fragment : layout.fragments) {
-            EXPECT_LE(character_count(std::string_view(text).substr(fragment.begin, fragment.length)), row_limit);
+            EXPECT_LE(character_count(text.substr(fragment.begin, fragment.length)), row_limit);
             covered += fragment.length;
         }
         EXPECT_EQ(covered, text.size());
@@ -116,9 +116,43 @@ TEST(MarkdownBounds, ALinkTargetIsStoredOnceHoweverOftenItIsUsed) {
         const MarkdownModel model = parse_markdown(c.source);
         EXPECT_EQ(model.links.size(), c.targets);
         std::size_t linked = 0;
-        for (const MarkdownBlock& block : model.blocks)
-            for (const MarkdownRun& run : block.runs) linked += run.link >= 0 ? 1 : 0;
+        for (const MarkdownRun& run : model.runs) linked += run.link >= 0 ? 1 : 0;
         EXPECT_GE(linked, 100u);
+    }
+}
+
+// md4c sees long reference targets under short names; what shows must be what is written,
+// whether the long text was a target or not.
+TEST(MarkdownBounds, LongReferenceTargetsShowAsWritten) {
+    const std::string target(5'000, 'x');
+    struct Case {
+        const char* name;
+        std::string source;
+        std::string shown;   // each block's text, one line each
+        std::size_t links;   // runs linked to the long target
+    };
+    const Case CASES[] = {
+        {"a definition used twice", "[x]: " + target + "\n\n[x] and [x]\n", "x and x\n", 2},
+        {"a definition in a quote, target on its next line", "> [x]:\n> " + target + "\n\n[x]\n", "x\n", 1},
+        {"in a code block", "```\n[x]: " + target + "\n```\n[x]\n", "[x]: " + target + "\n[x]\n", 0},
+        {"a paragraph's second line", "text\n[x]: " + target + "\n\n[x]\n", "text [x]: " + target + "\n[x]\n", 0},
+        {"followed by more than a title", "[x]: " + target + " junk\n\n[x]\n", "[x]: " + target + " junk\n[x]\n", 0},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        const MarkdownModel model = parse_markdown(c.source);
+        std::string shown;
+        std::size_t linked = 0;
+        for (const MarkdownBlock& block : model.blocks) {
+            for (std::uint32_t r = block.first_run; r < block.first_run + block.run_count; ++r) {
+                const MarkdownRun& run = model.runs[r];
+                shown += model.run_text(run);
+                linked += run.link >= 0 && model.links.at(static_cast<std::size_t>(run.link)) == target ? 1 : 0;
+            }
+            shown += "\n";
+        }
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(linked, c.links);
     }
 }
 
@@ -126,11 +160,11 @@ TEST(MarkdownBounds, DeepNestingKeepsItsDepths) {
     const std::size_t DEPTH = 50'000;
     const MarkdownModel lists = parse_markdown(repeated("* ", DEPTH) + "x\n");
     ASSERT_FALSE(lists.blocks.empty());
-    EXPECT_EQ(lists.blocks.back().list_depth, static_cast<int>(DEPTH));
-    EXPECT_EQ(lists.blocks.back().marker, "\u25E6");  // the bullets go round: •, ◦, ▪, •, ◦
+    EXPECT_EQ(lists.blocks.back().list_depth, DEPTH);
+    EXPECT_EQ(lists.marker(lists.blocks.back()), "\u25E6");  // the bullets go round: •, ◦, ▪, •, ◦
     const MarkdownModel quotes = parse_markdown(repeated("> ", DEPTH) + "x\n");
     ASSERT_FALSE(quotes.blocks.empty());
-    EXPECT_EQ(quotes.blocks.back().quote_depth, static_cast<int>(DEPTH));
+    EXPECT_EQ(quotes.blocks.back().quote_depth, DEPTH);
 }
 
 struct Screen {
@@ -182,14 +216,40 @@ TEST(MarkdownBounds, AFrameDrawsOnlyWhatIsOnScreen) {
     }
 }
 
+TEST(MarkdownBounds, TinyBlocksAndCellsHoldAFewDozenBytesEach) {
+    struct Case {
+        const char* name;
+        std::string source;
+        std::size_t items;           // blocks or cells, each one run of one fragment
+        std::size_t bytes_per_item;  // model and layout together, counting what they reserve
+        float width = WIDTH;         // wide enough for every cell's text on one line
+    };
+    const std::string row = "|" + repeated("c1|", 16) + "\n";
+    const Case CASES[] = {
+        // A 10 MB file holds 3.4 million of them: 76 bytes each is 260 MB.
+        {"one-letter paragraphs", repeated("a\n\n", 100'000), 100'000, 76},
+        // Four bytes of source a cell: 48 bytes each keeps a 10 MB table within 130 MB.
+        {"a table of short cells", row + "|" + repeated("---|", 16) + "\n" + repeated(row, 6'000), 16 * 6'001, 48, 1000.0f},
+    };
+    HeadlessUi ui;
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        const MarkdownModel model = parse_markdown(c.source);
+        const MarkdownLayout layout = laid_out(ui, model, c.width);
+        EXPECT_EQ(model.runs.size(), c.items);
+        EXPECT_EQ(layout.fragments.size(), c.items);
+        EXPECT_LE(model.memory_bytes() + layout.memory_bytes(), c.items * c.bytes_per_item);
+    }
+}
+
 TEST(MarkdownBounds, TableColumnsAreCountedOnceAndShortRowsStoreNoPadding) {
     const MarkdownModel model = parse_markdown("| a | b | c |\n|---|---|---|\n| 1 |\n|  | 2 |\n");
     ASSERT_EQ(model.tables.size(), 1u);
     const MarkdownTable& table = model.tables[0];
     EXPECT_EQ(table.columns, 3u);
-    ASSERT_EQ(table.rows.size(), 3u);
-    EXPECT_EQ(table.rows[1].size(), 1u);
-    EXPECT_EQ(table.rows[2].size(), 2u);
+    ASSERT_EQ(table.row_count(), 3u);
+    EXPECT_EQ(table.cell_count(1), 1u);
+    EXPECT_EQ(table.cell_count(2), 2u);
 }
 
 }  // namespace

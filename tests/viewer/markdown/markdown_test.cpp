@@ -9,10 +9,20 @@
 
 namespace {
 
-std::string joined(const std::vector<MarkdownRun>& runs) {
+std::string joined(const MarkdownModel& model, std::uint32_t first_run, std::uint32_t end_run) {
     std::string text;
-    for (const MarkdownRun& run : runs) text += run.text;
+    for (std::uint32_t run = first_run; run < end_run; ++run) text += model.run_text(model.runs[run]);
     return text;
+}
+
+std::string joined(const MarkdownModel& model, const MarkdownBlock& block) {
+    return joined(model, block.first_run, block.first_run + block.run_count);
+}
+
+// Text of cell `column` of row `row`.
+std::string cell_text(const MarkdownModel& model, const MarkdownTable& table, std::size_t row, std::size_t column) {
+    const std::size_t cell = table.row_cells[row] + column;
+    return joined(model, table.cell_runs[cell], table.cell_runs[cell + 1]);
 }
 
 // One line per block: kind, depths, marker, alert and text, for comparing whole models.
@@ -23,9 +33,9 @@ std::string describe(const MarkdownModel& model) {
         out += KINDS[static_cast<int>(block.kind)];
         if (block.kind == MarkdownBlockKind::Heading) out += std::to_string(block.level);
         out += " l" + std::to_string(block.list_depth) + " q" + std::to_string(block.quote_depth);
-        if (!block.marker.empty()) out += " [" + block.marker + "]";
+        if (!model.marker(block).empty()) out += " [" + std::string(model.marker(block)) + "]";
         if (block.alert != MarkdownAlert::None) out += std::string(" !") + alert_title(block.alert);
-        out += ": " + joined(block.runs) + "\n";
+        out += ": " + joined(model, block) + "\n";
     }
     return out;
 }
@@ -63,10 +73,9 @@ TEST(MarkdownParse, InlineStylesLinksAndImages) {
     const MarkdownModel model = parse_markdown(
         "**bold** *it* `code` ~~gone~~ [site](https://example.com \"t\") ![a cat](cat.png) www.example.org x@y.org <file:///etc>\n");
     ASSERT_EQ(model.blocks.size(), 1u);
-    const auto& runs = model.blocks[0].runs;
     const auto find = [&](const std::string& text) -> const MarkdownRun* {
-        for (const MarkdownRun& run : runs)
-            if (run.text == text) return &run;
+        for (std::uint32_t run = model.blocks[0].first_run; run < model.blocks[0].first_run + model.blocks[0].run_count; ++run)
+            if (model.run_text(model.runs[run]) == text) return &model.runs[run];
         return nullptr;
     };
     struct Case {
@@ -105,12 +114,12 @@ TEST(MarkdownParse, TablesKeepCellsAndAlignment) {
     const MarkdownModel model = parse_markdown("| a | b | c |\n|:--|--:|:-:|\n| 1 | **2** | 3 |\n| only |\n");
     ASSERT_EQ(model.blocks.size(), 1u);
     ASSERT_EQ(model.blocks[0].kind, MarkdownBlockKind::Table);
-    const MarkdownTable& table = model.tables.at(static_cast<std::size_t>(model.blocks[0].table));
+    const MarkdownTable& table = model.tables.at(static_cast<std::size_t>(model.blocks[0].table()));
     EXPECT_EQ(table.align, (std::vector<MarkdownAlign>{MarkdownAlign::Left, MarkdownAlign::Right, MarkdownAlign::Centre}));
-    ASSERT_EQ(table.rows.size(), 3u);
-    EXPECT_EQ(joined(table.rows[0][2]), "c");
-    EXPECT_EQ(table.rows[1][1].at(0).style, MARKDOWN_BOLD);
-    EXPECT_EQ(joined(table.rows[2][0]), "only");
+    ASSERT_EQ(table.row_count(), 3u);
+    EXPECT_EQ(cell_text(model, table, 0, 2), "c");
+    EXPECT_EQ(model.runs.at(table.cell_runs[table.row_cells[1] + 1]).style, MARKDOWN_BOLD);
+    EXPECT_EQ(cell_text(model, table, 2, 0), "only");
 }
 
 TEST(MarkdownLayout, FragmentsStayInsideTheWidthAndScaleGrowsTheDocument) {
@@ -126,11 +135,13 @@ TEST(MarkdownLayout, FragmentsStayInsideTheWidthAndScaleGrowsTheDocument) {
         ui.fonts.rebuild(ImGui::GetIO());
     }
     ASSERT_EQ(small.blocks.size(), model.blocks.size());
-    for (std::size_t b = 0; b < small.blocks.size(); ++b)
-        for (std::uint32_t f = 0; f < small.blocks[b].fragment_count; ++f) {
-            const MarkdownFragment& fragment = small.fragments[small.blocks[b].first_fragment + f];
-            EXPECT_LE(fragment.x + fragment.width, 201.0f) << "block " << b << " cell " << fragment.cell << " x " << fragment.x << " len " << fragment.length << " begin " << fragment.begin;
+    for (std::size_t b = 0; b < small.blocks.size(); ++b) {
+        const MarkdownFragmentRange fragments = markdown_block_fragments(small, b);
+        for (std::uint32_t f = fragments.begin; f < fragments.end; ++f) {
+            const MarkdownFragment& fragment = small.fragments[f];
+            EXPECT_LE(fragment.x + fragment.width, 201.0f) << "block " << b << " run " << fragment.run << " x " << fragment.x << " len " << fragment.length << " begin " << fragment.begin;
         }
+    }
     for (std::size_t i = 1; i < small.blocks.size(); ++i) EXPECT_GE(small.blocks[i].y, small.blocks[i - 1].y + small.blocks[i - 1].height);
     EXPECT_GT(large.total_height, small.total_height * 1.8f);
 }
