@@ -307,6 +307,16 @@ void FontLibrary::rebuild(ImGuiIO& io) {
     if (body_at != sizes.end()) sizes.erase(body_at);
     sizes.insert(sizes.begin(), std::move(body_size));  // the first font added becomes the atlas default
 
+    // A size new to baking on demand (a zoom step) starts from what its face showed at the
+    // size that stood in for it, so its first frame draws the same characters.
+    std::array<std::unique_ptr<CharacterSet>, FONT_FACE_COUNT> drawn_by_face;
+    for (const Baked& size : sizes) {
+        if (size.on_demand == nullptr) continue;
+        auto& drawn = drawn_by_face[static_cast<std::size_t>(size.key.face)];
+        if (drawn == nullptr) drawn = std::make_unique<CharacterSet>();
+        drawn->insert_all(size.on_demand->drawn);
+    }
+
     ++generation_;
     bool whole_set_any = false;
     any_limited_ = false;
@@ -316,7 +326,10 @@ void FontLibrary::rebuild(ImGuiIO& io) {
             whole_set_any = true;
             continue;
         }
-        if (size.on_demand == nullptr) size.on_demand = std::make_unique<OnDemandGlyphs>();
+        if (size.on_demand == nullptr) {
+            size.on_demand = std::make_unique<OnDemandGlyphs>();
+            if (const auto& drawn = drawn_by_face[static_cast<std::size_t>(size.key.face)]) size.on_demand->drawn = *drawn;
+        }
         choose_on_demand_set(*size.on_demand);
         any_limited_ = true;
     }

@@ -120,6 +120,15 @@ TEST(FontLibrary, AHugeGlyphSetBakesOnlyWhatIsShown) {
         ASSERT_NE(glyph, nullptr);
         EXPECT_LT(glyph_count(), 5000);
     }
+
+    // A zoom step: the new size is drawn with a stand-in for one frame, and its first bake
+    // already holds what the stand-in drew.
+    ImFont* stand_in = ui.fonts.get(FontFace::Monospace, 16.0f);
+    for (char32_t c = 0x4E00; c < 0x4E00 + 500; ++c) ui.fonts.note_drawn_code_point(c, stand_in);
+    ui.fonts.rebuild(io);
+    const ImFontGlyph* zoomed = ui.fonts.get(FontFace::Monospace, 16.0f)->FindGlyphNoFallback(0x4E00 + 250);
+    ASSERT_NE(zoomed, nullptr);
+    EXPECT_EQ(ui.fonts.get(FontFace::Monospace, 16.0f)->FontSize, 16.0f);
 }
 
 }  // namespace
