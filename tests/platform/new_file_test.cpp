@@ -1,16 +1,15 @@
 #include "platform/new_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <set>
 
+#include "platform/file_size_limit.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;
@@ -166,15 +165,11 @@ TEST_F(NewFileTest, AFailedWriteSaysWhy) {
     platform::OutputFolder folder = open_out();
     auto file = platform::create_new_file(folder);
     ASSERT_TRUE(file);
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 4;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const Status written = file.value().write("too long", 8);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    const Status written = [&] {
+        const FileSizeLimit limit(4);
+        EXPECT_TRUE(limit.active());
+        return file.value().write("too long", 8);
+    }();
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error(), platform::os_error_text(EFBIG));
 }

@@ -1,16 +1,15 @@
 #include "viewer/img/image_compression.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <jpeglib.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <fstream>
 
+#include "platform/file_size_limit.h"
 #include "platform/platform.h"
 #include "viewer/img/codec/image_decoders.h"
 #include "viewer/status_line.h"
@@ -283,16 +282,12 @@ TEST_F(ImageCompressionTest, AFailedWriteNamesTheSystemsReason) {
     magick("-size 256x256 plasma:fractal -seed 5 opaque.png");
     magick("-size 256x256 plasma:fractal -seed 5 -alpha set -channel A -evaluate set 50% translucent.png");
     const std::vector<std::string> sources = folder();
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 100;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     std::vector<ToolOutcome> outcomes;
-    for (const char* source : {"photo.jpg", "opaque.png", "translucent.png"}) outcomes.push_back(compress(source));
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    {
+        const FileSizeLimit limit(100);
+        ASSERT_TRUE(limit.active());
+        for (const char* source : {"photo.jpg", "opaque.png", "translucent.png"}) outcomes.push_back(compress(source));
+    }
     for (const ToolOutcome& outcome : outcomes) {
         EXPECT_FALSE(outcome.ok);
         EXPECT_EQ(outcome.message, platform::os_error_text(EFBIG));
