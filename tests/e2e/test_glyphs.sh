@@ -6,7 +6,9 @@ source "$(dirname "$0")/lib.sh"
 # differing_pixels A B: how many pixels of the two pictures differ.
 differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
 
-# row_shot FILE TITLE OUT: opens FILE, waits for its window, and keeps the first text row.
+# row_shot FILE TITLE OUT KEY: opens FILE, waits for its window, keeps the first text row,
+# and closes the window with KEY (Escape or q: consecutive windows use different keys, so a
+# press still repeating cannot close the next one).
 row_shot() {
   local id
   start_app "$1"
@@ -20,8 +22,9 @@ row_shot() {
     [ "$(differing_pixels "$WORK/full.png" "$WORK/previous.png")" = 0 ] && break
   done
   convert "$WORK/full.png" -crop 300x40+0+0 +repage "$3"
-  send_key "$2" Escape
+  send_key "$2" "$4"
   expect_exit 0 "$2"
+  xdotool keyup "$4" 2>/dev/null || true  # send_key only presses
 }
 
 
@@ -30,9 +33,9 @@ printf '\xf0\xa0\xae\xb7\xf0\x9f\x9a\x80\xf0\x9d\x94\xb8\n' > "$WORK/beyond.txt"
 printf '\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd   \n' > "$WORK/replacement.txt"          # three U+FFFD
 printf '            \n' > "$WORK/blank.txt"
 
-row_shot "$WORK/beyond.txt" beyond.txt "$WORK/beyond.png"
-row_shot "$WORK/replacement.txt" replacement.txt "$WORK/replacement.png"
-row_shot "$WORK/blank.txt" blank.txt "$WORK/blank.png"
+row_shot "$WORK/beyond.txt" beyond.txt "$WORK/beyond.png" Escape
+row_shot "$WORK/replacement.txt" replacement.txt "$WORK/replacement.png" q
+row_shot "$WORK/blank.txt" blank.txt "$WORK/blank.png" Escape
 
 against_replacement=$(differing_pixels "$WORK/beyond.png" "$WORK/replacement.png")
 against_blank=$(differing_pixels "$WORK/beyond.png" "$WORK/blank.png")
