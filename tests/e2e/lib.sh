@@ -40,13 +40,15 @@ wait_for_window() {
 
 # send_key TITLE KEY: presses KEY in the program's visible window titled TITLE. Only the
 # press is sent: the program acts on presses, and a key that closes the window would make
-# the release fail with BadWindow. A send that fails while the program still runs looks the
-# window up again and retries.
+# the release fail with BadWindow. The key stays down (and auto-repeats into whatever window
+# comes next) until expect_exit releases it. A send that fails while the program still runs
+# looks the window up again and retries.
+PRESSED_KEY=""
 send_key() {
   local title=$1 key=$2 id
   for _ in $(seq 1 20); do
     id=$(wait_for_window "$title")
-    if xdotool keydown --window "$id" "$key" 2>/dev/null; then return 0; fi
+    if xdotool keydown --window "$id" "$key" 2>/dev/null; then PRESSED_KEY=$key; return 0; fi
     kill -0 "$APP_PID" 2>/dev/null || return 0
     sleep 0.1
   done
@@ -61,13 +63,21 @@ tap_key() {
   xdotool key --window "$id" "$2" || fail "could not tap $2 in the window '$1'"
 }
 
-# expect_exit STATUS WHAT: waits up to 20 s for the program to end with STATUS.
+# release_pressed_key: lets go of the key send_key left down.
+release_pressed_key() {
+  [ -n "$PRESSED_KEY" ] && xdotool keyup "$PRESSED_KEY" 2>/dev/null || true
+  PRESSED_KEY=""
+}
+
+# expect_exit STATUS WHAT: waits up to 20 s for the program to end with STATUS, then
+# releases the key that closed it so it cannot repeat into the next window.
 expect_exit() {
   local expected=$1 what=$2 status=0
   for _ in $(seq 1 200); do
     if ! kill -0 "$APP_PID" 2>/dev/null; then
       wait "$APP_PID" || status=$?
       APP_PID=""
+      release_pressed_key
       [ "$status" = "$expected" ] || fail "$what: exit status $status, expected $expected"
       return 0
     fi

@@ -24,7 +24,6 @@ row_shot() {
   convert "$WORK/full.png" -crop 300x40+0+0 +repage "$3"
   send_key "$2" "$4"
   expect_exit 0 "$2"
-  xdotool keyup "$4" 2>/dev/null || true  # send_key only presses
 }
 
 
