@@ -26,7 +26,9 @@ struct MarkdownRun {
     std::uint32_t begin = 0;
     std::uint32_t length = 0;
     std::int32_t link : 24 = -1;  // index into MarkdownModel::links
-    std::uint8_t style = 0;
+    // A bit-field of the same width as `link`, so that compilers laying bit-fields out the
+    // Microsoft way (MinGW) share one 32-bit unit too.
+    std::uint32_t style : 8 = 0;
 };
 static_assert(sizeof(MarkdownRun) == 12);
 

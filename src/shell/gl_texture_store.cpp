@@ -1,9 +1,8 @@
 #include "shell/gl_texture_store.h"
 
-#define GL_GLEXT_PROTOTYPES
-#include <GL/gl.h>
-
 #include <cstdint>
+
+#include "shell/gl_functions.h"
 
 namespace {
 

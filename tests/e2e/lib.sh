@@ -3,6 +3,8 @@
 set -euo pipefail
 
 BRISKLET=${1:?usage: $0 PATH-TO-BRISKLET}
+# A program that starts BRISKLET (wine, for brisklet.exe); it must keep the process id.
+BRISKLET_LAUNCHER=${BRISKLET_LAUNCHER:-}
 
 if [ -z "${BRISKLET_E2E_INNER:-}" ]; then
   export BRISKLET_E2E_INNER=1
@@ -21,7 +23,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # start_app [ARG...]: starts the program in the background; its stderr goes to $WORK/stderr.
 start_app() {
-  "$BRISKLET" "$@" 2>"$WORK/stderr" &
+  $BRISKLET_LAUNCHER "$BRISKLET" "$@" 2>"$WORK/stderr" &
   APP_PID=$!
 }
 

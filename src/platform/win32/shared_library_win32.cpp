@@ -9,7 +9,17 @@ Result<SharedLibrary> SharedLibrary::open(const std::filesystem::path& path) {
     // No "cannot find disk" or similar critical-error dialog may appear while probing.
     DWORD previous_mode = 0;
     const BOOL mode_set = ::SetThreadErrorMode(SEM_FAILCRITICALERRORS, &previous_mode);
-    HMODULE module = ::LoadLibraryExW(path.c_str(), nullptr, 0);
+    HMODULE module = nullptr;
+    if (path.has_parent_path()) {
+        // Exactly this file; the libraries it needs come from its own folder or the system.
+        module = ::LoadLibraryExW(path.c_str(), nullptr,
+                                  LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+    } else {
+        // The system's search without the current directory: whoever can put a file in the
+        // folder the program was started from must not have it loaded.
+        ::SetDllDirectoryW(L"");
+        module = ::LoadLibraryExW(path.c_str(), nullptr, 0);
+    }
     const DWORD error = module == nullptr ? ::GetLastError() : 0;
     if (mode_set) ::SetThreadErrorMode(previous_mode, nullptr);
     if (module == nullptr) return Result<SharedLibrary>::failure(os_error_text(static_cast<int>(error)));
