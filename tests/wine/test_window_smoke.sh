@@ -5,6 +5,12 @@
 export BRISKLET_LAUNCHER=wine
 source "$(dirname "$0")/../e2e/lib.sh"
 
+# Our own prefix, whose wine server starts here on this test's X display.
+export WINEPREFIX=${BRISKLET_WINDOW_PREFIX:?run by scripts/test-windows}
+wineserver --kill 2>/dev/null || true
+wine cmd /c exit >/dev/null 2>&1 </dev/null || true
+trap 'cleanup; wineserver --kill 2>/dev/null || true' EXIT
+
 printf 'Brisklet on Windows\n日本語のテキスト、一行目。\n' > "$WORK/plain.txt"
 printf '# Brisklet\n\nSome *Markdown* with 日本語 and a list:\n\n- one\n- two\n' > "$WORK/note.md"
 printf 'name,amount\n山田太郎,1200\n"Smith, Jane",300\n' > "$WORK/table.csv"
