@@ -38,11 +38,14 @@ for name in plain.txt shift_jis.txt note.md table.csv picture.png photo.jpg docu
   start_app "$WORK/$name"
   id=$(wait_for_window "$name")
   if [ "$name" = document.pdf ]; then
-    # The not-found text fills the middle of the window: count its light pixels.
+    # The not-found text sits in the middle of an otherwise empty window: count the pixels
+    # there that differ from the background (the corner's colour).
     wait_until_drawn "$id" "$WORK/pdf.png"
-    light=$(convert "$WORK/pdf.png" -gravity center -crop 60%x30%+0+0 -threshold 50% -format '%[fx:int(mean*w*h)]' info:)
-    [ "$light" -gt 200 ] || fail "document.pdf: no text drawn in the middle of the window ($light light pixels)"
     [ -z "${BRISKLET_SMOKE_SHOTS:-}" ] || cp "$WORK/pdf.png" "$BRISKLET_SMOKE_SHOTS/"
+    background=$(convert "$WORK/pdf.png" -format '%[pixel:p{2,2}]' info:)
+    drawn=$(convert "$WORK/pdf.png" -gravity center -crop 80%x20%+0+0 -fuzz 10% -fill black -opaque "$background" \
+      -fill white +opaque black -format '%[fx:int(mean*w*h)]' info:)
+    [ "$drawn" -gt 500 ] || fail "document.pdf: no text in the middle of the window ($drawn pixels drawn)"
   elif [ -n "${BRISKLET_SMOKE_SHOTS:-}" ]; then
     wait_until_drawn "$id" "$BRISKLET_SMOKE_SHOTS/$name.png"
   fi
