@@ -1,7 +1,5 @@
 #include "bench/bench_commands.h"
 
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdio>
 #include <ctime>

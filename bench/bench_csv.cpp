@@ -1,6 +1,5 @@
 #include "bench/bench_csv.h"
 
-#include <sys/resource.h>
 #include <time.h>
 
 #include <cstdio>

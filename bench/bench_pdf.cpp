@@ -4,8 +4,6 @@
 #include "bench/measure.h"
 #include "bench/bench_pdf.h"
 
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdio>
 #include <fstream>

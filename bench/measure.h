@@ -1,28 +1,17 @@
 #pragma once
 // Clocks, memory and JSON text shared by the brisklet-bench commands.
 
-#include <sys/resource.h>
-
 #include <cstdio>
-#include <ctime>
 #include <string>
 #include <string_view>
 
 namespace bench {
 
-// CPU seconds this process has used, all threads.
-inline double cpu_seconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
+// CPU seconds this process has used, all threads (measure_posix.cpp, measure_win32.cpp).
+double cpu_seconds();
 
-// Peak resident memory of this process so far, in KiB.
-inline long peak_memory_kib() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
+// Peak resident memory (Windows: peak working set) of this process so far, in KiB.
+long peak_memory_kib();
 
 // `text` as a quoted JSON string.
 inline std::string json_string(std::string_view text) {
