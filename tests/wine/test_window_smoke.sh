@@ -11,7 +11,7 @@ wineserver --kill 2>/dev/null || true
 wine cmd /c exit >/dev/null 2>&1 </dev/null || true
 trap 'cleanup; wineserver --kill 2>/dev/null || true' EXIT
 
-printf 'Brisklet on Windows\n日本語のテキスト、一行目。\n' > "$WORK/plain.txt"
+printf 'Brisklet on Windows\n日本語のテキスト、一行目。\n' > "$WORK/メモ.txt"  # a name beyond ASCII
 printf '# Brisklet\n\nSome *Markdown* with 日本語 and a list:\n\n- one\n- two\n' > "$WORK/note.md"
 printf 'name,amount\n山田太郎,1200\n"Smith, Jane",300\n' > "$WORK/table.csv"
 # "日本語の文章です。" in Shift_JIS.
@@ -34,7 +34,7 @@ wait_until_drawn() {
   done
 }
 
-for name in plain.txt shift_jis.txt note.md table.csv picture.png photo.jpg document.pdf; do
+for name in メモ.txt shift_jis.txt note.md table.csv picture.png photo.jpg document.pdf; do
   start_app "$WORK/$name"
   id=$(wait_for_window "$name")
   if [ "$name" = document.pdf ]; then
