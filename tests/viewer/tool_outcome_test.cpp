@@ -1,13 +1,13 @@
 #include "viewer/tool_outcome.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
 #include <iterator>
 
 #include "platform/file_extension.h"
+#include "platform/platform.h"
 
 namespace fs = std::filesystem;
 
@@ -31,7 +31,7 @@ PendingOutput pending(const fs::path& output_path) {
 class CompressionOutputTest : public testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("brisklet-out-" + std::to_string(::getpid()));
+        dir_ = fs::temp_directory_path() / ("brisklet-out-" + std::to_string(platform::process_id()));
         fs::create_directories(dir_);
     }
     void TearDown() override { fs::remove_all(dir_); }
