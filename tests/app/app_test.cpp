@@ -7,6 +7,7 @@
 #include "headless/headless.h"
 #include "platform/platform.h"
 #include "shell_command.h"
+#include "viewer/pdf/pdf_engine_required.h"
 #include "viewer/pdf/pdf_fixture.h"
 #include "viewer/show_document.h"
 
@@ -222,6 +223,7 @@ TEST_F(AppTest, StatusLineToggleHidesTheBox) {
 }
 
 TEST_F(AppTest, APdfCutShortAtABrokenPageSaysSo) {
+    SKIP_IF_NO_WINDOWS_PDF_ENGINE();
     std::vector<pdf_fixture::Page> pages = pdf_fixture::a4_pages(5);
     pages[2].broken = true;
     const fs::path cut = write("cut.pdf", pdf_fixture::make_pdf(pages));

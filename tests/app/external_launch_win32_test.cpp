@@ -71,8 +71,8 @@ TEST_F(ExternalLaunchWin32Test, ConfiguredToolGetsThePathAsItsOnlyArgument) {
 }
 
 TEST_F(ExternalLaunchWin32Test, StartFailuresBecomeNotices) {
-    const std::string missing_folder = platform::path_display_text(folder_ / "absent" / "viewer.exe");
-    write_config("jpg: " + missing_folder + "\njpg: " + recorder_ + "\npng: brisklet-no-such-tool.exe\n");
+    const std::string missing = platform::path_display_text(folder_ / "viewer.exe");
+    write_config("jpg: " + missing + "\njpg: " + recorder_ + "\npng: brisklet-no-such-tool.exe\n");
     const std::string TOOL = "外部ツールを起動できませんでした（";
     struct Case {
         const char* name;
@@ -80,8 +80,8 @@ TEST_F(ExternalLaunchWin32Test, StartFailuresBecomeNotices) {
         std::string notice;
     };
     const Case CASES[] = {
-        {"missing folder, the second entry is not tried", "a.jpg",
-         TOOL + missing_folder + "）: " + platform::os_error_text(ERROR_PATH_NOT_FOUND)},
+        {"missing program, the second entry is not tried", "a.jpg",
+         TOOL + missing + "）: " + platform::os_error_text(ERROR_FILE_NOT_FOUND)},
         {"bare name not on the search path", "a.png",
          TOOL + "brisklet-no-such-tool.exe）: " + platform::os_error_text(ERROR_FILE_NOT_FOUND)},
     };

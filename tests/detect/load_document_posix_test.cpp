@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "detect/file_kind.h"
 #include "headless/headless.h"
 #include "temp_folder.h"
 
@@ -55,3 +56,6 @@ TEST(LoadDocument, BadPathsBecomeErrorDocuments) {
     ASSERT_TRUE(std::holds_alternative<ErrorDoc>(fifo));
     EXPECT_EQ(std::get<ErrorDoc>(fifo).message, "Invalid argument (os error 22)");
 }
+
+// POSIX file names are bytes: an extension that is not UTF-8 has no lower case.
+TEST(DetectFileKind, AnExtensionThatIsNotUtf8IsNone) { EXPECT_FALSE(lowercase_extension("bad.\xFF\xFE").has_value()); }

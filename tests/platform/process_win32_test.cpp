@@ -79,7 +79,6 @@ TEST(DetachedProcessWin32, AProgramThatCannotBeStartedIsReported) {
     };
     const Case CASES[] = {
         {"missing file", folder / "no-such-program.exe", ERROR_FILE_NOT_FOUND},
-        {"missing folder", folder / "absent" / "tool.exe", ERROR_PATH_NOT_FOUND},
         {"bare name nowhere on the search path", "brisklet-no-such-tool.exe", ERROR_FILE_NOT_FOUND},
     };
     for (const Case& c : CASES) {

@@ -36,12 +36,13 @@ protected:
         const std::string command = "cd " + shell_command::quoted(dir_) + " && convert " + arguments + " 2>&1";
         ASSERT_EQ(shell_command::run(command), 0) << command;
     }
+    // Names are UTF-8, whatever the system's code page.
     ToolOutcome compress(const std::string& name, std::uint16_t rotation = 0) {
-        return compress_image(dir_ / name, rotation);
+        return compress_image(dir_ / platform::path_from_utf8(name), rotation);
     }
     std::vector<std::string> folder() const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(platform::path_display_text(entry.path().filename()));
         std::sort(names.begin(), names.end());
         return names;
     }

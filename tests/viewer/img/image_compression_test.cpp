@@ -169,7 +169,9 @@ TEST_F(ImageCompressionTest, TheSourceIsJudgedAsItIsOnDiskNow) {
     };
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.on_disk);
-        fs::copy_file(dir_ / c.on_disk, dir_ / "photo.jpg", fs::copy_options::overwrite_existing);
+        // Removed first: the C++ library for Windows refuses to copy over an existing file.
+        fs::remove(dir_ / "photo.jpg");
+        fs::copy_file(dir_ / c.on_disk, dir_ / "photo.jpg");
         ImageDoc document;
         document.path = dir_ / "photo.jpg";
         document.file_size = c.recorded_size;
@@ -216,6 +218,6 @@ TEST_F(ImageCompressionTest, AStemAsLongAsTheFileSystemAllows) {
     magick("-size 64x48 plasma:fractal -seed 4 '" + stem + ".png'");
     const ToolOutcome outcome = compress(stem + ".png");
     ASSERT_TRUE(outcome.ok) << outcome.message;
-    EXPECT_TRUE(decode_image_file(dir_ / (stem + "_compressed.png"), ImageFormat::Png));
+    EXPECT_TRUE(decode_image_file(dir_ / platform::path_from_utf8(stem + "_compressed.png"), ImageFormat::Png));
     EXPECT_EQ(folder().size(), 2u);
 }

@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "viewer/pdf/page_store.h"
 #include "viewer/pdf/pdf_engine.h"
+#include "viewer/pdf/pdf_engine_required.h"
 #include "viewer/pdf/pdf_fixture.h"
 
 namespace fs = std::filesystem;
@@ -45,6 +46,7 @@ PdfLoadLimits untimed(std::uint64_t kept_bytes = PDF_MAX_KEPT_BYTES, std::size_t
 }  // namespace
 
 TEST(PdfLoader, RendersEveryPage1400PixelsWide) {
+    SKIP_IF_NO_WINDOWS_PDF_ENGINE();
     TempFolder folder("pdf-sizes");
     struct Case {
         Page page;
@@ -84,6 +86,7 @@ TEST(PdfLoader, RendersEveryPage1400PixelsWide) {
 }
 
 TEST(PdfLoader, PagesAreWhiteWithContentAnnotationsAndFormFieldsDrawn) {
+    SKIP_IF_NO_WINDOWS_PDF_ENGINE();
     TempFolder folder("pdf-pixels");
     const fs::path path = folder / "drawn.pdf";
     pdf_fixture::write_file(path, pdf_fixture::make_pdf(pdf_fixture::a4_pages(1), {true, true}));
@@ -116,6 +119,7 @@ TEST(PdfLoader, PagesAreWhiteWithContentAnnotationsAndFormFieldsDrawn) {
 }
 
 TEST(PdfLoader, StopsAtTheFirstPageThatCannotBeLoadedAndSaysWhere) {
+    SKIP_IF_NO_WINDOWS_PDF_ENGINE();
     TempFolder folder("pdf-broken");
     const std::string six = pdf_fixture::make_pdf(pdf_fixture::a4_pages(6));
     std::vector<Page> tree_pages = pdf_fixture::a4_pages(6);
@@ -200,6 +204,7 @@ TEST(PdfLoader, PagesTooTallForTheBitmapBoundRenderNarrower) {
 }
 
 TEST(PdfLoader, ATooTallPageNoLongerFailsTheDocument) {
+    SKIP_IF_NO_WINDOWS_PDF_ENGINE();
     TempFolder folder("pdf-huge");
     pdf_fixture::write_file(folder / "strip.pdf", pdf_fixture::make_pdf({Page{}, Page{1, 14400}, Page{}}));
     const Document document = load_pdf_document(folder / "strip.pdf", untimed());
@@ -220,6 +225,7 @@ TEST(PdfLoader, ATooTallPageNoLongerFailsTheDocument) {
 // A page stopped by the time rule, every page after the load's time, and pages beyond the
 // memory kept become placeholders that say why; the notice says how many there are.
 TEST(PdfLoader, PagesOverTheTimeOrMemoryBoundBecomePlaceholders) {
+    SKIP_IF_NO_WINDOWS_PDF_ENGINE();
     TempFolder folder("pdf-bounds");
     const fs::path path = folder / "lines.pdf";
     pdf_fixture::write_file(path, pdf_fixture::make_lines_pdf(4, 300));
@@ -278,6 +284,7 @@ TEST(PdfLoader, PagesOverTheTimeOrMemoryBoundBecomePlaceholders) {
 }
 
 TEST(PdfLoader, PagesBeyondThePageLimitAreCountedInTheNotice) {
+    SKIP_IF_NO_WINDOWS_PDF_ENGINE();
     TempFolder folder("pdf-many");
     pdf_fixture::write_file(folder / "five.pdf", pdf_fixture::make_pdf(pdf_fixture::a4_pages(5)));
     const Document document = load_pdf_document(folder / "five.pdf", untimed(PDF_MAX_KEPT_BYTES, 3));
@@ -289,6 +296,7 @@ TEST(PdfLoader, PagesBeyondThePageLimitAreCountedInTheNotice) {
 
 // Running out of memory while loading gives an Error document instead of ending the program.
 TEST(PdfLoader, OutOfMemoryGivesAnErrorDocument) {
+    SKIP_IF_NO_WINDOWS_PDF_ENGINE();
     TempFolder folder("pdf-oom");
     pdf_fixture::write_file(folder / "one.pdf", pdf_fixture::make_pdf(pdf_fixture::a4_pages(1)));
     PdfLoadLimits limits;
