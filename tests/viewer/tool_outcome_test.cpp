@@ -2,14 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-
 #include "platform/file_extension.h"
 #include "platform/platform.h"
 #include "viewer/tool_outcome_fixture.h"
 
 namespace fs = std::filesystem;
-
 using tool_outcome_fixture::CompressionOutputTest;
 using tool_outcome_fixture::pending;
 using tool_outcome_fixture::read_file;
