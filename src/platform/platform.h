@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "core/result.h"
@@ -15,6 +16,16 @@ namespace platform {
 
 // "{system message} (os error {code})", the form every operating-system failure is shown in.
 std::string os_error_text(int code);
+
+// os_error_text of an error given as a C library errno value, as the C and C++ libraries
+// report them (std::generic_category): the same on POSIX; on Windows, whose codes differ, the
+// text of the system error the errno value stands for.
+std::string errno_text(int error);
+
+// The text of an error from the C++ library, whichever kind of code it carries.
+inline std::string error_code_text(const std::error_code& error) {
+    return error.category() == std::generic_category() ? errno_text(error.value()) : os_error_text(error.value());
+}
 
 // The operating system's own out-of-memory text, in the same form.
 std::string out_of_memory_text();

@@ -19,4 +19,8 @@ Status start_detached_process(const std::filesystem::path& program, const std::f
 // its type ("xdg-open" on Linux, "explorer.exe" on Windows), started as above.
 Status open_with_desktop_shell(const std::filesystem::path& path);
 
+// The program open_with_desktop_shell starts: "xdg-open", looked up on PATH, on POSIX systems;
+// explorer.exe from the Windows folder itself on Windows.
+std::filesystem::path desktop_shell_program();
+
 }  // namespace platform

@@ -19,7 +19,8 @@ public:
     ~SharedLibrary() { unload(); }
 
     // `path` with a folder part is loaded from exactly there; a bare file name goes through
-    // the system's library search. The error is the loader's own text.
+    // the system's library search, which on Windows leaves out the current directory and PATH.
+    // The error is the loader's own text.
     static Result<SharedLibrary> open(const std::filesystem::path& path);
 
     // The address of an exported symbol, or null.

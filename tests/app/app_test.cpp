@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstdlib>
 #include <fstream>
 
 #include "headless/headless.h"
 #include "platform/platform.h"
+#include "shell_command.h"
+#include "viewer/pdf/pdf_engine_required.h"
 #include "viewer/pdf/pdf_fixture.h"
 #include "viewer/show_document.h"
 
@@ -18,7 +18,7 @@ namespace {
 class AppTest : public testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("brisklet-app-" + std::to_string(::getpid()));
+        dir_ = fs::temp_directory_path() / ("brisklet-app-" + std::to_string(platform::process_id()));
         fs::create_directories(dir_);
     }
     void TearDown() override { fs::remove_all(dir_); }
@@ -223,6 +223,7 @@ TEST_F(AppTest, StatusLineToggleHidesTheBox) {
 }
 
 TEST_F(AppTest, APdfCutShortAtABrokenPageSaysSo) {
+    SKIP_IF_NO_WINDOWS_PDF_ENGINE();
     std::vector<pdf_fixture::Page> pages = pdf_fixture::a4_pages(5);
     pages[2].broken = true;
     const fs::path cut = write("cut.pdf", pdf_fixture::make_pdf(pages));
@@ -253,7 +254,7 @@ TEST_F(AppTest, APdfCutShortAtABrokenPageSaysSo) {
 }
 
 TEST_F(AppTest, ASlowToolStillShowsItsNoticeForFourSeconds) {
-    ASSERT_EQ(std::system(("convert -size 64x48 plasma:fractal -seed 3 '" + (dir_ / "photo.png").string() + "'").c_str()), 0);
+    ASSERT_EQ(shell_command::run("convert -size 64x48 plasma:fractal -seed 3 " + shell_command::quoted(dir_ / "photo.png")), 0);
     Frame drop = ui_.make_frame(1.0);
     drop.input.dropped_files = {DroppedFile{dir_ / "photo.png"}};
     ui_.run(app_, drop);
@@ -274,47 +275,4 @@ TEST_F(AppTest, ASlowToolStillShowsItsNoticeForFourSeconds) {
     Frame expired = ui_.make_frame(18.0);
     ui_.run(app_, expired);
     EXPECT_FALSE(app_.notice.has_value());
-}
-
-TEST_F(AppTest, ALinkThatCannotBeOpenedPostsANotice) {
-    // Nothing on the search path can open a link, as on a machine without xdg-utils.
-    const std::optional<std::string> saved_path =
-        std::getenv("PATH") ? std::optional<std::string>(std::getenv("PATH")) : std::nullopt;
-    fs::create_directories(dir_ / "empty");
-    ::setenv("PATH", (dir_ / "empty").c_str(), 1);
-
-    const fs::path markdown = write("links.md", "[" + std::string(80, 'x') + "](https://example.com/)\n");
-    Frame frame = ui_.make_frame(0.0);
-    App app = create_app(frame, markdown);
-    ImGuiIO& io = ImGui::GetIO();
-    // Hover first so the layout exists, then press on the link text.
-    io.MousePos = ImVec2(100.0f, 24.0f);
-    for (int i = 0; i < 3; ++i) {
-        Frame hover = ui_.make_frame(1.0 + i * 0.1);
-        ui_.run(app, hover);
-    }
-    EXPECT_EQ(ImGui::GetMouseCursor(), ImGuiMouseCursor_Hand);
-    // A press that becomes a drag scrolls and opens nothing.
-    const auto press_move_release = [&](double time, float move_y) {
-        io.MouseDown[0] = true;
-        Frame press = ui_.make_frame(time);
-        ui_.run(app, press);
-        io.MousePos.y += move_y;
-        Frame move = ui_.make_frame(time + 0.05);
-        ui_.run(app, move);
-        io.MouseDown[0] = false;
-        Frame release = ui_.make_frame(time + 0.1);
-        ui_.run(app, release);
-        io.MousePos.y -= move_y;
-    };
-    press_move_release(1.5, 40.0f);
-    EXPECT_FALSE(app.notice.has_value());
-    // A click (press and release in place) opens the link, and its failure is told.
-    press_move_release(2.0, 0.0f);
-    if (saved_path) ::setenv("PATH", saved_path->c_str(), 1);
-
-    ASSERT_TRUE(app.notice.has_value());
-    EXPECT_EQ(*app.notice, "リンクを開けませんでした: xdg-open: " + platform::os_error_text(ENOENT));
-    EXPECT_FALSE(app.notice_ok);
-    EXPECT_EQ(app.notice_time, 2.1);
 }

@@ -1,9 +1,10 @@
 #include "app/editor_ini.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <fstream>
+
+#include "platform/platform.h"
 
 namespace fs = std::filesystem;
 
@@ -75,7 +76,7 @@ TEST(EditorIni, FirstEntryForAnExtensionWins) {
 class EditorIniFileTest : public testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("brisklet-editor-ini-" + std::to_string(::getpid()));
+        dir_ = fs::temp_directory_path() / ("brisklet-editor-ini-" + std::to_string(platform::process_id()));
         fs::create_directories(dir_);
     }
     void TearDown() override { fs::remove_all(dir_); }

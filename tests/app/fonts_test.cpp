@@ -1,10 +1,11 @@
 #include "app/fonts.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
+
+#include "platform/platform.h"
 
 namespace fs = std::filesystem;
 
@@ -21,7 +22,7 @@ std::vector<std::string> names(const FontDefinitions& definitions) {
 }  // namespace
 
 TEST(InstallFonts, FirstUsableCandidateBecomesTheFallbackOfEveryFace) {
-    const fs::path dir = fs::temp_directory_path() / ("brisklet-fonts-" + std::to_string(::getpid()));
+    const fs::path dir = fs::temp_directory_path() / ("brisklet-fonts-" + std::to_string(platform::process_id()));
     fs::create_directories(dir);
     std::ofstream(dir / "garbage.ttc") << "not a font at all";
     fs::copy_file(DEJAVU, dir / "second.ttf", fs::copy_options::overwrite_existing);

@@ -3,39 +3,17 @@
 #include "core/lines.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <fstream>
 
 #include "detect/file_kind.h"
 #include "headless/headless.h"
+#include "platform/platform.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/brisklet-test-XXXXXX";
-        path_ = mkdtemp(pattern);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::permissions(path_, fs::perms::owner_all, ignored);
-        fs::remove_all(path_, ignored);
-    }
-    fs::path write(const std::string& name, std::string_view bytes) const {
-        const fs::path file = path_ / name;
-        std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return file;
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 const char* kind_name(std::optional<FileKind> kind) {
     if (!kind) return "unsupported";
@@ -52,7 +30,7 @@ const char* kind_name(std::optional<FileKind> kind) {
 }  // namespace
 
 TEST(DetectFileKind, ExtensionsAndSniffing) {
-    TempDir dir;
+    TempFolder dir("load");
     struct Case {
         const char* name;
         std::string_view content;
@@ -99,17 +77,16 @@ TEST(DetectFileKind, FullUnicodeLowerCasing) {
     // Full case mapping: "İ" (U+0130) lowers to "i̇" (two code points), so "TXT" spelt with
     // ordinary capitals still matches while the dotted capital does not.
     EXPECT_EQ(lowercase_extension("a.TXT").value(), "txt");
-    EXPECT_EQ(lowercase_extension("a.\xC4\xB0").value(), "i\xCC\x87");
-    EXPECT_EQ(lowercase_extension("a.ΣΑ").value(), "σα");
+    EXPECT_EQ(lowercase_extension(platform::path_from_utf8("a.\xC4\xB0")).value(), "i\xCC\x87");
+    EXPECT_EQ(lowercase_extension(platform::path_from_utf8("a.ΣΑ")).value(), "σα");
     EXPECT_FALSE(lowercase_extension("noext").has_value());
     EXPECT_FALSE(lowercase_extension("dir/..").has_value());
     EXPECT_FALSE(lowercase_extension("/").has_value());
     EXPECT_EQ(lowercase_extension("name.").value(), "");
-    EXPECT_FALSE(lowercase_extension("bad.\xFF\xFE").has_value());
 }
 
 TEST(LoadDocument, TextLoadsAndCountsLines) {
-    TempDir dir;
+    TempFolder dir("load");
     RecordingTextureStore textures;
     const Document empty = load_document(dir.write("a.txt", ""), textures);
     ASSERT_TRUE(std::holds_alternative<TextDoc>(empty));
@@ -142,47 +119,3 @@ TEST(CountLines, OnlyLineFeedsEndLines) {
     }
 }
 
-TEST(LoadDocument, BadPathsBecomeErrorDocuments) {
-    TempDir dir;
-    RecordingTextureStore textures;
-    fs::create_directory(dir.path() / "folder.txt");
-    fs::create_directory(dir.path() / "folder");
-    ASSERT_EQ(mkfifo((dir.path() / "pipe.txt").c_str(), 0600), 0);
-    ASSERT_EQ(mkfifo((dir.path() / "pipe").c_str(), 0600), 0);
-    const fs::path unreadable = dir.write("secret.txt", "x");
-    dir.write("notes.txt", "x");
-    dir.write("photo.png", "x");
-    fs::permissions(unreadable, fs::perms::none);
-
-    struct Case {
-        fs::path path;
-        std::string expected_message;
-    };
-    const std::string dir_text = dir.path().string();
-    std::vector<Case> cases = {
-        {dir.path() / "missing.txt", "No such file or directory (os error 2)"},
-        {dir.path() / "folder.txt", "Is a directory (os error 21)"},
-        {dir.path() / "folder", "非対応のファイル形式: " + dir_text + "/folder"},
-        {dir.path() / "pipe", "非対応のファイル形式: " + dir_text + "/pipe"},
-        {"/dev/null", "非対応のファイル形式: /dev/null"},
-        {dir.path() / "missing.bin", "非対応のファイル形式: " + dir_text + "/missing.bin"},
-        {dir.path() / "bad\xFF.bin", "非対応のファイル形式: " + dir_text + "/bad\xEF\xBF\xBD.bin"},
-        // A trailing separator: the kind still comes from the name, the error from the system.
-        {dir.path() / "notes.txt/", "Not a directory (os error 20)"},
-        {dir.path() / "missing.txt/", "No such file or directory (os error 2)"},
-        {dir.path() / "photo.png/", "Not a directory (os error 20)"},
-    };
-    if (geteuid() != 0) cases.push_back({unreadable, "Permission denied (os error 13)"});
-
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.path.string());
-        const Document document = load_document(c.path, textures);
-        ASSERT_TRUE(std::holds_alternative<ErrorDoc>(document));
-        EXPECT_EQ(std::get<ErrorDoc>(document).message, c.expected_message);
-    }
-
-    // A FIFO with a text extension is refused without waiting for a writer.
-    const Document fifo = load_document(dir.path() / "pipe.txt", textures);
-    ASSERT_TRUE(std::holds_alternative<ErrorDoc>(fifo));
-    EXPECT_EQ(std::get<ErrorDoc>(fifo).message, "Invalid argument (os error 22)");
-}

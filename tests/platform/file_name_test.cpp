@@ -20,7 +20,6 @@ TEST(FileName, StemAndFolderOfThePathsToolsAreGiven) {
         {"a/archive.tar.gz", true, "archive.tar", "a"},
         {"report.pdf", true, "report", "."},
         {"/a/.png", true, ".png", "/a"},  // a leading dot starts no extension
-        {"/a/bad\xFF.pdf", true, "-", "/a"},
         // Trailing separators name the same file: the system reads "notes.txt/" as notes.txt.
         {"/a/", true, "a", "/"},
         {"notes.txt/", true, "notes", "."},

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,7 +13,7 @@ namespace {
 class ReadWholeFileTest : public testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("brisklet-readwhole-" + std::to_string(::getpid()));
+        dir_ = fs::temp_directory_path() / ("brisklet-readwhole-" + std::to_string(platform::process_id()));
         fs::create_directories(dir_);
     }
     void TearDown() override { fs::remove_all(dir_); }

@@ -4,13 +4,29 @@
 // temporary name and renamed, so a reader never sees half of it. With
 // BRISKLET_RECORD_ARGS_LINGER_MS set, it stays alive that long after writing.
 
-#include <unistd.h>
-
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
+
+#include "platform/platform.h"
+
+namespace {
+
+// The first argument as UTF-8 from the program's own reading of the command line: on Windows
+// the C runtime's argv passes through the ANSI code page and loses what it cannot hold. Bytes
+// that are not UTF-8 (POSIX) are kept as they came.
+std::string first_argument(int argc, char** argv) {
+    const std::optional<std::filesystem::path> path = platform::initial_path_from_command_line(argc, argv);
+    if (!path) return argv[1];
+    return platform::native_to_utf8(path->native()).value_or(argv[1]);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     const char* out = std::getenv("BRISKLET_RECORD_ARGS_OUT");
@@ -21,14 +37,14 @@ int main(int argc, char** argv) {
     const std::string temporary = std::string(out) + ".part";
     {
         std::ofstream file(temporary, std::ios::binary);
-        file << ::getpid() << '\0' << cwd << '\0';
-        for (int i = 0; i < argc; ++i) file << argv[i] << '\0';
+        file << platform::process_id() << '\0' << cwd << '\0';
+        for (int i = 0; i < argc; ++i) file << (i == 1 ? first_argument(argc, argv) : std::string(argv[i])) << '\0';
         if (!file) return 3;
     }
     std::filesystem::rename(temporary, out, error);
     if (error) return 4;
 
     if (const char* linger = std::getenv("BRISKLET_RECORD_ARGS_LINGER_MS"))
-        ::usleep(static_cast<useconds_t>(std::atoi(linger)) * 1000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(linger)));
     return 0;
 }

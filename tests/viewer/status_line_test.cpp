@@ -6,6 +6,7 @@
 #include "headless/headless.h"
 #include "viewer/csv/csv_document.h"
 #include "viewer/img/picture.h"
+#include "viewer/pdf/pdf_engine_required.h"
 #include "viewer/pdf/pdf_fixture.h"
 #include "viewer/pdf/pdf_loader.h"
 
@@ -76,8 +77,13 @@ Document document_of(const std::string& kind, const pdf_fixture::TempFolder& fol
 // order of ImDrawData, so nothing may come after the status line's box but its own text.
 TEST(StatusLine, PaintedOverTheContentOfEveryView) {
     const pdf_fixture::TempFolder folder("status-line");
+    bool pdf_skipped = false;
     for (const std::string kind : {"csv", "text", "markdown", "pdf", "image"}) {
         SCOPED_TRACE(kind);
+        if (kind == "pdf" && pdf_engine_missing_on_windows()) {
+            pdf_skipped = true;
+            continue;
+        }
         HeadlessUi ui;
         App app;
         app.document = document_of(kind, folder, ui.textures);
@@ -104,4 +110,5 @@ TEST(StatusLine, PaintedOverTheContentOfEveryView) {
         for (int l = box_list + 1; l < data.CmdListsCount; ++l)
             EXPECT_EQ(data.CmdLists[l]->VtxBuffer.Size, 0) << "list " << l << " is painted over the status line";
     }
+    if (pdf_skipped) GTEST_SKIP() << "the other views passed; no pdfium.dll for the PDF view on Windows here";
 }

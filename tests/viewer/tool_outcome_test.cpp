@@ -1,47 +1,16 @@
 #include "viewer/tool_outcome.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <fstream>
-#include <iterator>
 
 #include "platform/file_extension.h"
+#include "platform/platform.h"
+#include "viewer/tool_outcome_fixture.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_file(const fs::path& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-PendingOutput pending(const fs::path& output_path) {
-    auto output = PendingOutput::create(output_path);
-    if (!output) ADD_FAILURE() << output.error();
-    return std::move(output.value());
-}
-
-class CompressionOutputTest : public testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("brisklet-out-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::size_t files_in_dir() const {
-        return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
-    }
-    fs::path dir_;
-};
-
-}  // namespace
+using tool_outcome_fixture::CompressionOutputTest;
+using tool_outcome_fixture::pending;
+using tool_outcome_fixture::read_file;
+using tool_outcome_fixture::write_file;
 
 TEST(CompressedOutputPath, NamesTheSibling) {
     struct Case {
@@ -55,7 +24,6 @@ TEST(CompressedOutputPath, NamesTheSibling) {
         {"icon.PNG", "png", "./icon_compressed.png"},
         {"/a/archive.tar.gz", "pdf", "/a/archive.tar_compressed.pdf"},
         {"/a/.png", "png", "/a/.png_compressed.png"},
-        {"/a/bad\xFF.pdf", "pdf", "/a/output_compressed.pdf"},
         {"/", "pdf", "/output_compressed.pdf"},
     };
     for (const Case& c : CASES) {
@@ -66,17 +34,17 @@ TEST(CompressedOutputPath, NamesTheSibling) {
 
 TEST(FileExtension, AsciiLowerCasing) {
     struct Case {
-        fs::path path;
+        const char* path;  // UTF-8
         std::optional<std::string> expected;
     };
     const Case CASES[] = {
         {"a/photo.JPG", "jpg"}, {"Notes.Markdown", "markdown"}, {"ÉTÉ.ÉTÉ", "ÉtÉ"}, {"name.", ""},
         {".gitignore", std::nullopt}, {"README", std::nullopt}, {"a/..", std::nullopt},
-        {"/", std::nullopt}, {"x.\xFF", std::nullopt}, {"a.tar.GZ", "gz"},
+        {"/", std::nullopt}, {"a.tar.GZ", "gz"},
     };
     for (const Case& c : CASES) {
-        SCOPED_TRACE(c.path.string());
-        EXPECT_EQ(file_extension(c.path), c.expected);
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(file_extension(platform::path_from_utf8(c.path)), c.expected);
     }
 }
 
@@ -136,41 +104,6 @@ TEST_F(CompressionOutputTest, AbandonedOutputRemovesItsTemporaryFile) {
     }
     EXPECT_FALSE(fs::exists(temporary));
     EXPECT_EQ(files_in_dir(), 0u);
-}
-
-TEST_F(CompressionOutputTest, CommitMovesTheTemporaryOverTheOutputOrSaysWhyNot) {
-    write_file(dir_ / "e.pdf", "old page");
-    {
-        PendingOutput output = pending(dir_ / "e.pdf");
-        ASSERT_TRUE(output.file().write("new page", 8));
-        EXPECT_TRUE(output.commit());
-    }
-    EXPECT_EQ(read_file(dir_ / "e.pdf"), "new page");
-    EXPECT_EQ(files_in_dir(), 1u);
-
-    PendingOutput vanished = pending(dir_ / "f.pdf");
-    fs::remove(vanished.file().path());
-    const Status kept = vanished.commit();
-    ASSERT_FALSE(kept);
-    EXPECT_EQ(kept.error(), platform::os_error_text(ENOENT));
-    EXPECT_FALSE(fs::exists(dir_ / "f.pdf"));
-}
-
-// A link at the output name is replaced, never written through.
-TEST_F(CompressionOutputTest, ALinkAtTheOutputNameIsReplaced) {
-    const fs::path victim = dir_ / "victim";
-    write_file(victim, "precious");
-    fs::create_symlink(victim, dir_ / "g_compressed.pdf");
-    {
-        PendingOutput output = pending(dir_ / "g_compressed.pdf");
-        ASSERT_TRUE(output.file().write("12345", 5));
-        const ToolOutcome outcome = finish_compression(output, 2048);
-        EXPECT_TRUE(outcome.ok) << outcome.message;
-    }
-    EXPECT_EQ(read_file(victim), "precious");
-    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir_ / "g_compressed.pdf")));
-    EXPECT_EQ(read_file(dir_ / "g_compressed.pdf"), "12345");
-    EXPECT_EQ(files_in_dir(), 2u);
 }
 
 // A tool that runs out of memory half way fails with the system's text, and the partial copy

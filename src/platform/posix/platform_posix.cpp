@@ -32,6 +32,8 @@ std::string os_error_text(int code) {
     return std::string(message) + " (os error " + std::to_string(code) + ")";
 }
 
+std::string errno_text(int error) { return os_error_text(error); }
+
 std::string path_display_text(const std::filesystem::path& path) {
     return utf8::sanitize(path.native());
 }

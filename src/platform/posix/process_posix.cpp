@@ -177,6 +177,10 @@ Status start_detached_process(const std::filesystem::path& program, const std::f
     return start_detached_process(program, argument, StandardStreams::Inherit);
 }
 
-Status open_with_desktop_shell(const std::filesystem::path& path) { return start_detached_process("xdg-open", path); }
+std::filesystem::path desktop_shell_program() { return "xdg-open"; }
+
+Status open_with_desktop_shell(const std::filesystem::path& path) {
+    return start_detached_process(desktop_shell_program(), path);
+}
 
 }  // namespace platform

@@ -75,6 +75,25 @@ std::string os_error_text(int code) {
     return wide_to_utf8(text, false) + " (os error " + std::to_string(code) + ")";
 }
 
+std::string errno_text(int error) {
+    // What the system itself answers in each case: CreateFileW on a folder is refused with
+    // access denied, and a path through a file with path not found.
+    struct Mapping {
+        int error;
+        DWORD code;
+    };
+    static constexpr Mapping MAPPINGS[] = {
+        {ENOENT, ERROR_FILE_NOT_FOUND},   {ENOTDIR, ERROR_PATH_NOT_FOUND},       {EACCES, ERROR_ACCESS_DENIED},
+        {EISDIR, ERROR_ACCESS_DENIED},    {EEXIST, ERROR_FILE_EXISTS},           {EINVAL, ERROR_INVALID_PARAMETER},
+        {EFBIG, ERROR_FILE_TOO_LARGE},    {ENOSPC, ERROR_DISK_FULL},             {ENOMEM, ERROR_NOT_ENOUGH_MEMORY},
+        {EMFILE, ERROR_TOO_MANY_OPEN_FILES}, {ENAMETOOLONG, ERROR_FILENAME_EXCED_RANGE}, {EROFS, ERROR_WRITE_PROTECT},
+        {EBUSY, ERROR_SHARING_VIOLATION},
+    };
+    for (const Mapping& mapping : MAPPINGS)
+        if (mapping.error == error) return os_error_text(static_cast<int>(mapping.code));
+    return os_error_text(ERROR_IO_DEVICE);
+}
+
 std::string path_display_text(const std::filesystem::path& path) {
     // Unpaired surrogates become U+FFFD in the lenient conversion.
     return wide_to_utf8(path.native(), false);

@@ -64,9 +64,11 @@ Status start_process(const std::wstring& program, const std::filesystem::path& a
     return success();
 }
 
+}  // namespace
+
 // The shell from the Windows folder itself, so that an explorer.exe lying in the current
 // directory (searched before the system folders) is never the one started.
-std::wstring explorer_program() {
+std::filesystem::path desktop_shell_program() {
     wchar_t folder[MAX_PATH];
     const UINT length = GetWindowsDirectoryW(folder, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return L"explorer.exe";
@@ -75,12 +77,12 @@ std::wstring explorer_program() {
     return program + L"explorer.exe";
 }
 
-}  // namespace
-
 Status start_detached_process(const std::filesystem::path& program, const std::filesystem::path& argument) {
     return start_process(program.native(), argument);
 }
 
-Status open_with_desktop_shell(const std::filesystem::path& path) { return start_process(explorer_program(), path); }
+Status open_with_desktop_shell(const std::filesystem::path& path) {
+    return start_process(desktop_shell_program().native(), path);
+}
 
 }  // namespace platform

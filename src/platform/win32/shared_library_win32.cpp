@@ -15,10 +15,10 @@ Result<SharedLibrary> SharedLibrary::open(const std::filesystem::path& path) {
         module = ::LoadLibraryExW(path.c_str(), nullptr,
                                   LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
     } else {
-        // The system's search without the current directory: whoever can put a file in the
-        // folder the program was started from must not have it loaded.
-        ::SetDllDirectoryW(L"");
-        module = ::LoadLibraryExW(path.c_str(), nullptr, 0);
+        // The program's folder and the system folders only: whoever can put a file in the
+        // folder the program was started from (or in one on PATH) must not have it loaded.
+        // SetDllDirectoryW(L"") is not enough: wine still searches the current directory.
+        module = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
     }
     const DWORD error = module == nullptr ? ::GetLastError() : 0;
     if (mode_set) ::SetThreadErrorMode(previous_mode, nullptr);

@@ -24,11 +24,11 @@ PdfOpenResult PdfDocument::open(const PdfEngine& engine, const fs::path& path) {
     std::error_code status_error;
     const auto status = fs::status(path, status_error);
     if (status_error) {
-        result.error = platform::os_error_text(status_error.value());
+        result.error = platform::error_code_text(status_error);
         return result;
     }
     if (!fs::is_regular_file(status)) {
-        result.error = platform::os_error_text(fs::is_directory(status) ? EISDIR : EINVAL);
+        result.error = platform::errno_text(fs::is_directory(status) ? EISDIR : EINVAL);
         return result;
     }
 
@@ -47,7 +47,7 @@ PdfOpenResult PdfDocument::open(const PdfEngine& engine, const fs::path& path) {
     }
     // The engine takes the length as an unsigned long, 32 bits on Windows.
     if (static_cast<std::uint64_t>(length) > std::numeric_limits<unsigned long>::max()) {
-        result.error = platform::os_error_text(EFBIG);
+        result.error = platform::errno_text(EFBIG);
         return result;
     }
     document->file_length_ = static_cast<std::uint64_t>(length);

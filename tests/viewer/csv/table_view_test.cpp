@@ -8,6 +8,7 @@
 #include "app/app.h"
 #include "detect/load_document.h"
 #include "headless/headless.h"
+#include "platform/platform.h"
 #include "viewer/csv/csv_document.h"
 #include "viewer/csv/table_grid.h"
 
@@ -311,7 +312,7 @@ TEST_F(CsvViewTest, ZeroWidthRunsInBodyCellsDrawABoundedTail) {
 }
 
 TEST(CsvLoad, ByteOrderMarkAloneIsAnEmptyTable) {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / ("brisklet-bom-" + std::to_string(::getpid()) + ".csv");
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / ("brisklet-bom-" + std::to_string(platform::process_id()) + ".csv");
     std::ofstream(path, std::ios::binary) << "\xEF\xBB\xBF";
     RecordingTextureStore textures;
     const Document document = load_document(path, textures);

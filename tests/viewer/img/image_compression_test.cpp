@@ -1,20 +1,19 @@
 #include "viewer/img/image_compression.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <jpeglib.h>
 
-#include <cerrno>
-#include <cstdlib>
 #include <fstream>
 
-#include "platform/file_size_limit.h"
 #include "platform/platform.h"
 #include "viewer/img/codec/image_decoders.h"
+#include "viewer/img/image_compression_fixture.h"
 #include "viewer/status_line.h"
 
 namespace fs = std::filesystem;
+using image_compression_fixture::ImageCompressionTest;
+using image_compression_fixture::read_bytes;
 
 namespace {
 
@@ -33,11 +32,6 @@ unsigned scaled(unsigned entry, int quality) {
     return std::clamp((entry * static_cast<unsigned>(scale) + 50) / 100, 1u, 255u);
 }
 
-std::vector<std::uint8_t> read_bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
 std::vector<std::string> png_chunks(const std::vector<std::uint8_t>& png) {
     std::vector<std::string> chunks;
     for (std::size_t i = 8; i + 8 <= png.size();) {
@@ -47,31 +41,6 @@ std::vector<std::string> png_chunks(const std::vector<std::uint8_t>& png) {
     }
     return chunks;
 }
-
-class ImageCompressionTest : public testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("brisklet-imgz-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    void magick(const std::string& arguments) {
-        const std::string command = "cd '" + dir_.string() + "' && convert " + arguments + " 2>&1";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    }
-    ToolOutcome compress(const std::string& name, std::uint16_t rotation = 0) {
-        return compress_image(dir_ / name, rotation);
-    }
-    std::vector<std::string> folder() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    fs::path dir_;
-};
 
 }  // namespace
 
@@ -200,7 +169,9 @@ TEST_F(ImageCompressionTest, TheSourceIsJudgedAsItIsOnDiskNow) {
     };
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.on_disk);
-        fs::copy_file(dir_ / c.on_disk, dir_ / "photo.jpg", fs::copy_options::overwrite_existing);
+        // Removed first: the C++ library for Windows refuses to copy over an existing file.
+        fs::remove(dir_ / "photo.jpg");
+        fs::copy_file(dir_ / c.on_disk, dir_ / "photo.jpg");
         ImageDoc document;
         document.path = dir_ / "photo.jpg";
         document.file_size = c.recorded_size;
@@ -239,30 +210,6 @@ TEST_F(ImageCompressionTest, OnlyReadableJpegAndPngSourcesAreCompressed) {
     EXPECT_EQ(folder(), (std::vector<std::string>{".png", "README", "broken.jpg", "notes.gif"}));
 }
 
-// Links planted at the temporary names earlier versions used ({output}.brisklet-{pid}-{n}.tmp)
-// lead nowhere: the copy is made under a name nobody can guess and never through a link.
-TEST_F(ImageCompressionTest, PlantedLinksAtTemporaryNamesAreNeverWrittenThrough) {
-    magick("-size 64x48 plasma:fractal -seed 3 -quality 100 photo.jpg");
-    magick("-size 64x48 plasma:fractal -seed 3 icon.png");
-    {
-        std::ofstream(dir_ / "victim", std::ios::binary) << "precious";
-    }
-    for (const char* output : {"photo_compressed.jpg", "icon_compressed.png"})
-        for (int n = 0; n < 1000; ++n)
-            fs::create_symlink(dir_ / "victim", dir_ / (std::string(output) + ".brisklet-" + std::to_string(::getpid()) +
-                                                          "-" + std::to_string(n) + ".tmp"));
-    for (const char* source : {"photo.jpg", "icon.png"}) {
-        SCOPED_TRACE(source);
-        const ToolOutcome outcome = compress(source);
-        EXPECT_TRUE(outcome.ok) << outcome.message;
-        const auto victim = read_bytes(dir_ / "victim");
-        EXPECT_TRUE(std::string(victim.begin(), victim.end()) == "precious") << "the linked file was overwritten";
-    }
-    EXPECT_TRUE(decode_image_file(dir_ / "photo_compressed.jpg", ImageFormat::Jpeg));
-    EXPECT_TRUE(decode_image_file(dir_ / "icon_compressed.png", ImageFormat::Png));
-    EXPECT_EQ(folder().size(), 2005u);
-}
-
 // The longest stems the file system allows still get their copy: the temporary's name is
 // short whatever the output is called.
 TEST_F(ImageCompressionTest, AStemAsLongAsTheFileSystemAllows) {
@@ -271,26 +218,6 @@ TEST_F(ImageCompressionTest, AStemAsLongAsTheFileSystemAllows) {
     magick("-size 64x48 plasma:fractal -seed 4 '" + stem + ".png'");
     const ToolOutcome outcome = compress(stem + ".png");
     ASSERT_TRUE(outcome.ok) << outcome.message;
-    EXPECT_TRUE(decode_image_file(dir_ / (stem + "_compressed.png"), ImageFormat::Png));
+    EXPECT_TRUE(decode_image_file(dir_ / platform::path_from_utf8(stem + "_compressed.png"), ImageFormat::Png));
     EXPECT_EQ(folder().size(), 2u);
-}
-
-// A file size limit makes the system refuse writes as a full disk does, without root: every
-// format names the system's reason, and nothing is left behind.
-TEST_F(ImageCompressionTest, AFailedWriteNamesTheSystemsReason) {
-    magick("-size 256x256 plasma:fractal -seed 5 -quality 100 photo.jpg");
-    magick("-size 256x256 plasma:fractal -seed 5 opaque.png");
-    magick("-size 256x256 plasma:fractal -seed 5 -alpha set -channel A -evaluate set 50% translucent.png");
-    const std::vector<std::string> sources = folder();
-    std::vector<ToolOutcome> outcomes;
-    {
-        const FileSizeLimit limit(100);
-        ASSERT_TRUE(limit.active());
-        for (const char* source : {"photo.jpg", "opaque.png", "translucent.png"}) outcomes.push_back(compress(source));
-    }
-    for (const ToolOutcome& outcome : outcomes) {
-        EXPECT_FALSE(outcome.ok);
-        EXPECT_EQ(outcome.message, platform::os_error_text(EFBIG));
-    }
-    EXPECT_EQ(folder(), sources);
 }

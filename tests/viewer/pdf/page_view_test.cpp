@@ -11,6 +11,7 @@
 
 #include "app/app.h"
 #include "headless/headless.h"
+#include "viewer/pdf/pdf_engine_required.h"
 #include "viewer/pdf/pdf_fixture.h"
 #include "viewer/pdf/pdf_loader.h"
 
@@ -27,6 +28,7 @@ struct Rect {
 class PdfViewTest : public testing::Test {
 protected:
     void SetUp() override {
+        SKIP_IF_NO_WINDOWS_PDF_ENGINE();
         const fs::path path = folder_ / "three.pdf";
         pdf_fixture::write_file(path, pdf_fixture::make_pdf(pdf_fixture::a4_pages(3)));
         Document document = load_pdf_document(path);

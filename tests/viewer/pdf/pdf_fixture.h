@@ -3,7 +3,6 @@
 // annotations and form fields, and helpers that run the real command-line tools. The
 // benchmark's sample document is written by the same assemble_pdf.
 
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +10,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "../../temp_folder.h"
 
 namespace pdf_fixture {
 
@@ -133,26 +134,7 @@ inline std::string run(const std::string& command, int* status = nullptr) {
 
 inline std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
 
-// A fresh folder removed with the object.
-class TempFolder {
-public:
-    explicit TempFolder(const std::string& tag) {
-        static int counter = 0;
-        path_ = std::filesystem::temp_directory_path() /
-                ("brisklet-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
+using ::TempFolder;
 
 // `pdf` as qpdf writes it in its editable form, with the object of page `number` (from 1)
 // overwritten by `replacement` and the cross-reference table mended again by fix-qdf: a file

@@ -1,11 +1,11 @@
 #include "viewer/pdf/pdf_loader.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "platform/platform.h"
 #include "viewer/pdf/page_store.h"
 #include "viewer/pdf/pdf_engine.h"
+#include "viewer/pdf/pdf_engine_required.h"
 #include "viewer/pdf/pdf_fixture.h"
 
 namespace fs = std::filesystem;
@@ -46,6 +46,7 @@ PdfLoadLimits untimed(std::uint64_t kept_bytes = PDF_MAX_KEPT_BYTES, std::size_t
 }  // namespace
 
 TEST(PdfLoader, RendersEveryPage1400PixelsWide) {
+    SKIP_IF_NO_WINDOWS_PDF_ENGINE();
     TempFolder folder("pdf-sizes");
     struct Case {
         Page page;
@@ -85,6 +86,7 @@ TEST(PdfLoader, RendersEveryPage1400PixelsWide) {
 }
 
 TEST(PdfLoader, PagesAreWhiteWithContentAnnotationsAndFormFieldsDrawn) {
+    SKIP_IF_NO_WINDOWS_PDF_ENGINE();
     TempFolder folder("pdf-pixels");
     const fs::path path = folder / "drawn.pdf";
     pdf_fixture::write_file(path, pdf_fixture::make_pdf(pdf_fixture::a4_pages(1), {true, true}));
@@ -116,48 +118,8 @@ TEST(PdfLoader, PagesAreWhiteWithContentAnnotationsAndFormFieldsDrawn) {
     for (std::size_t i = 3; i < image.pixels.size(); i += 4) ASSERT_EQ(image.pixels[i], 255) << "pixel " << i / 4;
 }
 
-TEST(PdfLoader, FailuresGiveTheirMessages) {
-    TempFolder folder("pdf-errors");
-    const std::string pdf = pdf_fixture::make_pdf(pdf_fixture::a4_pages(2));
-    pdf_fixture::write_file(folder / "plain.pdf", pdf);
-    int status = -1;
-    pdf_fixture::run("qpdf --encrypt user owner 256 -- " + pdf_fixture::quoted(folder / "plain.pdf") + " " +
-                         pdf_fixture::quoted(folder / "locked.pdf"),
-                     &status);
-    ASSERT_EQ(status, 0) << "qpdf could not encrypt";
-    pdf_fixture::write_file(folder / "x.pdf", "This is plain text, not a PDF.\n");
-    pdf_fixture::write_file(folder / "truncated.pdf", pdf.substr(0, 40));
-    pdf_fixture::write_file(folder / "empty.pdf", "");
-    pdf_fixture::write_file(folder / "no-pages.pdf", pdf_fixture::make_pdf({}));
-    pdf_fixture::write_file(folder / "first-broken.pdf", pdf_fixture::make_pdf({Page{0, 0, 0, true}, Page{}}));
-    fs::create_directories(folder / "folder.pdf");
-    ASSERT_EQ(::mkfifo((folder / "fifo.pdf").c_str(), 0600), 0);
-
-    const std::string format = "PDF 読み込み失敗: " + pdf_error_description(FPDF_ERR_FORMAT);
-    struct Case {
-        const char* name;
-        std::string message;
-    };
-    const Case CASES[] = {
-        {"locked.pdf", PDF_PASSWORD_MESSAGE},
-        {"x.pdf", format},
-        {"truncated.pdf", format},
-        {"empty.pdf", format},
-        {"no-pages.pdf", "PDF にページがありません"},
-        {"first-broken.pdf", "PDF にページがありません"},
-        {"missing.pdf", "PDF 読み込み失敗: No such file or directory (os error 2)"},
-        {"folder.pdf", "PDF 読み込み失敗: Is a directory (os error 21)"},
-        {"fifo.pdf", "PDF 読み込み失敗: Invalid argument (os error 22)"},
-    };
-    for (const Case& c : CASES) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(error_of(load_pdf_document(folder / c.name)), c.message);
-    }
-    EXPECT_EQ(std::string(PDF_PASSWORD_MESSAGE),
-              "このPDFはパスワードで保護されています。\nこのビューアはパスワード付きPDFの表示に対応していません。");
-}
-
 TEST(PdfLoader, StopsAtTheFirstPageThatCannotBeLoadedAndSaysWhere) {
+    SKIP_IF_NO_WINDOWS_PDF_ENGINE();
     TempFolder folder("pdf-broken");
     const std::string six = pdf_fixture::make_pdf(pdf_fixture::a4_pages(6));
     std::vector<Page> tree_pages = pdf_fixture::a4_pages(6);
@@ -242,6 +204,7 @@ TEST(PdfLoader, PagesTooTallForTheBitmapBoundRenderNarrower) {
 }
 
 TEST(PdfLoader, ATooTallPageNoLongerFailsTheDocument) {
+    SKIP_IF_NO_WINDOWS_PDF_ENGINE();
     TempFolder folder("pdf-huge");
     pdf_fixture::write_file(folder / "strip.pdf", pdf_fixture::make_pdf({Page{}, Page{1, 14400}, Page{}}));
     const Document document = load_pdf_document(folder / "strip.pdf", untimed());
@@ -262,6 +225,7 @@ TEST(PdfLoader, ATooTallPageNoLongerFailsTheDocument) {
 // A page stopped by the time rule, every page after the load's time, and pages beyond the
 // memory kept become placeholders that say why; the notice says how many there are.
 TEST(PdfLoader, PagesOverTheTimeOrMemoryBoundBecomePlaceholders) {
+    SKIP_IF_NO_WINDOWS_PDF_ENGINE();
     TempFolder folder("pdf-bounds");
     const fs::path path = folder / "lines.pdf";
     pdf_fixture::write_file(path, pdf_fixture::make_lines_pdf(4, 300));
@@ -320,6 +284,7 @@ TEST(PdfLoader, PagesOverTheTimeOrMemoryBoundBecomePlaceholders) {
 }
 
 TEST(PdfLoader, PagesBeyondThePageLimitAreCountedInTheNotice) {
+    SKIP_IF_NO_WINDOWS_PDF_ENGINE();
     TempFolder folder("pdf-many");
     pdf_fixture::write_file(folder / "five.pdf", pdf_fixture::make_pdf(pdf_fixture::a4_pages(5)));
     const Document document = load_pdf_document(folder / "five.pdf", untimed(PDF_MAX_KEPT_BYTES, 3));
@@ -331,6 +296,7 @@ TEST(PdfLoader, PagesBeyondThePageLimitAreCountedInTheNotice) {
 
 // Running out of memory while loading gives an Error document instead of ending the program.
 TEST(PdfLoader, OutOfMemoryGivesAnErrorDocument) {
+    SKIP_IF_NO_WINDOWS_PDF_ENGINE();
     TempFolder folder("pdf-oom");
     pdf_fixture::write_file(folder / "one.pdf", pdf_fixture::make_pdf(pdf_fixture::a4_pages(1)));
     PdfLoadLimits limits;

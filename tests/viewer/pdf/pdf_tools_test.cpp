@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "viewer/pdf/pdf_document.h"
 #include "viewer/pdf/pdf_engine.h"
+#include "viewer/pdf/pdf_engine_required.h"
 #include "viewer/pdf/pdf_fixture.h"
 #include "viewer/pdf/pdf_loader.h"
 #include "viewer/status_line.h"
@@ -66,6 +67,7 @@ PdfDoc load(const fs::path& path) {
 }  // namespace
 
 TEST(PdfCompression, EveryPageBecomesOneJpegTurnedWithTheView) {
+    SKIP_IF_NO_WINDOWS_PDF_ENGINE();
     TempFolder folder("pdf-compress");
     const fs::path source = folder / "report.pdf";
     pdf_fixture::write_file(source, pdf_fixture::make_pdf({Page{595, 842}, Page{842, 595}, Page{612, 792}}));
@@ -113,6 +115,7 @@ TEST(PdfCompression, EveryPageBecomesOneJpegTurnedWithTheView) {
 }
 
 TEST(PdfCompression, ResultNotSmallerIsRemovedAndAnEarlierFileSurvives) {
+    SKIP_IF_NO_WINDOWS_PDF_ENGINE();
     TempFolder folder("pdf-compress-small");
     const fs::path source = folder / "tiny.pdf";
     pdf_fixture::write_file(source, pdf_fixture::make_pdf(pdf_fixture::a4_pages(1)));
@@ -139,6 +142,7 @@ TEST(PdfCompression, ResultNotSmallerIsRemovedAndAnEarlierFileSurvives) {
 // The file may have changed since it was loaded: the sizes compared and shown are the
 // source's when the tool runs, never the size recorded at load.
 TEST(PdfCompression, TheSourceIsJudgedAsItIsOnDiskNow) {
+    SKIP_IF_NO_WINDOWS_PDF_ENGINE();
     TempFolder folder("pdf-compress-now");
     const fs::path source = folder / "report.pdf";
     pdf_fixture::write_file(source, pdf_fixture::make_pdf(pdf_fixture::a4_pages(1)));
@@ -205,6 +209,7 @@ TEST(PdfSplit, FileNamesPadToTheDigitsOfTheCount) {
 }
 
 TEST(PdfSplit, WritesOnePageFilePerPageWithTheViewRotationAdded) {
+    SKIP_IF_NO_WINDOWS_PDF_ENGINE();
     TempFolder folder("pdf-split");
     const fs::path source = folder / "report.pdf";
     pdf_fixture::write_file(source, pdf_fixture::make_pdf({Page{595, 842, 0}, Page{595, 842, 270}, Page{842, 595, 90}}));
@@ -235,6 +240,7 @@ TEST(PdfSplit, WritesOnePageFilePerPageWithTheViewRotationAdded) {
 }
 
 TEST(PdfSplit, Failures) {
+    SKIP_IF_NO_WINDOWS_PDF_ENGINE();
     TempFolder folder("pdf-split-fail");
     const fs::path source = folder / "doc.pdf";
     pdf_fixture::write_file(source, pdf_fixture::make_pdf(pdf_fixture::a4_pages(2)));
@@ -274,6 +280,7 @@ TEST(PdfSplit, Failures) {
 // A "{stem}_pages" that is a link (to another folder, or to none yet) is refused with the
 // system's text; nothing is written where it points.
 TEST(PdfSplit, APagesFolderThatIsALinkIsRefused) {
+    SKIP_IF_NO_WINDOWS_PDF_ENGINE();
     TempFolder folder("pdf-split-link");
     pdf_fixture::write_file(folder / "made.pdf", pdf_fixture::make_pdf(pdf_fixture::a4_pages(2)));
     pdf_fixture::run("qpdf " + pdf_fixture::quoted(folder / "made.pdf") + " " + pdf_fixture::quoted(folder / "doc.pdf"));

@@ -24,15 +24,15 @@ Result<std::unique_ptr<FileSource>> FileSource::open(const std::filesystem::path
     using Opened = Result<std::unique_ptr<FileSource>>;
     std::error_code error;
     const auto status = std::filesystem::status(path, error);
-    if (error) return Opened::failure(platform::os_error_text(error.value()));
-    if (std::filesystem::is_directory(status)) return Opened::failure(platform::os_error_text(EISDIR));
+    if (error) return Opened::failure(platform::error_code_text(error));
+    if (std::filesystem::is_directory(status)) return Opened::failure(platform::errno_text(EISDIR));
     if (!std::filesystem::is_regular_file(status)) return Opened::failure("Not a regular file");
 
     std::unique_ptr<FileSource> source(new FileSource());
     source->file_.pubsetbuf(source->buffer_, sizeof source->buffer_);
     errno = 0;
     if (source->file_.open(path, std::ios::in | std::ios::binary) == nullptr)
-        return Opened::failure(platform::os_error_text(errno != 0 ? errno : ENOENT));
+        return Opened::failure(platform::errno_text(errno != 0 ? errno : ENOENT));
     const auto end = source->file_.pubseekoff(0, std::ios::end, std::ios::in);
     if (end == std::streampos(-1) || source->file_.pubseekpos(0, std::ios::in) == std::streampos(-1))
         return Opened::failure("The file cannot be read from start to end");

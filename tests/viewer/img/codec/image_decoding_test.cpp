@@ -2,12 +2,13 @@
 // by the real loaders; then the failures the viewer must report instead of crashing.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 
 #include "headless/headless.h"
+#include "platform/platform.h"
+#include "shell_command.h"
 #include "viewer/img/codec/image_decoders.h"
 #include "viewer/img/image_loader.h"
 
@@ -22,7 +23,7 @@ struct Rgba {
 class ImageDecodingTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        dir_ = fs::temp_directory_path() / ("brisklet-img-" + std::to_string(::getpid()));
+        dir_ = fs::temp_directory_path() / ("brisklet-img-" + std::to_string(platform::process_id()));
         fs::create_directories(dir_);
         // 16 x 12: left half red, right half blue; the alpha source also has a clear bottom row.
         magick("-size 16x12 xc:red -fill blue -draw 'rectangle 8,0 15,11' base.png");
@@ -33,8 +34,8 @@ protected:
     static void TearDownTestSuite() { fs::remove_all(dir_); }
 
     static void magick(const std::string& arguments) {
-        const std::string command = "cd '" + dir_.string() + "' && convert " + arguments + " 2>&1";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        const std::string command = "cd " + shell_command::quoted(dir_) + " && convert " + arguments + " 2>&1";
+        ASSERT_EQ(shell_command::run(command), 0) << command;
     }
     static fs::path path(const std::string& name) { return dir_ / name; }
     static void write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
@@ -222,18 +223,16 @@ TEST_F(ImageDecodingTest, FailuresAreClearMessages) {
     auto short_tif = read("real.tif");
     short_tif.resize(short_tif.size() / 2);
     write("short.tif", short_tif);
-    fs::create_directories(path("folder.png"));
 
     struct Case {
         const char* name;
-        const char* message_part;
+        std::string message_part;
     };
     const Case CASES[] = {
         {"text.dat", "Unsupported image format: .dat"},
         {"wave.dat", "Unsupported image format: .dat"},
         {"textnoext", "Unsupported image format: the file name has no extension"},
-        {"missing.png", "No such file or directory (os error 2)"},
-        {"folder.png", "(os error 21)"},
+        {"missing.png", platform::os_error_text(2)},  // ENOENT, and ERROR_FILE_NOT_FOUND on Windows
         {"text.png", "PNG decoding failed: Not a PNG file"},
         {"short.png", "PNG decoding failed: the file ends before the image data does"},
         {"short.jpg", "JPEG decoding failed"},

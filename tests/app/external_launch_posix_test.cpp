@@ -13,17 +13,13 @@
 
 #include "platform/platform.h"
 #include "headless/headless.h"
+#include "tools/args_record.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// What record_args saw: its process id, current directory and argv.
-struct Record {
-    int pid = 0;
-    std::string cwd;
-    std::vector<std::string> argv;
-};
+using Record = ArgsRecord;
 
 class ExternalLaunchTest : public testing::Test {
 protected:
@@ -58,21 +54,7 @@ protected:
         open_externally_in(app_, frame, with_config ? std::optional<fs::path>(dir_ / "config") : std::nullopt);
     }
 
-    std::optional<Record> wait_for_record() {
-        for (int i = 0; i < 1000; ++i) {
-            if (fs::exists(record_)) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        std::ifstream file(record_, std::ios::binary);
-        if (!file) return std::nullopt;
-        Record record;
-        std::string field;
-        std::getline(file, field, '\0');
-        record.pid = std::stoi(field);
-        std::getline(file, record.cwd, '\0');
-        while (std::getline(file, field, '\0')) record.argv.push_back(field);
-        return record;
-    }
+    std::optional<Record> wait_for_record() { return wait_for_args_record(record_); }
 
     HeadlessUi ui_;
     App app_;
