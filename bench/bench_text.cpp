@@ -1,24 +1,22 @@
 // Text benchmarks of brisklet-bench:
 //
 //   brisklet-bench text-quality TSV             legacy-encoded sentences: how many decode back
+//                                               (bench_text_quality_posix.cpp)
 //   brisklet-bench text-validate FILE [REPEAT]  UTF-8 validation throughput on FILE
 //   brisklet-bench text-decode FILE             decode_text time on FILE
 //   brisklet-bench text-frames FILE N [WIDTH]   text view CPU per frame at the top, middle and end;
 //                                               the first display's line index and wrap apart
 
-#include <time.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <variant>
 
+#include "bench/bench_commands.h"
 #include "bench/measure.h"
 #include "detect/load_document.h"
 #include "platform/platform.h"
-#include "tests/viewer/text/legacy_corpus.h"
 #include "headless/headless.h"
 #include "viewer/text/text_decoding.h"
 #include "viewer/text/text_layout.h"
@@ -30,35 +28,6 @@ namespace bench {
 namespace {
 
 double now_seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-int run_quality(const char* tsv) {
-    const auto samples = legacy_corpus::load(tsv);
-    if (samples.empty()) {
-        std::fprintf(stderr, "no samples in %s\n", tsv);
-        return 1;
-    }
-    std::map<std::string, std::pair<int, int>> by_group, by_length;
-    int ok_total = 0;
-    for (const auto& sample : samples) {
-        const bool ok = decode_text(sample.encoded) == sample.utf8;
-        ok_total += ok;
-        auto& group = by_group[sample.language + " " + sample.encoding];
-        group.first += ok;
-        ++group.second;
-        char length[32];
-        std::snprintf(length, sizeof length, "%5zu", sample.target_bytes);
-        auto& bucket = by_length[length];
-        bucket.first += ok;
-        ++bucket.second;
-        if (!ok)
-            std::printf("miss  %s %-12s %4zu bytes  guessed %s\n", sample.language.c_str(), sample.encoding.c_str(),
-                        sample.encoded.size(), detect_legacy_encoding(sample.encoded).c_str());
-    }
-    for (const auto& [name, counts] : by_group) std::printf("group  %-18s %d/%d\n", name.c_str(), counts.first, counts.second);
-    for (const auto& [name, counts] : by_length) std::printf("up to %s bytes  %d/%d\n", name.c_str(), counts.first, counts.second);
-    std::printf("total  %d/%zu\n", ok_total, samples.size());
-    return 0;
-}
 
 int run_validate(const char* path, int repeat) {
     auto bytes = platform::read_whole_file(path);
@@ -154,7 +123,7 @@ int run_frames(const char* path, int frame_count, float width) {
 
 int run_text_command(int argc, char** argv) {
     const std::string command = argv[1];
-    if (command == "text-quality") return run_quality(argv[2]);
+    if (command == "text-quality") return run_text_quality(argv[2]);
     if (command == "text-validate") return run_validate(argv[2], argc >= 4 ? std::max(1, std::atoi(argv[3])) : 5);
     if (command == "text-decode") return run_decode(argv[2]);
     if (command == "text-frames" && argc >= 4)
