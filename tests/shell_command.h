@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "platform/platform.h"
+#include "platform/win32/command_line.h"
 #else
 #include <cstdlib>
 #endif
@@ -51,23 +52,6 @@ inline std::wstring host_shell() {
     return out;
 }
 
-// One argument as the command-line splitter reads it back: backslashes double before a quote.
-inline std::wstring quoted_argument(const std::wstring& argument) {
-    std::wstring out = L"\"";
-    std::size_t backslashes = 0;
-    for (const wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        out += c;
-    }
-    out.append(backslashes * 2, L'\\');
-    return out + L"\"";
-}
-
 // The exit status of `command`, or -1 when the shell could not be started or did not finish.
 inline int run(const std::string& command) {
     static int counter = 0;
@@ -78,7 +62,8 @@ inline int run(const std::string& command) {
     const std::string status_file = "'" + host_path(status) + "'";
     const std::string script =
         "(" + command + "); echo $? > " + status_file + ".part && mv " + status_file + ".part " + status_file;
-    std::wstring line = L"sh -c " + quoted_argument(platform::path_from_utf8(script).native());
+    std::wstring line = L"sh -c ";
+    platform::append_quoted_argument(line, platform::path_from_utf8(script).native());
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};

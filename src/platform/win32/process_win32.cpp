@@ -10,13 +10,12 @@
 
 #include "platform/platform.h"
 #include "platform/process.h"
+#include "platform/win32/command_line.h"
 
 namespace platform {
 
-namespace {
-
-// The standard rules: backslashes are literal except before a quote, so the ones in front
-// of a quote (or of the closing quote we add) are doubled, and the quote gets one more.
+// Backslashes are literal except before a quote, so the ones in front of a quote (or of the
+// closing quote added here) are doubled, and the quote gets one more.
 void append_quoted_argument(std::wstring& line, const std::wstring& argument) {
     if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
         line += argument;
@@ -42,6 +41,8 @@ void append_quoted_argument(std::wstring& line, const std::wstring& argument) {
     }
     line += L'"';
 }
+
+namespace {
 
 Status start_process(const std::wstring& program, const std::filesystem::path& argument) {
     // The program name, the first token, is read up to its closing quote with no escapes;
