@@ -14,17 +14,13 @@ namespace {
 
 // Always in the set: printable ASCII and Latin-1, the replacement character and the
 // ellipsis ImGui draws for clipped text.
-void add_base_glyphs(CharacterSet& glyphs) {
-    for (char32_t c = 0x20; c <= 0x7E; ++c) glyphs.insert(c);
-    for (char32_t c = 0xA0; c <= 0xFF; ++c) glyphs.insert(c);
-    glyphs.insert(0xFFFD);
-    glyphs.insert(0x2026);
-}
-
 const CharacterSet& base_glyphs() {
     static const CharacterSet base = [] {
         CharacterSet set;
-        add_base_glyphs(set);
+        for (char32_t c = 0x20; c <= 0x7E; ++c) set.insert(c);
+        for (char32_t c = 0xA0; c <= 0xFF; ++c) set.insert(c);
+        set.insert(0xFFFD);
+        set.insert(0x2026);
         return set;
     }();
     return base;
@@ -102,7 +98,7 @@ std::vector<ImWchar> glyph_ranges(const CharacterSet& glyphs) {
 
 }  // namespace
 
-FontLibrary::FontLibrary() { add_base_glyphs(glyphs_); }
+FontLibrary::FontLibrary() : glyphs_(base_glyphs()) {}
 
 void FontLibrary::set_definitions(FontDefinitions definitions) {
     definitions_ = std::move(definitions);

@@ -18,20 +18,6 @@ using new_file_fixture::read_file;
 using new_file_fixture::write_file;
 using platform::FolderLink;
 
-TEST_F(NewFileTest, FailedReplaceLeavesNoTemporary) {
-    fs::create_directories(dir_ / "out" / "taken" / "inside");
-    {
-        platform::OutputFolder folder = open_out();
-        auto file = platform::create_new_file(folder);
-        ASSERT_TRUE(file);
-        ASSERT_TRUE(file.value().write("x", 1));
-        const Status moved = file.value().replace("taken");
-        ASSERT_FALSE(moved);
-        EXPECT_EQ(moved.error(), platform::os_error_text(EISDIR));
-    }
-    EXPECT_EQ(names_in(dir_ / "out"), std::set<std::string>{"taken"});
-}
-
 // The output name may be as long as the file system allows: the temporary's name never adds to it.
 TEST_F(NewFileTest, ReplaceMovesOverAnyLegalNameAndOnlyThatName) {
     write_file(dir_ / "elsewhere" / "victim", "precious");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <set>
 
 #include "platform/new_file_fixture.h"
@@ -37,4 +38,20 @@ TEST_F(NewFileTest, FreshUnguessableNamesOfFixedLengthInTheFolder) {
     EXPECT_EQ(names_in(dir_ / "out"), names);
     files.clear();
     EXPECT_TRUE(names_in(dir_ / "out").empty());
+}
+
+// Moving a file over a folder is refused (POSIX: "is a directory", Windows: "access denied")
+// and the temporary goes.
+TEST_F(NewFileTest, FailedReplaceLeavesNoTemporary) {
+    fs::create_directories(dir_ / "out" / "taken" / "inside");
+    {
+        platform::OutputFolder folder = open_out();
+        auto file = platform::create_new_file(folder);
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(file.value().write("x", 1));
+        const Status moved = file.value().replace("taken");
+        ASSERT_FALSE(moved);
+        EXPECT_EQ(moved.error(), platform::errno_text(EISDIR));
+    }
+    EXPECT_EQ(names_in(dir_ / "out"), std::set<std::string>{"taken"});
 }
