@@ -5,11 +5,11 @@
 #include <fstream>
 
 #include "headless/headless.h"
-#include "platform/platform.h"
 #include "shell_command.h"
 #include "viewer/pdf/pdf_engine_required.h"
 #include "viewer/pdf/pdf_fixture.h"
 #include "viewer/show_document.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -17,12 +17,6 @@ namespace {
 
 class AppTest : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("brisklet-app-" + std::to_string(platform::process_id()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     fs::path write(const std::string& name, std::string_view content) {
         std::ofstream(dir_ / name, std::ios::binary) << content;
         return dir_ / name;
@@ -38,7 +32,8 @@ protected:
 
     HeadlessUi ui_;
     App app_;
-    fs::path dir_;
+    TempFolder folder_{"app"};
+    const fs::path dir_ = folder_.path();
 };
 
 }  // namespace

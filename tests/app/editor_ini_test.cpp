@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "platform/platform.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -75,13 +75,8 @@ TEST(EditorIni, FirstEntryForAnExtensionWins) {
 
 class EditorIniFileTest : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("brisklet-editor-ini-" + std::to_string(platform::process_id()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    fs::path dir_;
+    TempFolder folder_{"editor-ini"};
+    const fs::path dir_ = folder_.path();
 };
 
 TEST_F(EditorIniFileTest, WholeFileMustBeUtf8) {

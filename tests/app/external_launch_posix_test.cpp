@@ -13,6 +13,7 @@
 
 #include "platform/platform.h"
 #include "headless/headless.h"
+#include "temp_folder.h"
 #include "tools/args_record.h"
 
 namespace fs = std::filesystem;
@@ -24,10 +25,8 @@ using Record = ArgsRecord;
 class ExternalLaunchTest : public testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("brisklet-launch-" + std::to_string(::getpid()));
         fs::create_directories(dir_ / "config");
         fs::create_directories(dir_ / "shell");
-        record_ = dir_ / "record";
         ::setenv("BRISKLET_RECORD_ARGS_OUT", record_.c_str(), 1);
         if (const char* path = std::getenv("PATH")) saved_path_ = path;
         // The desktop shell is found through PATH; here it is the recorder under that name.
@@ -40,7 +39,6 @@ protected:
         else ::unsetenv("PATH");
         ::unsetenv("BRISKLET_RECORD_ARGS_OUT");
         ::unsetenv("BRISKLET_RECORD_ARGS_LINGER_MS");
-        fs::remove_all(dir_);
     }
 
     void write_config(std::string_view content) { std::ofstream(dir_ / "config" / "editor.ini", std::ios::binary) << content; }
@@ -58,8 +56,9 @@ protected:
 
     HeadlessUi ui_;
     App app_;
-    fs::path dir_;
-    fs::path record_;
+    TempFolder folder_{"launch"};
+    const fs::path dir_ = folder_.path();
+    const fs::path record_ = dir_ / "record";
     std::optional<std::string> saved_path_;
 };
 

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/platform.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -22,8 +23,8 @@ std::vector<std::string> names(const FontDefinitions& definitions) {
 }  // namespace
 
 TEST(InstallFonts, FirstUsableCandidateBecomesTheFallbackOfEveryFace) {
-    const fs::path dir = fs::temp_directory_path() / ("brisklet-fonts-" + std::to_string(platform::process_id()));
-    fs::create_directories(dir);
+    const TempFolder folder("fonts");
+    const fs::path& dir = folder.path();
     std::ofstream(dir / "garbage.ttc") << "not a font at all";
     fs::copy_file(DEJAVU, dir / "second.ttf", fs::copy_options::overwrite_existing);
 
@@ -56,7 +57,6 @@ TEST(InstallFonts, FirstUsableCandidateBecomesTheFallbackOfEveryFace) {
         }
         EXPECT_EQ(definitions.families[0].front(), "sans");
     }
-    fs::remove_all(dir);
 }
 
 TEST(FontLibrary, BuildsWithNoUsableFontAtAll) {

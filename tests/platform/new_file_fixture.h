@@ -11,6 +11,7 @@
 
 #include "platform/new_file.h"
 #include "platform/platform.h"
+#include "temp_folder.h"
 
 namespace new_file_fixture {
 
@@ -32,11 +33,9 @@ inline std::set<std::string> names_in(const fs::path& folder) {
 class NewFileTest : public testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("brisklet-newfile-" + std::to_string(platform::process_id()));
         fs::create_directories(dir_ / "out");
         fs::create_directories(dir_ / "elsewhere");
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     platform::OutputFolder open_out() {
         auto folder = platform::open_output_folder(dir_ / "out", platform::FolderLink::Refuse, false);
@@ -44,7 +43,8 @@ protected:
         return std::move(folder.value());
     }
 
-    fs::path dir_;
+    TempFolder folder_{"newfile"};
+    const fs::path dir_ = folder_.path();
 };
 
 }  // namespace new_file_fixture

@@ -11,14 +11,15 @@
 #include <thread>
 
 #include "platform/platform.h"
+#include "temp_folder.h"
 
 namespace {
 
 // A stand-in xdg-open on PATH records its arguments: the URL must arrive as one argument,
 // untouched by any shell, and nothing may be left to reap.
 TEST(OpenUrl, StartsXdgOpenDetachedWithTheUrlAsOneArgument) {
-    const auto dir = std::filesystem::temp_directory_path() / ("brisklet_open_url_" + std::to_string(platform::process_id()));
-    std::filesystem::create_directories(dir);
+    const TempFolder folder("open-url");
+    const auto& dir = folder.path();
     const auto record = dir / "args";
     {
         std::ofstream script(dir / "xdg-open");
@@ -50,7 +51,6 @@ TEST(OpenUrl, StartsXdgOpenDetachedWithTheUrlAsOneArgument) {
     EXPECT_FALSE(std::filesystem::exists("pwned"));
     int status = 0;
     EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1) << "no child of ours may be left";
-    std::filesystem::remove_all(dir);
 }
 
 TEST(OpenUrl, AMissingLauncherIsReported) {

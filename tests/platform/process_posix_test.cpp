@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/open_url.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -24,7 +25,6 @@ namespace {
 class StreamRecorder {
 public:
     StreamRecorder() {
-        fs::create_directories(dir_);
         std::ofstream(program(), std::ios::binary)
             << "#!/bin/sh\n"
                "a=$(readlink /proc/$$/fd/0); b=$(readlink /proc/$$/fd/1); c=$(readlink /proc/$$/fd/2)\n"
@@ -36,8 +36,6 @@ public:
     }
     ~StreamRecorder() {
         ::setenv("PATH", saved_path_.c_str(), 1);
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
     }
 
     fs::path program() const { return dir_ / "xdg-open"; }
@@ -55,7 +53,8 @@ public:
     }
 
 private:
-    fs::path dir_ = fs::temp_directory_path() / ("brisklet_streams_" + std::to_string(::getpid()));
+    TempFolder folder_{"streams"};
+    const fs::path dir_ = folder_.path();
     fs::path record_ = dir_ / "record";
     std::string saved_path_;
 };

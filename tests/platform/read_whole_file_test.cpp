@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -12,19 +13,14 @@ namespace {
 
 class ReadWholeFileTest : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("brisklet-readwhole-" + std::to_string(platform::process_id()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     fs::path write(const std::string& name, const std::string& bytes) const {
         const fs::path path = dir_ / name;
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
 
-    fs::path dir_;
+    TempFolder folder_{"readwhole"};
+    const fs::path dir_ = folder_.path();
 };
 
 // Every byte of the file comes back, whatever the size: the buffer is filled by the reads

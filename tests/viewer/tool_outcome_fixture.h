@@ -8,8 +8,8 @@
 #include <iterator>
 #include <string>
 
-#include "platform/platform.h"
 #include "viewer/tool_outcome.h"
+#include "temp_folder.h"
 
 namespace tool_outcome_fixture {
 
@@ -32,15 +32,11 @@ inline PendingOutput pending(const fs::path& output_path) {
 
 class CompressionOutputTest : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("brisklet-out-" + std::to_string(platform::process_id()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
     std::size_t files_in_dir() const {
         return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
     }
-    fs::path dir_;
+    TempFolder folder_{"out"};
+    const fs::path dir_ = folder_.path();
 };
 
 }  // namespace tool_outcome_fixture

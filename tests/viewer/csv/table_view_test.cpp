@@ -8,7 +8,7 @@
 #include "app/app.h"
 #include "detect/load_document.h"
 #include "headless/headless.h"
-#include "platform/platform.h"
+#include "temp_folder.h"
 #include "viewer/csv/csv_document.h"
 #include "viewer/csv/table_grid.h"
 
@@ -312,11 +312,9 @@ TEST_F(CsvViewTest, ZeroWidthRunsInBodyCellsDrawABoundedTail) {
 }
 
 TEST(CsvLoad, ByteOrderMarkAloneIsAnEmptyTable) {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / ("brisklet-bom-" + std::to_string(platform::process_id()) + ".csv");
-    std::ofstream(path, std::ios::binary) << "\xEF\xBB\xBF";
+    const TempFolder folder("bom");
     RecordingTextureStore textures;
-    const Document document = load_document(path, textures);
-    std::filesystem::remove(path);
+    const Document document = load_document(folder.write("bom.csv", "\xEF\xBB\xBF"), textures);
     ASSERT_TRUE(std::holds_alternative<ErrorDoc>(document));
     EXPECT_EQ(std::get<ErrorDoc>(document).message, "空のCSVファイルです");
 }

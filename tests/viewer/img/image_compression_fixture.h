@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "shell_command.h"
 #include "viewer/img/image_compression.h"
+#include "temp_folder.h"
 
 namespace image_compression_fixture {
 
@@ -26,12 +27,6 @@ inline std::vector<std::uint8_t> read_bytes(const fs::path& path) {
 
 class ImageCompressionTest : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("brisklet-imgz-" + std::to_string(platform::process_id()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     void magick(const std::string& arguments) {
         const std::string command = "cd " + shell_command::quoted(dir_) + " && convert " + arguments + " 2>&1";
         ASSERT_EQ(shell_command::run(command), 0) << command;
@@ -47,7 +42,8 @@ protected:
         return names;
     }
 
-    fs::path dir_;
+    TempFolder folder_{"imgz"};
+    const fs::path dir_ = folder_.path();
 };
 
 }  // namespace image_compression_fixture

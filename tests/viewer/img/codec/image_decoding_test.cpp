@@ -5,10 +5,12 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 
 #include "headless/headless.h"
 #include "platform/platform.h"
 #include "shell_command.h"
+#include "temp_folder.h"
 #include "viewer/img/codec/image_decoders.h"
 #include "viewer/img/image_loader.h"
 
@@ -23,15 +25,15 @@ struct Rgba {
 class ImageDecodingTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        dir_ = fs::temp_directory_path() / ("brisklet-img-" + std::to_string(platform::process_id()));
-        fs::create_directories(dir_);
+        folder_.emplace("img");
+        dir_ = folder_->path();
         // 16 x 12: left half red, right half blue; the alpha source also has a clear bottom row.
         magick("-size 16x12 xc:red -fill blue -draw 'rectangle 8,0 15,11' base.png");
         magick("base.png \\( -size 16x11 xc:white -size 16x1 xc:black -append \\) -alpha off -compose CopyOpacity "
                "-composite alpha.png");
         magick("-size 16x12 xc:blue frame2.png");
     }
-    static void TearDownTestSuite() { fs::remove_all(dir_); }
+    static void TearDownTestSuite() { folder_.reset(); }
 
     static void magick(const std::string& arguments) {
         const std::string command = "cd " + shell_command::quoted(dir_) + " && convert " + arguments + " 2>&1";
@@ -47,9 +49,9 @@ protected:
         return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
     }
 
-    static fs::path dir_;
+    static inline std::optional<TempFolder> folder_;
+    static inline fs::path dir_;
 };
-fs::path ImageDecodingTest::dir_;
 
 Rgba pixel_at(const RgbaImage& image, std::uint32_t x, std::uint32_t y) {
     const std::uint8_t* p = image.pixels.data() + (std::size_t{y} * image.width + x) * 4;
