@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "app/app.h"
-#include "detect/load_document.h"
+#include "document/load_document.h"
 #include "headless/headless.h"
 #include "bench/measure.h"
 

@@ -1,4 +1,5 @@
 #include "bench/bench_csv.h"
+#include "document/document.h"
 
 #include <time.h>
 
@@ -10,9 +11,9 @@
 #include "app/app.h"
 #include "platform/platform.h"
 #include "headless/headless.h"
-#include "viewer/csv/csv_document.h"
+#include "viewer/csv/csv_loader.h"
 #include "viewer/csv/row_sort.h"
-#include "viewer/text/text_decoding.h"
+#include "codec/text_decoding.h"
 #include "bench/measure.h"
 
 namespace bench {
@@ -98,7 +99,7 @@ int run_csv_bench(const std::filesystem::path& path) {
     const double decode_s = cpu_seconds() - started;
 
     started = cpu_seconds();
-    Document document = build_csv_document(std::move(text), file_size);
+    Document document = document_from(build_csv_document(std::move(text), file_size));
     const double parse_s = cpu_seconds() - started;
     const long peak_after_load_kib = peak_memory_kib();
     auto* csv = std::get_if<CsvDoc>(&document);

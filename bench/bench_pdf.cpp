@@ -2,6 +2,7 @@
 // process, and a text-heavy sample document for the load benchmarks.
 
 #include "bench/measure.h"
+#include "document/document.h"
 #include "bench/bench_pdf.h"
 
 #include <chrono>
@@ -12,7 +13,8 @@
 
 #include "tests/viewer/pdf/pdf_fixture.h"
 #include "viewer/pdf/pdf_loader.h"
-#include "viewer/pdf/pdf_tools.h"
+#include "viewer/pdf/pdf_compression.h"
+#include "viewer/pdf/pdf_split.h"
 
 namespace bench {
 
@@ -31,7 +33,7 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 }
 
 int run_tool(const std::filesystem::path& path, std::uint16_t rotation, ToolOutcome (*tool)(const PdfDoc&)) {
-    Document document = load_pdf_document(path);
+    Document document = document_from(load_pdf_document(path));
     auto* pdf = std::get_if<PdfDoc>(&document);
     if (pdf == nullptr) {
         std::fprintf(stderr, "%s\n", std::get<ErrorDoc>(document).message.c_str());
@@ -58,7 +60,7 @@ int run_pdf_cycles(const std::filesystem::path& path, int cycles) {
     long settled = 0;
     const int settle_at = std::max(cycles / 10, 1);
     for (int i = 0; i < cycles; ++i) {
-        const Document document = load_pdf_document(path);
+        const Document document = document_from(load_pdf_document(path));
         if (!std::holds_alternative<PdfDoc>(document)) {
             std::printf("{\"failed_at_cycle\":%d}\n%s\n", i, std::get<ErrorDoc>(document).message.c_str());
             return 1;

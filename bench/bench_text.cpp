@@ -15,12 +15,14 @@
 
 #include "bench/bench_commands.h"
 #include "bench/measure.h"
-#include "detect/load_document.h"
+#include "document/load_document.h"
 #include "platform/platform.h"
 #include "headless/headless.h"
-#include "viewer/text/text_decoding.h"
-#include "viewer/text/text_layout.h"
+#include "codec/text_decoding.h"
+#include "viewer/text_grid_layout.h"
+#include "viewer/status_line.h"
 #include "viewer/text/text_view.h"
+#include "viewer/view_area.h"
 #include "core/utf8.h"
 
 namespace bench {
@@ -74,7 +76,8 @@ int run_frames(const char* path, int frame_count, float width) {
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
         ImGui::Begin("central", nullptr, ImGuiWindowFlags_NoDecoration);
-        show_text_view(frame, *text, true);
+        const ViewArea area = remaining_view_area();
+        draw_status_line_over(frame, area, show_text_view(frame, *text, area));
         ImGui::End();
     };
     const auto run_one = [&](Key key, bool press) {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "viewer/img/codec/image_decoders.h"
+#include "codec/image_decoders.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     MemorySource source(data, size);

@@ -11,8 +11,8 @@
 #include "viewer/csv/csv_parser.h"
 #include "viewer/markdown/markdown_layout.h"
 #include "viewer/markdown/markdown_parse.h"
-#include "viewer/text/text_decoding.h"
-#include "viewer/text/text_layout.h"
+#include "codec/text_decoding.h"
+#include "viewer/text_grid_layout.h"
 
 namespace {
 

@@ -5,40 +5,42 @@
 #include "app/external_launch.h"
 #include "app/fonts.h"
 #include "app/notice.h"
-#include "detect/load_document.h"
+#include "document/document_kinds.h"
+#include "document/load_document.h"
+#include "document/show_document.h"
 #include "platform/file_name.h"
 #include "platform/platform.h"
-#include "viewer/img/image_compression.h"
 #include "viewer/input.h"
-#include "viewer/pdf/pdf_tools.h"
-#include "viewer/show_document.h"
 
 namespace {
 
 // A document shown only in part says so: the user must not take it for the whole file.
-void post_load_notice(App& app, const Frame& frame) {
-    if (const auto* pdf = std::get_if<PdfDoc>(&*app.document); pdf && !pdf->load_notice.empty())
-        post_notice(app, frame, pdf->load_notice, false);
+void request_load_notice(const Document& document, Frame& frame) {
+    const DocumentKind& kind = kind_of(document);
+    if (kind.load_notice == nullptr) return;
+    if (std::string notice = kind.load_notice(document); !notice.empty()) frame.request_notice(std::move(notice), false);
+}
+
+void open_file(App& app, Frame& frame, const std::filesystem::path& path) {
+    set_title_from_path(frame, path);
+    // Drop the old document first so its pixels and textures are gone before the new load.
+    app.document.reset();
+    app.document = load_document(path, frame.textures);
+    app.file_path = path;
+    request_load_notice(*app.document, frame);
 }
 
 void take_dropped_file(App& app, Frame& frame) {
     if (frame.input.dropped_files.empty()) return;
     const DroppedFile& first = frame.input.dropped_files.front();
     if (!first.path) return;
-    set_title_from_path(frame, *first.path);
-    // Drop the old document first so its pixels and textures are gone before the new load.
-    app.document.reset();
-    app.document = load_document(*first.path, frame.textures);
-    app.file_path = *first.path;
-    post_load_notice(app, frame);
+    open_file(app, frame, *first.path);
 }
 
-void post_tool_outcome(App& app, const Frame& frame, ToolOutcome outcome, const char* failure_prefix) {
-    if (outcome.ok) {
-        post_notice(app, frame, std::move(outcome.message), true);
-    } else {
-        post_notice(app, frame, failure_prefix + outcome.message, false);
-    }
+void run_document_tool(const Document& document, Frame& frame, const DocumentTool& tool) {
+    if (tool.run == nullptr) return;
+    ToolOutcome outcome = run_tool([&] { return tool.run(document); });
+    frame.request_notice(outcome.ok ? std::move(outcome.message) : tool.failure_prefix + outcome.message, outcome.ok);
 }
 
 void run_global_keys(App& app, Frame& frame) {
@@ -51,23 +53,16 @@ void run_global_keys(App& app, Frame& frame) {
 
     if (key_pressed(frame, Key::I)) app.show_status_line = !app.show_status_line;
 
-    if (key_pressed(frame, Key::E) && app.file_path) open_externally(app, frame);
+    if (key_pressed(frame, Key::E) && app.file_path) open_externally(*app.file_path, frame);
 
-    const bool save = key_pressed(frame, Key::S) && frame.input.ctrl;
-    if (save && !frame.input.shift && app.document) {
-        if (const auto* image = std::get_if<ImageDoc>(&*app.document)) {
-            post_tool_outcome(app, frame, run_tool([&] { return compress_image(*image); }), "圧縮失敗: ");
-        } else if (const auto* pdf = std::get_if<PdfDoc>(&*app.document)) {
-            post_tool_outcome(app, frame, run_tool([&] { return compress_pdf(*pdf); }), "圧縮失敗: ");
-        }
-    }
-    if (save && frame.input.shift && app.document) {
-        if (const auto* pdf = std::get_if<PdfDoc>(&*app.document))
-            post_tool_outcome(app, frame, run_tool([&] { return split_pdf(*pdf); }), "分割保存失敗: ");
+    if (key_pressed(frame, Key::S) && frame.input.ctrl && app.document) {
+        const DocumentKind& kind = kind_of(*app.document);
+        run_document_tool(*app.document, frame, frame.input.shift ? kind.save_shift : kind.save);
     }
 }
 
-// Notices that the views or a load asked for during this frame, in the order asked.
+// Every notice reaches the user here: what the load, the keys, the tools and the views asked
+// for during this frame, in the order asked.
 void post_requested_notices(App& app, Frame& frame) {
     for (NoticeRequest& request : frame.notices) post_notice(app, frame, std::move(request.text), request.ok);
     frame.notices.clear();
@@ -124,12 +119,7 @@ void set_title_from_path(Frame& frame, const std::filesystem::path& path) {
 App create_app(Frame& frame, std::optional<std::filesystem::path> initial_path) {
     install_fonts(frame.fonts);
     App app;
-    if (initial_path) {
-        set_title_from_path(frame, *initial_path);
-        app.document = load_document(*initial_path, frame.textures);
-        app.file_path = std::move(initial_path);
-        post_load_notice(app, frame);
-    }
+    if (initial_path) open_file(app, frame, *initial_path);
     post_requested_notices(app, frame);
     return app;
 }

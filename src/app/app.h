@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "detect/document.h"
+#include "document/document.h"
 #include "toolkit/frame.h"
 
 inline constexpr double NOTICE_SECONDS = 4.0;

@@ -12,22 +12,22 @@ std::filesystem::path external_argument(const std::filesystem::path& path) {
     return std::filesystem::path(".") / path;
 }
 
-void open_externally_in(App& app, const Frame& frame, const std::optional<std::filesystem::path>& config_folder) {
-    const std::filesystem::path argument = external_argument(*app.file_path);
+void open_externally_in(const std::filesystem::path& file, Frame& frame, const std::optional<std::filesystem::path>& config_folder) {
+    const std::filesystem::path argument = external_argument(file);
 
-    if (const std::optional<std::string> extension = file_extension(*app.file_path); extension && config_folder) {
+    if (const std::optional<std::string> extension = file_extension(file); extension && config_folder) {
         const std::vector<ToolEntry> entries = read_tool_entries_in(*config_folder);
         if (const ToolEntry* tool = find_tool_entry(entries, *extension)) {
             // A failed tool is reported as such; the shell is not tried in its place.
             const Status started = platform::start_detached_process(platform::path_from_utf8(tool->program), argument);
             if (!started)
-                post_notice(app, frame, "外部ツールを起動できませんでした（" + tool->program + "）: " + started.error(), false);
+                frame.request_notice("外部ツールを起動できませんでした（" + tool->program + "）: " + started.error(), false);
             return;
         }
     }
 
     const Status started = platform::open_with_desktop_shell(argument);
-    if (!started) post_notice(app, frame, "既定のアプリで開けませんでした: " + started.error(), false);
+    if (!started) frame.request_notice("既定のアプリで開けませんでした: " + started.error(), false);
 }
 
-void open_externally(App& app, const Frame& frame) { open_externally_in(app, frame, editor_ini_folder()); }
+void open_externally(const std::filesystem::path& file, Frame& frame) { open_externally_in(file, frame, editor_ini_folder()); }

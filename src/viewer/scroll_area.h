@@ -6,7 +6,7 @@
 // which ImGui scrolls as a child window, takes its drag scrolling from the same
 // content_drag_scroll().
 
-#include "detect/scroll_state.h"
+#include "viewer/scroll_state.h"
 #include "toolkit/frame.h"
 #include "viewer/view_area.h"
 

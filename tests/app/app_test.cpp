@@ -8,7 +8,7 @@
 #include "shell_command.h"
 #include "viewer/pdf/pdf_engine_required.h"
 #include "viewer/pdf/pdf_fixture.h"
-#include "viewer/show_document.h"
+#include "document/show_document.h"
 #include "temp_folder.h"
 
 namespace fs = std::filesystem;

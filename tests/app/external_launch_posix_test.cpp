@@ -49,7 +49,8 @@ protected:
         app_ = App{};
         app_.file_path = path;
         Frame frame = ui_.make_frame(7.0);
-        open_externally_in(app_, frame, with_config ? std::optional<fs::path>(dir_ / "config") : std::nullopt);
+        open_externally_in(path, frame, with_config ? std::optional<fs::path>(dir_ / "config") : std::nullopt);
+        for (NoticeRequest& notice : frame.notices) post_notice(app_, frame, std::move(notice.text), notice.ok);
     }
 
     std::optional<Record> wait_for_record() { return wait_for_args_record(record_); }

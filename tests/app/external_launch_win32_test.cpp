@@ -29,7 +29,8 @@ protected:
         app_ = App{};
         app_.file_path = path;
         Frame frame = ui_.make_frame(7.0);
-        open_externally_in(app_, frame, folder_.path());
+        open_externally_in(path, frame, folder_.path());
+        for (NoticeRequest& notice : frame.notices) post_notice(app_, frame, std::move(notice.text), notice.ok);
     }
 
     const std::string recorder_ = platform::path_display_text(fs::absolute(BRISKLET_RECORD_ARGS));

@@ -1,10 +1,11 @@
 #include "viewer/status_line.h"
+#include "document/document.h"
 
 #include <gtest/gtest.h>
 
 #include "app/app.h"
 #include "headless/headless.h"
-#include "viewer/csv/csv_document.h"
+#include "viewer/csv/csv_loader.h"
 #include "viewer/img/picture.h"
 #include "viewer/pdf/pdf_engine_required.h"
 #include "viewer/pdf/pdf_fixture.h"
@@ -46,7 +47,7 @@ Document document_of(const std::string& kind, const pdf_fixture::TempFolder& fol
     if (kind == "csv") {
         std::string csv = "id,name,description,amount\n";
         for (int i = 0; i < 60; ++i) csv += std::to_string(i) + ",name," + std::string(200, 'd') + ",1000\n";
-        return build_csv_document(csv, csv.size());
+        return document_from(build_csv_document(csv, csv.size()));
     }
     if (kind == "text") {
         TextDoc text;
@@ -63,7 +64,7 @@ Document document_of(const std::string& kind, const pdf_fixture::TempFolder& fol
     if (kind == "pdf") {
         const std::filesystem::path path = folder / "page.pdf";
         pdf_fixture::write_file(path, pdf_fixture::make_pdf(pdf_fixture::a4_pages(1)));
-        return load_pdf_document(path);
+        return document_from(load_pdf_document(path));
     }
     ImageDoc image;
     image.image = PixelImage{2000, 2000, std::vector<std::uint8_t>(2000u * 2000u * 4u, 255)};

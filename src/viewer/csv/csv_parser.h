@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "detect/csv_records.h"
+#include "viewer/csv/csv_records.h"
 
 // Splits decoded CSV text into records and fields (comma separator, double-quote quoting, CR,
 // LF and CR LF ending records, see csv_parser.cpp). Takes the text over and compacts it in

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "detect/document.h"
+#include "viewer/csv/csv_doc.h"
 
 // Reorders the shown rows of `csv` by `column`, stably, in the order of compare_cells. Each
 // row's key (trimmed cell, its number if it reads as one, its first bytes) is computed once

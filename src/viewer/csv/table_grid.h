@@ -11,7 +11,7 @@
 
 #include <imgui.h>
 
-#include "detect/document.h"
+#include "viewer/csv/csv_doc.h"
 #include "toolkit/frame.h"
 
 inline constexpr float ROW_HEIGHT_PER_POINT = 1.6f;  // row and header height, times font_size

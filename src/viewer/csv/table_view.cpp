@@ -15,9 +15,8 @@ std::string csv_status_text(const CsvDoc& document) {
     return text;
 }
 
-void show_csv_view(Frame& frame, CsvDoc& document, bool show_status_line) {
+std::string show_csv_view(Frame& frame, CsvDoc& document, const ViewArea& area) {
     apply_zoom_gesture(frame, document.font_size, CSV_MIN_FONT_SIZE, CSV_MAX_FONT_SIZE, CSV_DEFAULT_FONT_SIZE);
-    const ViewArea area = remaining_view_area();
     const std::optional<std::size_t> clicked = draw_csv_table(frame, document, area.min, area.max);
 
     if (clicked) {
@@ -31,5 +30,5 @@ void show_csv_view(Frame& frame, CsvDoc& document, bool show_status_line) {
         frame.request_redraw_after(0.0);  // this frame is drawn already: show the new order at once
     }
 
-    if (show_status_line) draw_status_line_over(frame, area, csv_status_text(document));
+    return csv_status_text(document);
 }

@@ -2,8 +2,9 @@
 
 #include <string>
 
-#include "detect/document.h"
+#include "viewer/csv/csv_doc.h"
 #include "toolkit/frame.h"
+#include "viewer/view_area.h"
 
 inline constexpr float CSV_MIN_FONT_SIZE = 6.0f;  // points
 inline constexpr float CSV_MAX_FONT_SIZE = 72.0f;
@@ -11,7 +12,8 @@ inline constexpr float CSV_DEFAULT_FONT_SIZE = 14.0f;
 
 // One frame of the CSV table: zoom and F, the table, a header click's sort (visible from the
 // next frame on, as the table is already drawn), the status line.
-void show_csv_view(Frame& frame, CsvDoc& document, bool show_status_line);
+// Draws one frame of the view over `area` and returns its status line text.
+std::string show_csv_view(Frame& frame, CsvDoc& document, const ViewArea& area);
 
 // "{}行  {}列  {:.0}pt  {}": rows below the header, columns, font size, file size.
 std::string csv_status_text(const CsvDoc& document);

@@ -2,10 +2,10 @@
 
 #include "platform/file_extension.h"
 #include "platform/platform.h"
-#include "viewer/img/codec/image_decoders.h"
-#include "viewer/img/codec/jpeg_encoder.h"
-#include "viewer/img/codec/png_encoder.h"
-#include "viewer/img/codec/quarter_turn.h"
+#include "codec/image_decoders.h"
+#include "codec/jpeg_encoder.h"
+#include "codec/png_encoder.h"
+#include "codec/quarter_turn.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/result.h"
-#include "detect/document.h"
+#include "viewer/img/image_doc.h"
 #include "viewer/tool_outcome.h"
 
 inline constexpr int IMAGE_JPEG_QUALITY = 75;

@@ -1,12 +1,12 @@
 #include "viewer/img/image_loader.h"
 
 #include "platform/platform.h"
-#include "viewer/img/codec/image_decoders.h"
+#include "codec/image_decoders.h"
 #include "viewer/img/picture.h"
 
-Document load_image_document(const std::filesystem::path& path, TextureStore& textures) {
+Result<ImageDoc> load_image_document(const std::filesystem::path& path, TextureStore& textures) {
     auto decoded = decode_image_file(path);
-    if (!decoded) return error_document(decoded.error());
+    if (!decoded) return Result<ImageDoc>::failure(decoded.error());
     RgbaImage& rgba = decoded.value();
 
     ImageDoc document;

@@ -53,8 +53,7 @@ std::string image_status_text(const ImageDoc& document) {
     return text + "  " + format_file_size(document.file_size);
 }
 
-void show_image_view(Frame& frame, ImageDoc& document, bool show_status_line) {
-    const ViewArea area = remaining_view_area();
+std::string show_image_view(Frame& frame, ImageDoc& document, const ViewArea& area) {
     // Zoom and pan live in points; ImGui works in pixels.
     const float scale = frame.ui_scale > 0.0f ? frame.ui_scale : 1.0f;
     const ImVec2 size(area.size().x / scale, area.size().y / scale);
@@ -97,5 +96,5 @@ void show_image_view(Frame& frame, ImageDoc& document, bool show_status_line) {
     }
 
     draw_picture(frame, document, centre);
-    if (show_status_line) draw_status_line_over(frame, area, image_status_text(document));
+    return image_status_text(document);
 }

@@ -3,8 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "detect/document.h"
+#include "viewer/img/image_doc.h"
 #include "toolkit/frame.h"
+#include "viewer/view_area.h"
 
 // Wheel zoom: each point of vertical scroll changes the zoom by this fraction. ImGui reports
 // the wheel in notches; one notch counts as WHEEL_POINTS_PER_NOTCH points, so a notch zooms
@@ -14,7 +15,8 @@ inline constexpr float WHEEL_POINTS_PER_NOTCH = 50.0f;
 inline constexpr float WHEEL_ZOOM_MIN = 0.01f;
 inline constexpr float WHEEL_ZOOM_MAX = 64.0f;
 
-void show_image_view(Frame& frame, ImageDoc& document, bool show_status_line);
+// Draws one frame of the view over `area` and returns its status line text.
+std::string show_image_view(Frame& frame, ImageDoc& document, const ViewArea& area);
 
 // min(area / picture) per axis; a NaN quotient (0 / 0) gives way to the other.
 float fit_zoom(float area_width, float area_height, float picture_width, float picture_height);

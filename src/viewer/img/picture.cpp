@@ -1,6 +1,6 @@
 #include "viewer/img/picture.h"
 
-#include "viewer/img/codec/quarter_turn.h"
+#include "codec/quarter_turn.h"
 #include "viewer/tiled_texture.h"
 
 namespace {

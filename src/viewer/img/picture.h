@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "detect/document.h"
-#include "detect/pixel_image.h"
+#include "codec/pixel_image.h"
 #include "toolkit/texture_store.h"
+#include "viewer/img/image_doc.h"
 
 // A quarter-turned copy: 90 clockwise, 180, 270 clockwise (90 counter-clockwise); any other
 // value (after mod 360) gives an unchanged copy.

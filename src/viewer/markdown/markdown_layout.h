@@ -3,7 +3,7 @@
 // it is, and where every piece of its text goes. Done once per width, scale and font
 // generation, never per frame.
 
-#include "detect/markdown_render_cache.h"
+#include "viewer/markdown/markdown_render_cache.h"
 #include "toolkit/font_library.h"
 
 inline constexpr float MARKDOWN_BODY_POINTS = 14.0f;

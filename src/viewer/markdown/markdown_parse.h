@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "detect/markdown_render_cache.h"
+#include "viewer/markdown/markdown_render_cache.h"
 
 MarkdownModel parse_markdown(std::string_view source);
 

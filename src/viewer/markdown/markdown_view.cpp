@@ -12,7 +12,7 @@
 #include "viewer/markdown/markdown_parse.h"
 #include "viewer/scroll_area.h"
 #include "viewer/status_line.h"
-#include "viewer/text/text_view.h"
+#include "viewer/text_grid.h"
 #include "viewer/view_area.h"
 
 namespace {
@@ -268,7 +268,7 @@ void show_rendered(Frame& frame, MarkdownDoc& document, const ViewArea& area) {
 
 }  // namespace
 
-void show_markdown_view(Frame& frame, MarkdownDoc& document, bool show_status_line) {
+std::string show_markdown_view(Frame& frame, MarkdownDoc& document, const ViewArea& area) {
     MarkdownRenderCache& cache = document.render_cache;
     if (key_pressed(frame, Key::M)) {
         // The other presentation opens at the same fraction of the document.
@@ -280,7 +280,6 @@ void show_markdown_view(Frame& frame, MarkdownDoc& document, bool show_status_li
         }
     }
     apply_zoom_gesture(frame, document.scale, MIN_SCALE, MAX_SCALE, 1.0f);
-    const ViewArea area = remaining_view_area();
 
     if (!cache.parsed) {
         cache.model = parse_markdown(document.source);
@@ -298,7 +297,7 @@ void show_markdown_view(Frame& frame, MarkdownDoc& document, bool show_status_li
         show_rendered(frame, document, area);
     }
 
-    if (show_status_line) draw_status_line_over(frame, area, markdown_status_text(document));
+    return markdown_status_text(document);
 }
 
 std::string markdown_status_text(const MarkdownDoc& document) {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "viewer/img/codec/quarter_turn.h"
+#include "codec/quarter_turn.h"
 
 namespace {
 

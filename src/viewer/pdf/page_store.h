@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "core/result.h"
-#include "detect/document.h"
-#include "detect/pixel_image.h"
+#include "viewer/pdf/pdf_doc.h"
+#include "codec/pixel_image.h"
 
 // Packs page after page with one reused compression context.
 class PagePacker {

@@ -108,10 +108,9 @@ std::string pdf_status_text(const PdfDoc& document) {
     return text + format_file_size(document.file_size);
 }
 
-void show_pdf_view(Frame& frame, PdfDoc& document, bool show_status_line) {
-    const ViewArea area = remaining_view_area();
+std::string show_pdf_view(Frame& frame, PdfDoc& document, const ViewArea& area) {
     const std::size_t count = document.pages.size();
-    if (count == 0) return;
+    if (count == 0) return {};
 
     if (key_pressed(frame, Key::Left) || key_pressed(frame, Key::PageUp)) {
         if (document.current_page > 0) document.current_page -= 1;
@@ -144,5 +143,5 @@ void show_pdf_view(Frame& frame, PdfDoc& document, bool show_status_line) {
     }
     drag_page(frame, ViewArea{area.min, ImVec2(area.min.x + fit.visible.x, area.min.y + fit.visible.y)});
     ImGui::EndChild();
-    if (show_status_line) draw_status_line_over(frame, area, pdf_status_text(document));
+    return pdf_status_text(document);
 }

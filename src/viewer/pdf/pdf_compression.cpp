@@ -1,12 +1,13 @@
+#include "viewer/pdf/pdf_compression.h"
+
 #include <cmath>
 #include <cstring>
 
 #include "platform/platform.h"
-#include "viewer/img/codec/jpeg_encoder.h"
+#include "codec/jpeg_encoder.h"
 #include "viewer/pdf/page_store.h"
-#include "viewer/pdf/pdf_document.h"
+#include "viewer/pdf/pdf_engine_document.h"
 #include "viewer/pdf/pdf_engine.h"
-#include "viewer/pdf/pdf_tools.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ struct MemoryReader {
 
 // Appends page `index` of `document` to `target` as one JPEG covering a page of `size`.
 // The error is the whole failure text.
-Status append_image_page(const PdfEngine& engine, const PdfDocument& target, const PdfDoc& document, std::size_t index) {
+Status append_image_page(const PdfEngine& engine, const PdfEngineDocument& target, const PdfDoc& document, std::size_t index) {
     const PdfApi& api = engine.api();
     std::vector<std::uint8_t> jpeg;
     {
@@ -105,7 +106,7 @@ ToolOutcome compress_pdf(const PdfDoc& document) {
     if (!bound) return tool_failure(bound.error());
     const PdfEngine& engine = *bound.value();
 
-    const std::unique_ptr<PdfDocument> target = PdfDocument::create(engine);
+    const std::unique_ptr<PdfEngineDocument> target = PdfEngineDocument::create(engine);
     if (!target) return tool_failure("PDF 作成失敗: " + engine.last_error());
 
     for (std::size_t index = 0; index < document.pages.size(); ++index) {

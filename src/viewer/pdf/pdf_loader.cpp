@@ -9,7 +9,7 @@
 
 #include "platform/platform.h"
 #include "viewer/pdf/page_store.h"
-#include "viewer/pdf/pdf_document.h"
+#include "viewer/pdf/pdf_engine_document.h"
 #include "viewer/pdf/pdf_engine.h"
 
 namespace {
@@ -85,7 +85,7 @@ private:
 // R, G, B, A thanks to FPDF_REVERSE_BYTE_ORDER; none when `pause` stopped it. The engine
 // renders progressively so that the stop rule is asked between its steps. The error is the
 // whole message.
-Result<std::optional<PixelImage>> render_page(const PdfEngine& engine, const PdfDocument& document, FPDF_PAGE page,
+Result<std::optional<PixelImage>> render_page(const PdfEngine& engine, const PdfEngineDocument& document, FPDF_PAGE page,
                                               RenderSize size, std::vector<std::uint8_t>& pixels, PagePause& pause) {
     using Rendered = Result<std::optional<PixelImage>>;
     const PdfApi& api = engine.api();
@@ -152,7 +152,7 @@ struct LoadedPage {
 // What one load carries from page to page.
 struct PageLoader {
     const PdfEngine& engine;
-    const PdfDocument& document;
+    const PdfEngineDocument& document;
     const PdfLoadLimits& limits;
     StopRule stop;
     PagePacker packer;
@@ -217,22 +217,22 @@ Result<std::optional<LoadedPage>> PageLoader::rendered(FPDF_PAGE page, std::size
     return std::optional<LoadedPage>(LoadedPage{size, std::move(*packed.value())});
 }
 
-Document load_pdf(const std::filesystem::path& path, const PdfLoadLimits& limits) {
+Result<PdfDoc> load_pdf(const std::filesystem::path& path, const PdfLoadLimits& limits) {
     PdfDoc pdf;
     pdf.path = path;
     pdf.file_size = platform::file_size(path).value_or(0);
 
     auto bound = bind_pdf_engine();
-    if (!bound) return error_document(bound.error());
+    if (!bound) return Result<PdfDoc>::failure(bound.error());
     // Declared after the engine, so pages and the document close before it is released.
     const PdfEngine& engine = *bound.value();
 
-    if (!platform::native_to_utf8(path.native())) return error_document("パスに無効な文字が含まれています");
+    if (!platform::native_to_utf8(path.native())) return Result<PdfDoc>::failure("パスに無効な文字が含まれています");
 
-    PdfOpenResult opened = PdfDocument::open(engine, path);
+    PdfOpenResult opened = PdfEngineDocument::open(engine, path);
     if (!opened.document) {
-        if (opened.engine_error == FPDF_ERR_PASSWORD) return error_document(PDF_PASSWORD_MESSAGE);
-        return error_document("PDF 読み込み失敗: " + opened.error);
+        if (opened.engine_error == FPDF_ERR_PASSWORD) return Result<PdfDoc>::failure(PDF_PASSWORD_MESSAGE);
+        return Result<PdfDoc>::failure("PDF 読み込み失敗: " + opened.error);
     }
 
     PageLoader loader{engine, *opened.document, limits, limits.stop ? limits.stop : StopRule(ClockBudget{}), {}, {}};
@@ -241,7 +241,7 @@ Document load_pdf(const std::filesystem::path& path, const PdfLoadLimits& limits
     std::size_t placeholders = 0;
     for (std::size_t index = 0; index < page_count; ++index) {
         auto next = loader.load(static_cast<int>(index));
-        if (!next) return error_document(next.error());
+        if (!next) return Result<PdfDoc>::failure(next.error());
         if (!next.value()) {
             // The document ends here, as the page indices the tools use must match the
             // file's; the pages before stay and the user is told why the rest is missing.
@@ -255,7 +255,7 @@ Document load_pdf(const std::filesystem::path& path, const PdfLoadLimits& limits
     }
     opened.document.reset();
 
-    if (pdf.pages.empty()) return error_document("PDF にページがありません");
+    if (pdf.pages.empty()) return Result<PdfDoc>::failure("PDF にページがありません");
     if (page_count < file_pages && pdf.pages.size() == page_count)
         add_notice(pdf.load_notice, page_limit_notice(page_count, file_pages));
     if (placeholders > 0) add_notice(pdf.load_notice, placeholder_notice(placeholders, file_pages));
@@ -287,11 +287,11 @@ RenderSize pdf_fitted_render_size(float width, float height, std::uint64_t max_b
     return pixel_width > 0 ? size_at(pixel_width) : full;
 }
 
-Document load_pdf_document(const std::filesystem::path& path, const PdfLoadLimits& limits) {
+Result<PdfDoc> load_pdf_document(const std::filesystem::path& path, const PdfLoadLimits& limits) {
     // Running out of memory anywhere in a load gives the Error document, never an abort.
     try {
         return load_pdf(path, limits);
     } catch (const std::bad_alloc&) {
-        return error_document("PDF 読み込み失敗: " + platform::out_of_memory_text());
+        return Result<PdfDoc>::failure("PDF 読み込み失敗: " + platform::out_of_memory_text());
     }
 }

@@ -4,7 +4,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "detect/document.h"
+#include "core/result.h"
+#include "viewer/pdf/pdf_doc.h"
 
 // Width in pixels of every rendered page, whatever the page's size, unless its bitmap would
 // then exceed PDF_MAX_BITMAP_BYTES.
@@ -54,7 +55,7 @@ struct PdfLoadLimits {
 // one that does not fit the memory left, is kept as a placeholder with its reason, and the
 // load_notice says how many there are. Running out of memory never ends the program: the
 // page becomes a placeholder, or the document an Error.
-Document load_pdf_document(const std::filesystem::path& path, const PdfLoadLimits& limits = {});
+Result<PdfDoc> load_pdf_document(const std::filesystem::path& path, const PdfLoadLimits& limits = {});
 
 // Pixel size of a page of `width` x `height` points rendered PDF_RENDER_WIDTH wide: each side
 // rounded half away from zero, saturated to 32-bit, not-a-number as 0.

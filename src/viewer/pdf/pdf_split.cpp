@@ -1,8 +1,9 @@
+#include "viewer/pdf/pdf_split.h"
+
 #include "platform/file_name.h"
 #include "platform/platform.h"
-#include "viewer/pdf/pdf_document.h"
+#include "viewer/pdf/pdf_engine_document.h"
 #include "viewer/pdf/pdf_engine.h"
-#include "viewer/pdf/pdf_tools.h"
 
 namespace fs = std::filesystem;
 
@@ -19,11 +20,11 @@ int quarter_turns(unsigned degrees) {
 
 // Copies page `index` of `source` into a new document turned by `rotation` and writes it as
 // `name` in `folder`. The error is the whole failure text.
-Status write_single_page(const PdfEngine& engine, const PdfDocument& source, int index, std::uint16_t rotation,
+Status write_single_page(const PdfEngine& engine, const PdfEngineDocument& source, int index, std::uint16_t rotation,
                          const platform::OutputFolder& folder, const fs::path& name) {
     const PdfApi& api = engine.api();
     const std::string number = std::to_string(index + 1);
-    const std::unique_ptr<PdfDocument> single = PdfDocument::create(engine);
+    const std::unique_ptr<PdfEngineDocument> single = PdfEngineDocument::create(engine);
     if (!single) return Status::failure("PDF 作成失敗: " + engine.last_error());
     if (!api.FPDF_ImportPagesByIndex(single->handle(), source.handle(), &index, 1, 0))
         return Status::failure(number + "ページ目のコピー失敗: " + engine.last_error());
@@ -62,7 +63,7 @@ ToolOutcome split_pdf(const PdfDoc& document) {
     const PdfEngine& engine = *bound.value();
 
     if (!platform::native_to_utf8(document.path.native())) return tool_failure("パスに無効な文字が含まれています");
-    PdfOpenResult opened = PdfDocument::open(engine, document.path);
+    PdfOpenResult opened = PdfEngineDocument::open(engine, document.path);
     if (!opened.document) return tool_failure("PDF 読み込み失敗: " + opened.error);
 
     const std::string folder_name = platform::file_stem_or(document.path, "output") + "_pages";

@@ -1,11 +1,12 @@
 #include "viewer/csv/csv_parser.h"
+#include "document/document.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "viewer/csv/csv_document.h"
+#include "viewer/csv/csv_loader.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ TEST(BuildCsvDocument, HeaderRowsColumnsAndEmptyTables) {
     };
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.name);
-        Document document = build_csv_document(c.text, c.text.size());
+        Document document = document_from(build_csv_document(c.text, c.text.size()));
         const auto* csv = std::get_if<CsvDoc>(&document);
         ASSERT_NE(csv, nullptr);
         EXPECT_EQ(csv->row_count(), c.rows);
@@ -124,7 +125,7 @@ TEST(BuildCsvDocument, HeaderRowsColumnsAndEmptyTables) {
     }
     for (const char* empty : {"", "\"\"", "\""}) {
         SCOPED_TRACE(empty);
-        Document document = build_csv_document(empty, 0);
+        Document document = document_from(build_csv_document(empty, 0));
         ASSERT_TRUE(std::holds_alternative<ErrorDoc>(document));
         EXPECT_EQ(std::get<ErrorDoc>(document).message, "空のCSVファイルです");
     }

@@ -1,4 +1,5 @@
 #include "viewer/csv/row_sort.h"
+#include "document/document.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +10,12 @@
 #include <vector>
 
 #include "viewer/csv/cell_text.h"
-#include "viewer/csv/csv_document.h"
+#include "viewer/csv/csv_loader.h"
 
 namespace {
 
 CsvDoc make_table(const std::string& text) {
-    Document document = build_csv_document(text, text.size());
+    Document document = document_from(build_csv_document(text, text.size()));
     return std::move(std::get<CsvDoc>(document));
 }
 

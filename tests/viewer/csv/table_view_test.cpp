@@ -1,4 +1,5 @@
 #include "viewer/csv/table_view.h"
+#include "document/document.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +7,10 @@
 #include <fstream>
 
 #include "app/app.h"
-#include "detect/load_document.h"
+#include "document/load_document.h"
 #include "headless/headless.h"
 #include "temp_folder.h"
-#include "viewer/csv/csv_document.h"
+#include "viewer/csv/csv_loader.h"
 #include "viewer/csv/table_grid.h"
 
 namespace {
@@ -17,7 +18,7 @@ namespace {
 class CsvViewTest : public testing::Test {
 protected:
     void open(const std::string& text) {
-        app_.document = build_csv_document(text, text.size());
+        app_.document = document_from(build_csv_document(text, text.size()));
         ASSERT_TRUE(std::holds_alternative<CsvDoc>(*app_.document));
         run();
         run();  // the second frame has the glyphs the first one noted
@@ -271,7 +272,7 @@ TEST_F(CsvViewTest, HostileInputShowsWithoutTrouble) {
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE(text.substr(0, 20));
-        app_.document = build_csv_document(text, text.size());
+        app_.document = document_from(build_csv_document(text, text.size()));
         run();
         run();
         if (const auto* csv = std::get_if<CsvDoc>(&*app_.document)) {

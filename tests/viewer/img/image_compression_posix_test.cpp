@@ -7,7 +7,7 @@
 
 #include "platform/file_size_limit.h"
 #include "platform/platform.h"
-#include "viewer/img/codec/image_decoders.h"
+#include "codec/image_decoders.h"
 #include "viewer/img/image_compression_fixture.h"
 
 // Symbolic links and file size limits, as only POSIX systems give them to any user.

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "platform/platform.h"
-#include "viewer/img/codec/image_decoders.h"
+#include "codec/image_decoders.h"
 #include "viewer/img/image_compression_fixture.h"
 #include "viewer/status_line.h"
 

@@ -1,4 +1,5 @@
 #include "viewer/img/image_loader.h"
+#include "document/document.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ TEST(ImageLoader, AFolderGivesTheSystemsReason) {
     const TempFolder dir("img-folder");
     std::filesystem::create_directories(dir / "folder.png");
     RecordingTextureStore store;
-    const Document document = load_image_document(dir / "folder.png", store);
+    const Document document = document_from(load_image_document(dir / "folder.png", store));
     ASSERT_TRUE(std::holds_alternative<ErrorDoc>(document));
     EXPECT_NE(std::get<ErrorDoc>(document).message.find(platform::errno_text(EISDIR)), std::string::npos)
         << std::get<ErrorDoc>(document).message;

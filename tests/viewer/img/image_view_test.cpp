@@ -1,4 +1,5 @@
 #include "viewer/img/image_view.h"
+#include "viewer/view_area.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ protected:
             ImGui::SetNextWindowSize(ImVec2(AREA_WIDTH, AREA_HEIGHT));
             ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
             ImGui::Begin("central", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove);
-            show_image_view(frame, document, true);
+            show_image_view(frame, document, remaining_view_area());
             ImGui::End();
             ImGui::PopStyleVar();
         });
@@ -225,7 +226,7 @@ TEST_F(ImageViewTest, ZeroSizedAreaFitsAtZero) {
         ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
         ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(0, 0));
         ImGui::Begin("empty", nullptr, ImGuiWindowFlags_NoDecoration);
-        show_image_view(frame, document, false);
+        show_image_view(frame, document, remaining_view_area());
         ImGui::End();
         ImGui::PopStyleVar(2);
     });

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/utf8.h"
+#include "viewer/view_area.h"
 #include "headless/headless.h"
 #include "viewer/markdown/markdown_layout.h"
 #include "viewer/markdown/markdown_parse.h"
@@ -182,7 +183,7 @@ struct Screen {
             ImGui::SetNextWindowPos(ImVec2(0, 0));
             ImGui::SetNextWindowSize(ImVec2(900.0f, 700.0f));
             ImGui::Begin("central", nullptr, ImGuiWindowFlags_NoDecoration);
-            show_markdown_view(f, doc, true);
+            show_markdown_view(f, doc, remaining_view_area());
             ImGui::End();
         });
         vertices = ImGui::GetDrawData()->TotalVtxCount;

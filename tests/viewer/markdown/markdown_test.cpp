@@ -3,6 +3,7 @@
 #include <string>
 
 #include "headless/headless.h"
+#include "viewer/view_area.h"
 #include "viewer/markdown/markdown_layout.h"
 #include "viewer/markdown/markdown_parse.h"
 #include "viewer/markdown/markdown_view.h"
@@ -156,7 +157,7 @@ struct MarkdownHarness {
             ImGui::SetNextWindowPos(ImVec2(0, 0));
             ImGui::SetNextWindowSize(ImVec2(900.0f, 700.0f));
             ImGui::Begin("central", nullptr, ImGuiWindowFlags_NoDecoration);
-            show_markdown_view(f, document, true);
+            show_markdown_view(f, document, remaining_view_area());
             ImGui::End();
         });
     }

@@ -1,4 +1,5 @@
 #include "viewer/pdf/page_view.h"
+#include "document/document.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ protected:
         SKIP_IF_NO_WINDOWS_PDF_ENGINE();
         const fs::path path = folder_ / "three.pdf";
         pdf_fixture::write_file(path, pdf_fixture::make_pdf(pdf_fixture::a4_pages(3)));
-        Document document = load_pdf_document(path);
+        Document document = document_from(load_pdf_document(path));
         ASSERT_TRUE(std::holds_alternative<PdfDoc>(document));
         app_.document = std::move(document);
         app_.file_path = path;
@@ -171,7 +172,7 @@ TEST_F(PdfViewTest, RotationAndFitResetTheTextures) {
 TEST_F(PdfViewTest, APlaceholderPageKeepsItsShapeAndIsNotUploaded) {
     PdfLoadLimits limits;
     limits.stop = [](std::size_t index, bool starting) { return index == 1 && starting ? PdfStop::Load : PdfStop::None; };
-    Document document = load_pdf_document(*app_.file_path, limits);
+    Document document = document_from(load_pdf_document(*app_.file_path, limits));
     ASSERT_TRUE(std::holds_alternative<PdfDoc>(document));
     app_.document = std::move(document);
     ASSERT_EQ(pdf().pages[1].placeholder, PDF_LOAD_TIME_TEXT);

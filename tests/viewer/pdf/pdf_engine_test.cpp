@@ -1,10 +1,11 @@
 #include "viewer/pdf/pdf_engine.h"
+#include "document/document.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "viewer/pdf/pdf_document.h"
+#include "viewer/pdf/pdf_engine_document.h"
 #include "viewer/pdf/pdf_engine_required.h"
 #include "viewer/pdf/pdf_fixture.h"
 #include "viewer/pdf/pdf_loader.h"
@@ -17,7 +18,7 @@ TEST(PdfEngine, BindsInitialisesAndReleases) {
     {
         auto engine = bind_pdf_engine();
         ASSERT_TRUE(engine.ok()) << engine.error();
-        const auto document = PdfDocument::create(*engine.value());
+        const auto document = PdfEngineDocument::create(*engine.value());
         ASSERT_NE(document, nullptr);
         EXPECT_EQ(engine.value()->api().FPDF_GetPageCount(document->handle()), 0);
     }
@@ -42,7 +43,7 @@ TEST(PdfEngine, RepeatedLoadCyclesKeepWorking) {
     const fs::path path = folder / "small.pdf";
     pdf_fixture::write_file(path, pdf_fixture::make_pdf({pdf_fixture::Page{60, 80}}));
     for (int i = 0; i < 25; ++i) {
-        const Document document = load_pdf_document(path);
+        const Document document = document_from(load_pdf_document(path));
         const auto* pdf = std::get_if<PdfDoc>(&document);
         ASSERT_NE(pdf, nullptr) << "cycle " << i;
         ASSERT_EQ(pdf->pages.size(), 1u);

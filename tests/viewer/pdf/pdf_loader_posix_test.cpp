@@ -1,4 +1,5 @@
 #include "viewer/pdf/pdf_loader.h"
+#include "document/document.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -46,7 +47,7 @@ TEST(PdfLoader, FailuresGiveTheirMessages) {
     };
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.name);
-        const Document document = load_pdf_document(folder / c.name);
+        const Document document = document_from(load_pdf_document(folder / c.name));
         ASSERT_TRUE(std::holds_alternative<ErrorDoc>(document));
         EXPECT_EQ(std::get<ErrorDoc>(document).message, c.message);
     }

@@ -1,4 +1,5 @@
 #include "viewer/pdf/pdf_loader.h"
+#include "document/document.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,7 @@ TEST(PdfLoader, RendersEveryPage1400PixelsWide) {
     const std::string bytes = pdf_fixture::make_pdf(pages);
     pdf_fixture::write_file(path, bytes);
 
-    const Document document = load_pdf_document(path);
+    const Document document = document_from(load_pdf_document(path));
     const auto* pdf = std::get_if<PdfDoc>(&document);
     ASSERT_NE(pdf, nullptr) << error_of(document);
     ASSERT_EQ(pdf->pages.size(), std::size(CASES));
@@ -90,7 +91,7 @@ TEST(PdfLoader, PagesAreWhiteWithContentAnnotationsAndFormFieldsDrawn) {
     TempFolder folder("pdf-pixels");
     const fs::path path = folder / "drawn.pdf";
     pdf_fixture::write_file(path, pdf_fixture::make_pdf(pdf_fixture::a4_pages(1), {true, true}));
-    const Document document = load_pdf_document(path);
+    const Document document = document_from(load_pdf_document(path));
     const auto* pdf = std::get_if<PdfDoc>(&document);
     ASSERT_NE(pdf, nullptr) << error_of(document);
     const PixelImage image = page_image(*pdf, 0);
@@ -144,7 +145,7 @@ TEST(PdfLoader, StopsAtTheFirstPageThatCannotBeLoadedAndSaysWhere) {
         SCOPED_TRACE(c.name);
         ASSERT_FALSE(c.bytes.empty()) << "qpdf or fix-qdf failed";
         pdf_fixture::write_file(folder / "document.pdf", c.bytes);
-        const Document document = load_pdf_document(folder / "document.pdf");
+        const Document document = document_from(load_pdf_document(folder / "document.pdf"));
         const auto* pdf = std::get_if<PdfDoc>(&document);
         ASSERT_NE(pdf, nullptr) << error_of(document);
         EXPECT_EQ(pdf->pages.size(), c.kept);
@@ -207,7 +208,7 @@ TEST(PdfLoader, ATooTallPageNoLongerFailsTheDocument) {
     SKIP_IF_NO_WINDOWS_PDF_ENGINE();
     TempFolder folder("pdf-huge");
     pdf_fixture::write_file(folder / "strip.pdf", pdf_fixture::make_pdf({Page{}, Page{1, 14400}, Page{}}));
-    const Document document = load_pdf_document(folder / "strip.pdf", untimed());
+    const Document document = document_from(load_pdf_document(folder / "strip.pdf", untimed()));
     const auto* pdf = std::get_if<PdfDoc>(&document);
     ASSERT_NE(pdf, nullptr) << error_of(document);
     ASSERT_EQ(pdf->pages.size(), 3u);
@@ -229,7 +230,7 @@ TEST(PdfLoader, PagesOverTheTimeOrMemoryBoundBecomePlaceholders) {
     TempFolder folder("pdf-bounds");
     const fs::path path = folder / "lines.pdf";
     pdf_fixture::write_file(path, pdf_fixture::make_lines_pdf(4, 300));
-    const Document whole = load_pdf_document(path, untimed());
+    const Document whole = document_from(load_pdf_document(path, untimed()));
     ASSERT_TRUE(std::holds_alternative<PdfDoc>(whole)) << error_of(whole);
     const std::uint64_t one_page = std::get<PdfDoc>(whole).pages[0].data.size();
 
@@ -261,7 +262,7 @@ TEST(PdfLoader, PagesOverTheTimeOrMemoryBoundBecomePlaceholders) {
     };
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.name);
-        const Document document = load_pdf_document(path, c.limits);
+        const Document document = document_from(load_pdf_document(path, c.limits));
         const auto* pdf = std::get_if<PdfDoc>(&document);
         ASSERT_NE(pdf, nullptr) << error_of(document);
         ASSERT_EQ(pdf->pages.size(), 4u);
@@ -287,7 +288,7 @@ TEST(PdfLoader, PagesBeyondThePageLimitAreCountedInTheNotice) {
     SKIP_IF_NO_WINDOWS_PDF_ENGINE();
     TempFolder folder("pdf-many");
     pdf_fixture::write_file(folder / "five.pdf", pdf_fixture::make_pdf(pdf_fixture::a4_pages(5)));
-    const Document document = load_pdf_document(folder / "five.pdf", untimed(PDF_MAX_KEPT_BYTES, 3));
+    const Document document = document_from(load_pdf_document(folder / "five.pdf", untimed(PDF_MAX_KEPT_BYTES, 3)));
     const auto* pdf = std::get_if<PdfDoc>(&document);
     ASSERT_NE(pdf, nullptr) << error_of(document);
     EXPECT_EQ(pdf->pages.size(), 3u);
@@ -301,7 +302,7 @@ TEST(PdfLoader, OutOfMemoryGivesAnErrorDocument) {
     pdf_fixture::write_file(folder / "one.pdf", pdf_fixture::make_pdf(pdf_fixture::a4_pages(1)));
     PdfLoadLimits limits;
     limits.stop = [](std::size_t, bool) -> PdfStop { throw std::bad_alloc(); };
-    EXPECT_EQ(error_of(load_pdf_document(folder / "one.pdf", limits)),
+    EXPECT_EQ(error_of(document_from(load_pdf_document(folder / "one.pdf", limits))),
               "PDF 読み込み失敗: " + platform::out_of_memory_text());
 }
 

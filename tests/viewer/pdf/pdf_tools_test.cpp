@@ -1,4 +1,6 @@
-#include "viewer/pdf/pdf_tools.h"
+#include "viewer/pdf/pdf_compression.h"
+#include "document/document.h"
+#include "viewer/pdf/pdf_split.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +8,7 @@
 #include <sstream>
 
 #include "platform/platform.h"
-#include "viewer/pdf/pdf_document.h"
+#include "viewer/pdf/pdf_engine_document.h"
 #include "viewer/pdf/pdf_engine.h"
 #include "viewer/pdf/pdf_engine_required.h"
 #include "viewer/pdf/pdf_fixture.h"
@@ -30,7 +32,7 @@ std::vector<PageFacts> read_pages(const fs::path& path) {
     auto engine = bind_pdf_engine();
     if (!engine) return facts;
     const PdfEngine& e = *engine.value();
-    PdfOpenResult opened = PdfDocument::open(e, path);
+    PdfOpenResult opened = PdfEngineDocument::open(e, path);
     if (!opened.document) return facts;
     const int count = e.api().FPDF_GetPageCount(opened.document->handle());
     for (int i = 0; i < count; ++i) {
@@ -59,7 +61,7 @@ std::vector<std::vector<std::string>> page_images(const fs::path& path) {
 }
 
 PdfDoc load(const fs::path& path) {
-    Document document = load_pdf_document(path);
+    Document document = document_from(load_pdf_document(path));
     EXPECT_TRUE(std::holds_alternative<PdfDoc>(document));
     return std::holds_alternative<PdfDoc>(document) ? std::move(std::get<PdfDoc>(document)) : PdfDoc{};
 }

@@ -1,11 +1,12 @@
 #include "viewer/text/text_view.h"
+#include "viewer/view_area.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "headless/headless.h"
-#include "viewer/text/text_layout.h"
+#include "viewer/text_grid_layout.h"
 
 namespace {
 
@@ -236,7 +237,7 @@ struct ViewHarness {
             ImGui::SetNextWindowPos(ImVec2(0, 0));
             ImGui::SetNextWindowSize(ImVec2(900.0f, 700.0f));
             ImGui::Begin("central", nullptr, ImGuiWindowFlags_NoDecoration);
-            show_text_view(f, document, true);
+            show_text_view(f, document, remaining_view_area());
             ImGui::End();
         });
     }

@@ -1,0 +1,53 @@
+#include "codec/pixel_image.h"
+
+#include <array>
+#include <cmath>
+
+std::uint8_t premultiply_srgb(std::uint8_t alpha, std::uint8_t value) {
+    if (alpha == 0) return 0;
+    if (alpha == 255) return value;
+
+    // All in 32-bit floats on the 0..255 scale, as the conversion is defined.
+    const float v = static_cast<float>(value);
+    const float linear = value <= 10 ? v / 3294.6f : std::pow((v + 14.025f) / 269.025f, 2.4f);
+    const float p = linear * static_cast<float>(alpha) / 255.0f;
+
+    float encoded;
+    if (p <= 0.0f) return 0;
+    if (p <= 0.0031308f) {
+        encoded = p * 3294.6f;
+    } else if (p <= 1.0f) {
+        encoded = 269.025f * std::pow(p, 1.0f / 2.4f) - 14.025f;
+    } else {
+        return 255;
+    }
+    float rounded = encoded + 0.5f;
+    if (rounded < 0.0f) rounded = 0.0f;
+    if (rounded > 255.0f) rounded = 255.0f;
+    return static_cast<std::uint8_t>(rounded);
+}
+
+const std::uint8_t* premultiply_table() {
+    static const auto table = [] {
+        std::array<std::uint8_t, 65536> entries{};
+        for (int alpha = 0; alpha < 256; ++alpha)
+            for (int value = 0; value < 256; ++value)
+                entries[alpha * 256 + value] =
+                    premultiply_srgb(static_cast<std::uint8_t>(alpha), static_cast<std::uint8_t>(value));
+        return entries;
+    }();
+    return table.data();
+}
+
+PixelImage PixelImage::from_straight_rgba(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> rgba) {
+    const std::uint8_t* table = premultiply_table();
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        const std::uint8_t alpha = rgba[i + 3];
+        if (alpha == 255) continue;
+        const std::uint8_t* row = table + alpha * 256;
+        rgba[i] = row[rgba[i]];
+        rgba[i + 1] = row[rgba[i + 1]];
+        rgba[i + 2] = row[rgba[i + 2]];
+    }
+    return PixelImage{width, height, std::move(rgba)};
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "core/result.h"
+#include "viewer/csv/csv_doc.h"
+
+inline constexpr const char* EMPTY_CSV_MESSAGE = "空のCSVファイルです";
+
+// Reads and decodes the file, then builds its table.
+Result<CsvDoc> load_csv_document(const std::filesystem::path& path);
+
+// The table of a decoded CSV text (taken over: it becomes the table's cell arena); a text
+// that holds no record fails with EMPTY_CSV_MESSAGE.
+Result<CsvDoc> build_csv_document(std::string text, std::uint64_t file_size);

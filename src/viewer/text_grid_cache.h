@@ -1,0 +1,48 @@
+#pragma once
+// The text view's per-document layout: where lines start, and how they wrap at a given
+// number of columns. Built by the view the first time it shows the document and rebuilt only
+// when the column count changes (width or font size), so a frame costs the same at the top
+// and the bottom of a 200 MB file.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/character_set.h"
+#include "core/offset_list.h"
+#include "viewer/scroll_state.h"
+
+struct TextLineIndex {
+    // Byte offset of each line's first byte, plus the text's size. A line's visible part ends
+    // before its "\n" (and a "\r" right before it). 32 bits a line below 4 GiB of text.
+    OffsetList line_starts;
+    // One bit per line: printable ASCII only, so a line of n bytes is n columns wide.
+    std::vector<bool> printable_ascii;
+    // The characters the document uses, for the font's glyph set.
+    std::unique_ptr<CharacterSet> characters;
+    bool characters_noted = false;
+    bool built = false;
+    std::size_t line_count() const { return line_starts.empty() ? 0 : line_starts.size() - 1; }
+};
+
+struct TextWrap {
+    int columns = 0;                     // the key: cells per row
+    OffsetList row_starts;  // first visual row of each line; one more entry = total rows (32 bits a line below 4 GiB)
+    // Rows break between words, so they are found by walking the line: for every line longer
+    // than one checkpoint, the byte offset of each CHECKPOINT_ROWS-th row.
+    struct Checkpoints {
+        std::uint64_t line = 0;
+        std::vector<std::uint64_t> offsets;  // offsets[k] = start of row (k + 1) * CHECKPOINT_ROWS
+    };
+    std::vector<Checkpoints> checkpoints;  // sorted by line
+    std::uint64_t last_used = 0;
+    std::uint64_t total_rows() const { return row_starts.empty() ? 0 : row_starts.back(); }
+};
+
+struct TextLayoutCache {
+    TextLineIndex index;
+    std::vector<TextWrap> wraps;  // a few recent column counts, least recently used dropped
+    ScrollState scroll;           // in visual rows of the wrap at scroll_columns
+    int scroll_columns = 0;
+    std::uint64_t use_counter = 0;
+};
