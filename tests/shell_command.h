@@ -19,6 +19,7 @@
 
 #include "platform/platform.h"
 #include "platform/win32/command_line.h"
+#include "process_id.h"
 #else
 #include <cstdlib>
 #endif
@@ -56,7 +57,7 @@ inline std::wstring host_shell() {
 inline int run(const std::string& command) {
     static int counter = 0;
     const std::filesystem::path status = std::filesystem::temp_directory_path() /
-        ("brisklet-shell-" + std::to_string(platform::process_id()) + "-" + std::to_string(counter++));
+        ("brisklet-shell-" + std::to_string(test_process_id()) + "-" + std::to_string(counter++));
     std::error_code ignored;
     std::filesystem::remove(status, ignored);
     const std::string status_file = "'" + host_path(status) + "'";

@@ -8,13 +8,14 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "process_id.h"
 
 class TempFolder {
 public:
     explicit TempFolder(const std::string& tag) {
         static int counter = 0;
         path_ = std::filesystem::temp_directory_path() /
-                ("brisklet-" + tag + "-" + std::to_string(platform::process_id()) + "-" + std::to_string(counter++));
+                ("brisklet-" + tag + "-" + std::to_string(test_process_id()) + "-" + std::to_string(counter++));
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }

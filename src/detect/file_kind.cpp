@@ -82,6 +82,8 @@ std::optional<FileKind> kind_from_extension(const std::string& extension) {
     return std::nullopt;
 }
 
+namespace {
+
 // A name that is a dot and then a table entry (".gitignore", ".env") has no extension, its
 // only dot being its first character, yet it says what it holds just as plainly.
 std::optional<FileKind> kind_from_dot_name(const std::filesystem::path& path) {
@@ -89,6 +91,8 @@ std::optional<FileKind> kind_from_dot_name(const std::filesystem::path& path) {
     if (!name || name->size() < 2 || name->front() != '.' || name->find('.', 1) != std::string::npos) return std::nullopt;
     return kind_from_extension(full_lowercase(name->substr(1)));
 }
+
+}  // namespace
 
 std::optional<FileKind> detect_file_kind(const std::filesystem::path& path) {
     if (const auto extension = lowercase_extension(path)) {

@@ -108,8 +108,6 @@ struct FontPaths {
 };
 const FontPaths& font_paths();
 
-int process_id();
-
 // Hints that a large buffer about to be filled should be backed by huge pages: first-touch
 // page faults otherwise cost more than decoding a JPEG into it. Only a hint; may do nothing.
 void advise_huge_pages(void* data, std::size_t bytes);

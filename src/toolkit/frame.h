@@ -16,9 +16,9 @@ class FontLibrary;
 // The keys the program reacts to; everything else is not reported.
 enum class Key { Escape, Q, F11, I, E, S, F, M, R, Left, Right, Up, Down, PageUp, PageDown, Home, End };
 
+// A press or an auto-repeat of a held key: the views treat both alike.
 struct KeyPress {
     Key key;
-    bool repeat = false;  // produced by auto-repeat while the key is held
 };
 
 struct DroppedFile {

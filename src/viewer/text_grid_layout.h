@@ -26,8 +26,9 @@
 inline constexpr int TAB_COLUMNS = 8;
 inline constexpr std::uint64_t CHECKPOINT_ROWS = 64;
 
-// Cells of `c` when it is not a tab (0, 1 or 2).
+// C0 controls other than the tab, and DEL: drawn in caret notation ("^M") in two cells.
 bool is_caret_control(char32_t c);
+// Cells of `c` when it is not a tab (0, 1 or 2).
 int cell_width(char32_t c);
 
 // What is drawn for a printable `c`: C1 controls become U+FFFD.

@@ -7,6 +7,7 @@
 
 #include "platform/new_file_fixture.h"
 #include "platform/platform.h"
+#include "process_id.h"
 
 namespace fs = std::filesystem;
 using new_file_fixture::NewFileTest;
@@ -16,7 +17,7 @@ TEST_F(NewFileTest, FreshUnguessableNamesOfFixedLengthInTheFolder) {
     platform::OutputFolder folder = open_out();
     std::set<std::string> names;
     std::vector<platform::NewFile> files;
-    const std::string pid = std::to_string(platform::process_id());
+    const std::string pid = std::to_string(test_process_id());
     for (int i = 0; i < 20; ++i) {
         auto file = platform::create_new_file(folder);
         ASSERT_TRUE(file) << file.error();

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/platform.h"
+#include "process_id.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ int main(int argc, char** argv) {
     const std::string temporary = std::string(out) + ".part";
     {
         std::ofstream file(temporary, std::ios::binary);
-        file << platform::process_id() << '\0' << cwd << '\0';
+        file << test_process_id() << '\0' << cwd << '\0';
         for (int i = 0; i < argc; ++i) file << (i == 1 ? first_argument(argc, argv) : std::string(argv[i])) << '\0';
         if (!file) return 3;
     }

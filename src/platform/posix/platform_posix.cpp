@@ -178,8 +178,6 @@ const FontPaths& font_paths() {
     return paths;
 }
 
-int process_id() { return static_cast<int>(::getpid()); }
-
 // Page faults dominate filling large fresh memory (one per 4 KiB page, costly on virtual
 // machines). Transparent huge pages, asked for before the first touch, cut them 512-fold
 // where the kernel allows it; elsewhere this is a no-op.

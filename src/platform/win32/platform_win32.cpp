@@ -235,8 +235,6 @@ const FontPaths& font_paths() {
     return paths;
 }
 
-int process_id() { return static_cast<int>(GetCurrentProcessId()); }
-
 // Large pages need a privilege ordinary users lack; nothing to hint.
 void advise_huge_pages(void* data, std::size_t bytes) {
     (void)data;

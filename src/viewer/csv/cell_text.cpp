@@ -1,5 +1,7 @@
 #include "viewer/csv/cell_text.h"
 
+#include "core/utf8.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -88,7 +90,7 @@ std::string group_thousands(std::int64_t value) {
 }
 
 std::string format_amount(std::string_view text) {
-    const std::string_view t = trim_white_space(text);
+    const std::string_view t = utf8::trim_white_space(text);
     if (t.empty()) return {};
 
     // Plain integers first: exact beyond 2^53, leading zeros and a plus sign vanish.
@@ -140,8 +142,8 @@ std::string format_amount(std::string_view text) {
 }
 
 std::strong_ordering compare_cells(std::string_view a, std::string_view b, bool ascending) {
-    const std::string_view ta = trim_white_space(a);
-    const std::string_view tb = trim_white_space(b);
+    const std::string_view ta = utf8::trim_white_space(a);
+    const std::string_view tb = utf8::trim_white_space(b);
     std::strong_ordering order = std::strong_ordering::equal;
     const std::optional<double> na = read_finite_number(ta);
     const std::optional<double> nb = na ? read_finite_number(tb) : std::nullopt;

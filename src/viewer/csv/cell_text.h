@@ -8,10 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/utf8.h"
-
-// Cells are trimmed of Unicode White_Space before they are read as numbers or compared.
-using utf8::trim_white_space;
+// Cells are trimmed of Unicode White_Space (utf8::trim_white_space) before they are read as
+// numbers or compared.
 
 // The value of `text` when all of it reads as a decimal floating-point number (optional
 // sign, digits with an optional decimal point, optional exponent) and that value is finite.

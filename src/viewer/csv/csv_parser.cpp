@@ -17,6 +17,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/utf8.h"
 #include "platform/platform.h"
 
 #include "viewer/csv/cell_text.h"
@@ -168,7 +169,7 @@ CsvRecords parse_csv(std::string text) {
 std::vector<bool> find_amount_columns(std::span<const std::string_view> header, std::size_t column_count) {
     std::vector<bool> flags(column_count, false);
     for (std::size_t column = 0; column < column_count && column < header.size(); ++column) {
-        const std::string_view name = trim_white_space(header[column]);
+        const std::string_view name = utf8::trim_white_space(header[column]);
         for (const std::string_view suffix : AMOUNT_SUFFIXES) {
             if (name.ends_with(suffix)) flags[column] = true;
         }

@@ -1,5 +1,7 @@
 #include "viewer/csv/row_sort.h"
 
+#include "core/utf8.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -31,7 +33,7 @@ std::uint64_t big_endian_bytes(std::string_view text, std::size_t from, std::siz
 
 template <class Index>
 SortKey<Index> make_key(std::string_view cell, std::size_t row) {
-    const std::string_view trimmed = trim_white_space(cell);
+    const std::string_view trimmed = utf8::trim_white_space(cell);
     SortKey<Index> key;
     key.number = read_finite_number(trimmed).value_or(std::numeric_limits<double>::quiet_NaN());
     key.head = big_endian_bytes(trimmed, 0, 8);
@@ -49,8 +51,8 @@ int compare_cells_by_key(const SortKey<Index>& a, const SortKey<Index>& b, const
     if (a.head != b.head) return a.head < b.head ? -1 : 1;
     if (a.tail != b.tail) return a.tail < b.tail ? -1 : 1;
     if ((a.tail & 0xFF) < LONG_TEXT) return 0;
-    const std::string_view ta = trim_white_space(csv.records.field(1 + static_cast<std::size_t>(a.row), column));
-    const std::string_view tb = trim_white_space(csv.records.field(1 + static_cast<std::size_t>(b.row), column));
+    const std::string_view ta = utf8::trim_white_space(csv.records.field(1 + static_cast<std::size_t>(a.row), column));
+    const std::string_view tb = utf8::trim_white_space(csv.records.field(1 + static_cast<std::size_t>(b.row), column));
     return ta.substr(KEY_BYTES).compare(tb.substr(KEY_BYTES));
 }
 

@@ -41,7 +41,7 @@ std::string_view bounded_text(std::string_view text, bool tail) {
 // A money cell as shown. Cells too long to be shown whole skip the regrouping: nothing of
 // that length reads as an amount in a useful way, and formatting would copy it every frame.
 std::string shown_amount(std::string_view cell) {
-    if (cell.size() > MAX_SHOWN_BYTES) return std::string(bounded_text(trim_white_space(cell), true));
+    if (cell.size() > MAX_SHOWN_BYTES) return std::string(bounded_text(utf8::trim_white_space(cell), true));
     return format_amount(cell);
 }
 

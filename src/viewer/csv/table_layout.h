@@ -1,6 +1,6 @@
 #pragma once
 // What the CSV table keeps between frames besides the document's own view state: column
-// widths and the scroll position (the table is drawn by our own grid, see table_view.cpp).
+// widths and the scroll position (the table is drawn by our own grid, see table_grid.cpp).
 
 #include <cstddef>
 #include <vector>

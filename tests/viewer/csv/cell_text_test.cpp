@@ -108,9 +108,3 @@ TEST(CompareCells, NumbersThenBytes) {
     }
 }
 
-TEST(TrimWhiteSpace, UnicodeWhiteSpaceOnly) {
-    EXPECT_EQ(trim_white_space("\u3000\t a b\u00A0\u2003\n"), "a b");
-    EXPECT_EQ(trim_white_space("\u200Bx"), "\u200Bx");  // zero width space is not White_Space
-    EXPECT_EQ(trim_white_space("\u3000"), "");
-    EXPECT_EQ(trim_white_space("金額\u3000"), "金額");
-}

@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "codec/image_decoders.h"
 #include "viewer/img/image_compression_fixture.h"
+#include "process_id.h"
 
 // Symbolic links and file size limits, as only POSIX systems give them to any user.
 
@@ -26,7 +27,7 @@ TEST_F(ImageCompressionTest, PlantedLinksAtTemporaryNamesAreNeverWrittenThrough)
     }
     for (const char* output : {"photo_compressed.jpg", "icon_compressed.png"})
         for (int n = 0; n < 1000; ++n)
-            fs::create_symlink(dir_ / "victim", dir_ / (std::string(output) + ".brisklet-" + std::to_string(platform::process_id()) +
+            fs::create_symlink(dir_ / "victim", dir_ / (std::string(output) + ".brisklet-" + std::to_string(test_process_id()) +
                                                           "-" + std::to_string(n) + ".tmp"));
     for (const char* source : {"photo.jpg", "icon.png"}) {
         SCOPED_TRACE(source);
