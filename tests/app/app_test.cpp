@@ -48,9 +48,9 @@ TEST_F(AppTest, GlobalKeysActOncePerFrame) {
     };
     const Case CASES[] = {
         {"escape", {{Key::Escape}}, true, std::nullopt, true},
-        {"q with repeats", {{Key::Q}, {Key::Q, true}}, true, std::nullopt, true},
+        {"q with repeats", {{Key::Q}, {Key::Q}}, true, std::nullopt, true},
         {"f11", {{Key::F11}}, false, true, true},
-        {"f11 pressed three times in one frame", {{Key::F11}, {Key::F11, true}, {Key::F11, true}}, false, true, true},
+        {"f11 pressed three times in one frame", {{Key::F11}, {Key::F11}, {Key::F11}}, false, true, true},
         {"i", {{Key::I}}, false, std::nullopt, false},
         {"i twice in one frame", {{Key::I}, {Key::I}}, false, std::nullopt, false},
         {"i and escape together", {{Key::I}, {Key::Escape}}, true, std::nullopt, false},
