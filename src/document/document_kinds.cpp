@@ -23,69 +23,43 @@ constexpr ImU32 ERROR_COLOUR = IM_COL32(255, 0, 0, 255);
 
 using Path = std::filesystem::path;
 
+// Adapters from each kind's own functions to the table's common signatures.
+template <class Doc, Result<Doc> (*LOAD)(const Path&)>
+Document load_file(const Path& path, TextureStore&) {
+    return document_from(LOAD(path));
+}
+
+Document load_image_file(const Path& path, TextureStore& textures) { return document_from(load_image_document(path, textures)); }
+
+Document load_pdf_file(const Path& path, TextureStore&) { return document_from(load_pdf_document(path)); }
+
+template <class Doc, std::string (*VIEW)(Frame&, Doc&, const ViewArea&)>
+std::string show(Frame& frame, Document& document, const ViewArea& area) {
+    return VIEW(frame, std::get<Doc>(document), area);
+}
+
+std::string show_error(Frame& frame, Document& document, const ViewArea&) {
+    draw_centered_text(frame, std::get<ErrorDoc>(document).message, ERROR_COLOUR);
+    return std::string();
+}
+
+template <class Doc, ToolOutcome (*TOOL)(const Doc&)>
+ToolOutcome run(const Document& document) {
+    return TOOL(std::get<Doc>(document));
+}
+
+std::string pdf_load_notice(const Document& document) { return std::get<PdfDoc>(document).load_notice; }
+
 // In the order of Document's alternatives: kind_of indexes it by the alternative held.
 const DocumentKind KINDS[] = {
-    {
-        FileKind::Image,
-        [](const Path& path, TextureStore& textures) { return document_from(load_image_document(path, textures)); },
-        [](Frame& frame, Document& document, const ViewArea& area) {
-            return show_image_view(frame, std::get<ImageDoc>(document), area);
-        },
-        {[](const Document& document) { return compress_image(std::get<ImageDoc>(document)); }, COMPRESSION_FAILED},
-        {},
-        nullptr,
-    },
-    {
-        FileKind::Text,
-        [](const Path& path, TextureStore&) { return document_from(load_text_document(path)); },
-        [](Frame& frame, Document& document, const ViewArea& area) {
-            return show_text_view(frame, std::get<TextDoc>(document), area);
-        },
-        {},
-        {},
-        nullptr,
-    },
-    {
-        FileKind::Markdown,
-        [](const Path& path, TextureStore&) { return document_from(load_markdown_document(path)); },
-        [](Frame& frame, Document& document, const ViewArea& area) {
-            return show_markdown_view(frame, std::get<MarkdownDoc>(document), area);
-        },
-        {},
-        {},
-        nullptr,
-    },
-    {
-        FileKind::Csv,
-        [](const Path& path, TextureStore&) { return document_from(load_csv_document(path)); },
-        [](Frame& frame, Document& document, const ViewArea& area) {
-            return show_csv_view(frame, std::get<CsvDoc>(document), area);
-        },
-        {},
-        {},
-        nullptr,
-    },
-    {
-        FileKind::Pdf,
-        [](const Path& path, TextureStore&) { return document_from(load_pdf_document(path)); },
-        [](Frame& frame, Document& document, const ViewArea& area) {
-            return show_pdf_view(frame, std::get<PdfDoc>(document), area);
-        },
-        {[](const Document& document) { return compress_pdf(std::get<PdfDoc>(document)); }, COMPRESSION_FAILED},
-        {[](const Document& document) { return split_pdf(std::get<PdfDoc>(document)); }, SPLIT_FAILED},
-        [](const Document& document) { return std::get<PdfDoc>(document).load_notice; },
-    },
-    {
-        std::nullopt,
-        nullptr,
-        [](Frame& frame, Document& document, const ViewArea&) {
-            draw_centered_text(frame, std::get<ErrorDoc>(document).message, ERROR_COLOUR);
-            return std::string();
-        },
-        {},
-        {},
-        nullptr,
-    },
+    {FileKind::Image, load_image_file, show<ImageDoc, show_image_view>, {run<ImageDoc, compress_image>, COMPRESSION_FAILED}, {},
+     nullptr},
+    {FileKind::Text, load_file<TextDoc, load_text_document>, show<TextDoc, show_text_view>, {}, {}, nullptr},
+    {FileKind::Markdown, load_file<MarkdownDoc, load_markdown_document>, show<MarkdownDoc, show_markdown_view>, {}, {}, nullptr},
+    {FileKind::Csv, load_file<CsvDoc, load_csv_document>, show<CsvDoc, show_csv_view>, {}, {}, nullptr},
+    {FileKind::Pdf, load_pdf_file, show<PdfDoc, show_pdf_view>, {run<PdfDoc, compress_pdf>, COMPRESSION_FAILED},
+     {run<PdfDoc, split_pdf>, SPLIT_FAILED}, pdf_load_notice},
+    {std::nullopt, nullptr, show_error, {}, {}, nullptr},
 };
 static_assert(std::size(KINDS) == std::variant_size_v<Document>, "one row per alternative of Document");
 
