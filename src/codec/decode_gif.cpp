@@ -45,8 +45,8 @@ std::vector<int> row_order(int height, bool interlaced) {
 
 }  // namespace
 
-Result<RgbaImage> decode_gif(ByteSource& bytes) {
-    using Decoded = Result<RgbaImage>;
+Result<PixelImage> decode_gif(ByteSource& bytes) {
+    using Decoded = Result<PixelImage>;
     int error = 0;
     GifHandle gif(DGifOpen(&bytes, read_gif_bytes, &error));
     if (!gif) return Decoded::failure(gif_error(error));
@@ -87,7 +87,7 @@ Result<RgbaImage> decode_gif(ByteSource& bytes) {
         if (!frame_fits) return Decoded::failure(frame_fits.error());
         auto image = allocate_rgba(static_cast<std::uint32_t>(screen_width), static_cast<std::uint32_t>(screen_height), 4);
         if (!image) return image;
-        RgbaImage& canvas = image.value();
+        PixelImage& canvas = image.value();
         canvas.has_alpha = true;
 
         std::vector<GifPixelType> line(static_cast<std::size_t>(frame.Width));
