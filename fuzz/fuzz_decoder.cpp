@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MemorySource source(data, size);
     const auto decoded = FUZZ_DECODER(source);
     if (decoded.ok()) {
-        const RgbaImage& image = decoded.value();
+        const PixelImage& image = decoded.value();
         if (image.pixels.size() != std::size_t{image.width} * image.height * 4) __builtin_trap();
     }
     return 0;

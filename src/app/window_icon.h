@@ -1,15 +1,9 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
-#include <vector>
 
-// The window icon compiled into the program, as straight 8-bit RGBA.
-struct IconImage {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgba;
-};
+#include "codec/pixel_image.h"
 
-// None when the embedded bytes cannot be decoded; the window then simply has no icon.
-std::optional<IconImage> decode_window_icon();
+// The window icon compiled into the program, as straight RGBA (what GLFW takes). None when the
+// embedded bytes cannot be decoded; the window then simply has no icon.
+std::optional<PixelImage> decode_window_icon();

@@ -4,8 +4,8 @@
 // Written for hostile input (every length and offset is checked) and fuzzed.
 
 #include "codec/byte_source.h"
-#include "codec/rgba_image.h"
+#include "codec/pixel_image.h"
 
 // A DIB as stored inside an ICO entry: no file header, a height that counts the AND mask
 // too, and that 1-bit mask after the colour pixels. `source` starts at the DIB header.
-Result<RgbaImage> decode_icon_dib(ByteSource& source);
+Result<PixelImage> decode_icon_dib(ByteSource& source);

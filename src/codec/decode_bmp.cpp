@@ -8,7 +8,7 @@
 
 namespace {
 
-using Decoded = Result<RgbaImage>;
+using Decoded = Result<PixelImage>;
 
 Decoded bmp_failure(const char* why) { return Decoded::failure(std::string("BMP decoding failed: ") + why); }
 
@@ -224,12 +224,12 @@ void convert_row(const Header& header, const std::uint8_t* in, std::uint8_t* out
     }
 }
 
-std::uint8_t* row_pointer(RgbaImage& image, const Header& header, std::uint32_t stored_row) {
+std::uint8_t* row_pointer(PixelImage& image, const Header& header, std::uint32_t stored_row) {
     const std::uint32_t y = header.top_down ? stored_row : header.height - 1 - stored_row;
     return image.pixels.data() + std::size_t{y} * image.width * 4;
 }
 
-Status read_uncompressed(ByteSource& source, const Header& header, RgbaImage& image) {
+Status read_uncompressed(ByteSource& source, const Header& header, PixelImage& image) {
     const std::uint64_t stride = row_bytes(header.width, header.bits);
     std::vector<std::uint8_t> row(static_cast<std::size_t>(stride));
     for (std::uint32_t r = 0; r < header.height; ++r) {
@@ -240,7 +240,7 @@ Status read_uncompressed(ByteSource& source, const Header& header, RgbaImage& im
 }
 
 // RLE pixels not painted (skipped by a delta or an early end) stay transparent.
-Status read_rle(ByteSource& source, const Header& header, RgbaImage& image) {
+Status read_rle(ByteSource& source, const Header& header, PixelImage& image) {
     const bool four = header.compression == RLE4;
     std::uint32_t x = 0, row = 0;
     const auto paint = [&](unsigned index) {
@@ -287,7 +287,7 @@ Status read_rle(ByteSource& source, const Header& header, RgbaImage& image) {
 
 // The 1-bit AND mask of an icon: a set bit makes the pixel transparent. Icons missing it
 // (seen in the wild) stay opaque.
-void apply_and_mask(ByteSource& source, const Header& header, RgbaImage& image) {
+void apply_and_mask(ByteSource& source, const Header& header, PixelImage& image) {
     const std::uint64_t stride = row_bytes(header.width, 1);
     std::vector<std::uint8_t> row(static_cast<std::size_t>(stride));
     for (std::uint32_t r = 0; r < header.height; ++r) {
@@ -334,7 +334,7 @@ Decoded decode_dib(ByteSource& source, std::uint64_t pixel_offset, bool icon) {
 
 }  // namespace
 
-Result<RgbaImage> decode_bmp(ByteSource& source) {
+Result<PixelImage> decode_bmp(ByteSource& source) {
     std::uint8_t file_header[14];
     if (!source.read_exact(file_header, sizeof file_header) || file_header[0] != 'B' || file_header[1] != 'M')
         return bmp_failure("the file is not a BMP image");
@@ -343,4 +343,4 @@ Result<RgbaImage> decode_bmp(ByteSource& source) {
     return decode_dib(source, pixel_offset, false);
 }
 
-Result<RgbaImage> decode_icon_dib(ByteSource& source) { return decode_dib(source, 0, true); }
+Result<PixelImage> decode_icon_dib(ByteSource& source) { return decode_dib(source, 0, true); }

@@ -7,7 +7,7 @@
 
 namespace {
 
-using Decoded = Result<RgbaImage>;
+using Decoded = Result<PixelImage>;
 
 Decoded ico_failure(const std::string& why) { return Decoded::failure("ICO decoding failed: " + why); }
 
@@ -24,7 +24,7 @@ constexpr std::uint8_t PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A
 
 }  // namespace
 
-Result<RgbaImage> decode_ico(ByteSource& source) {
+Result<PixelImage> decode_ico(ByteSource& source) {
     std::uint8_t header[6];
     if (!source.read_exact(header, sizeof header) || le16(header) != 0 || (le16(header + 2) != 1 && le16(header + 2) != 2))
         return ico_failure("the file is not an icon");

@@ -108,8 +108,8 @@ bool read_pixels(jpeg_decompress_struct& cinfo, JpegErrors& errors, std::uint8_t
 
 }  // namespace
 
-Result<RgbaImage> decode_jpeg(ByteSource& bytes) {
-    using Decoded = Result<RgbaImage>;
+Result<PixelImage> decode_jpeg(ByteSource& bytes) {
+    using Decoded = Result<PixelImage>;
     jpeg_decompress_struct cinfo{};
     JpegErrors errors{};
     cinfo.err = use_jpeg_errors(errors);

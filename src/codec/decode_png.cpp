@@ -64,8 +64,8 @@ bool read_rows(png_structp png, png_bytepp rows) {
 
 }  // namespace
 
-Result<RgbaImage> decode_png(ByteSource& bytes) {
-    using Decoded = Result<RgbaImage>;
+Result<PixelImage> decode_png(ByteSource& bytes) {
+    using Decoded = Result<PixelImage>;
     // The size is checked from IHDR before libpng starts: png_read_info reads on to the first
     // IDAT, which a hostile header need not have.
     const std::uint64_t start = bytes.position();

@@ -67,8 +67,8 @@ struct RgbaReader {
 
 }  // namespace
 
-Result<RgbaImage> decode_tiff(ByteSource& bytes) {
-    using Decoded = Result<RgbaImage>;
+Result<PixelImage> decode_tiff(ByteSource& bytes) {
+    using Decoded = Result<PixelImage>;
     TiffClient client{&bytes, "the file is not a TIFF image"};
     const auto failure = [&client] { return Decoded::failure(std::string("TIFF decoding failed: ") + client.message); };
 
@@ -94,7 +94,7 @@ Result<RgbaImage> decode_tiff(ByteSource& bytes) {
 
     auto image = allocate_rgba(reader.state.width, reader.state.height, 4);  // libtiff's RGBA raster
     if (!image) return image;
-    RgbaImage& rgba = image.value();
+    PixelImage& rgba = image.value();
     rgba.has_alpha = reader.state.alpha != 0;
     // Packed ABGR words: in memory R, G, B, A on little- and big-endian machines alike once
     // written back through TIFFGetR and friends.

@@ -32,8 +32,8 @@ const char* status_text(VP8StatusCode status) {
 
 }  // namespace
 
-Result<RgbaImage> decode_webp(ByteSource& bytes) {
-    using Decoded = Result<RgbaImage>;
+Result<PixelImage> decode_webp(ByteSource& bytes) {
+    using Decoded = Result<PixelImage>;
     // A RIFF chunk cannot exceed 4 GiB; anything bigger is not a WebP file we can hold.
     if (bytes.size() > 0xFFFFFFFFull) return Decoded::failure("WebP decoding failed: the file is too large");
     std::vector<std::uint8_t> data;
@@ -84,7 +84,7 @@ Result<RgbaImage> decode_webp(ByteSource& bytes) {
     auto image = allocate_rgba(static_cast<std::uint32_t>(features.width), static_cast<std::uint32_t>(features.height),
                                features.has_alpha ? 4 : 3);
     if (!image) return image;
-    RgbaImage& rgba = image.value();
+    PixelImage& rgba = image.value();
     rgba.has_alpha = features.has_alpha != 0;
     const int stride = static_cast<int>(rgba.width * 4);
     if (WebPDecodeRGBAInto(data.data(), data.size(), rgba.pixels.data(), rgba.pixels.size(), stride) == nullptr)

@@ -39,7 +39,7 @@ std::optional<ImageFormat> image_format_for_signature(const std::uint8_t* head, 
     return std::nullopt;
 }
 
-Result<RgbaImage> decode_image(ByteSource& source, ImageFormat format) {
+Result<PixelImage> decode_image(ByteSource& source, ImageFormat format) {
     switch (format) {
         case ImageFormat::Jpeg: return decode_jpeg(source);
         case ImageFormat::Png: return decode_png(source);
@@ -49,31 +49,31 @@ Result<RgbaImage> decode_image(ByteSource& source, ImageFormat format) {
         case ImageFormat::Bmp: return decode_bmp(source);
         case ImageFormat::Ico: return decode_ico(source);
     }
-    return Result<RgbaImage>::failure("Unknown image format");
+    return Result<PixelImage>::failure("Unknown image format");
 }
 
-Result<RgbaImage> decode_image_file(const std::filesystem::path& path) {
+Result<PixelImage> decode_image_file(const std::filesystem::path& path) {
     auto source = FileSource::open(path);
-    if (!source) return Result<RgbaImage>::failure(source.error());
+    if (!source) return Result<PixelImage>::failure(source.error());
     ByteSource& bytes = *source.value();
 
     // The content is more reliable than the name: sniffing may have sent a file here whose
     // extension names no codec, and a renamed file's extension names the wrong one.
     std::uint8_t head[IMAGE_SIGNATURE_BYTES] = {};
     const std::size_t count = bytes.read(head, sizeof head);
-    if (!bytes.seek(0)) return Result<RgbaImage>::failure("Image decoding failed: the file cannot be read again");
+    if (!bytes.seek(0)) return Result<PixelImage>::failure("Image decoding failed: the file cannot be read again");
     if (const auto format = image_format_for_signature(head, count)) return decode_image(bytes, *format);
 
     const auto extension = file_extension(path);
     if (!extension || extension->empty())
-        return Result<RgbaImage>::failure("Unsupported image format: the file name has no extension");
+        return Result<PixelImage>::failure("Unsupported image format: the file name has no extension");
     const auto format = image_format_for_extension(*extension);
-    if (!format) return Result<RgbaImage>::failure("Unsupported image format: ." + *extension);
+    if (!format) return Result<PixelImage>::failure("Unsupported image format: ." + *extension);
     return decode_image(bytes, *format);
 }
 
-Result<RgbaImage> decode_image_file(const std::filesystem::path& path, ImageFormat format) {
+Result<PixelImage> decode_image_file(const std::filesystem::path& path, ImageFormat format) {
     auto source = FileSource::open(path);
-    if (!source) return Result<RgbaImage>::failure(source.error());
+    if (!source) return Result<PixelImage>::failure(source.error());
     return decode_image(*source.value(), format);
 }

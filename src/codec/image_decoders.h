@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "codec/byte_source.h"
-#include "codec/rgba_image.h"
+#include "codec/pixel_image.h"
 
 enum class ImageFormat { Jpeg, Png, Gif, Webp, Tiff, Bmp, Ico };
 
@@ -21,19 +21,19 @@ inline constexpr std::size_t IMAGE_SIGNATURE_BYTES = 18;
 // By the format's own signature in the file's first bytes; none when they match no format.
 std::optional<ImageFormat> image_format_for_signature(const std::uint8_t* head, std::size_t count);
 
-Result<RgbaImage> decode_jpeg(ByteSource& source);
-Result<RgbaImage> decode_png(ByteSource& source);
-Result<RgbaImage> decode_gif(ByteSource& source);
-Result<RgbaImage> decode_webp(ByteSource& source);
-Result<RgbaImage> decode_tiff(ByteSource& source);
-Result<RgbaImage> decode_bmp(ByteSource& source);
-Result<RgbaImage> decode_ico(ByteSource& source);
+Result<PixelImage> decode_jpeg(ByteSource& source);
+Result<PixelImage> decode_png(ByteSource& source);
+Result<PixelImage> decode_gif(ByteSource& source);
+Result<PixelImage> decode_webp(ByteSource& source);
+Result<PixelImage> decode_tiff(ByteSource& source);
+Result<PixelImage> decode_bmp(ByteSource& source);
+Result<PixelImage> decode_ico(ByteSource& source);
 
-Result<RgbaImage> decode_image(ByteSource& source, ImageFormat format);
+Result<PixelImage> decode_image(ByteSource& source, ImageFormat format);
 
 // Opens the file and decodes it with the codec its signature names, or, when the first bytes
 // name none, the codec of its extension: a JPEG named photo.dat or photo.png is read as JPEG.
-Result<RgbaImage> decode_image_file(const std::filesystem::path& path);
+Result<PixelImage> decode_image_file(const std::filesystem::path& path);
 
 // Opens the file and decodes it with the given codec, whatever it holds.
-Result<RgbaImage> decode_image_file(const std::filesystem::path& path, ImageFormat format);
+Result<PixelImage> decode_image_file(const std::filesystem::path& path, ImageFormat format);

@@ -1,53 +1,43 @@
 #include "codec/pixel_image.h"
 
-#include <array>
-#include <cmath>
+#include <algorithm>
+#include <cstdio>
+#include <new>
 
-std::uint8_t premultiply_srgb(std::uint8_t alpha, std::uint8_t value) {
-    if (alpha == 0) return 0;
-    if (alpha == 255) return value;
+#include "platform/platform.h"
 
-    // All in 32-bit floats on the 0..255 scale, as the conversion is defined.
-    const float v = static_cast<float>(value);
-    const float linear = value <= 10 ? v / 3294.6f : std::pow((v + 14.025f) / 269.025f, 2.4f);
-    const float p = linear * static_cast<float>(alpha) / 255.0f;
-
-    float encoded;
-    if (p <= 0.0f) return 0;
-    if (p <= 0.0031308f) {
-        encoded = p * 3294.6f;
-    } else if (p <= 1.0f) {
-        encoded = 269.025f * std::pow(p, 1.0f / 2.4f) - 14.025f;
-    } else {
-        return 255;
+Status check_image_size(std::uint64_t width, std::uint64_t height, unsigned bytes_per_pixel) {
+    if (width == 0 || height == 0)
+        return Status::failure("The image has no pixels (" + std::to_string(width) + "x" + std::to_string(height) + ")");
+    // Compared by division: the product of two header fields can wrap.
+    const std::uint64_t limit_pixels = IMAGE_DECODE_LIMIT_BYTES / std::max(bytes_per_pixel, 1u);
+    if (width > limit_pixels || height > limit_pixels / width) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "The image is too large to decode: %llux%llu pixels need %.1f MiB, over the %llu MiB limit",
+                      static_cast<unsigned long long>(width), static_cast<unsigned long long>(height),
+                      static_cast<double>(width) * static_cast<double>(height) * bytes_per_pixel / (1024.0 * 1024.0),
+                      static_cast<unsigned long long>(IMAGE_DECODE_LIMIT_BYTES / (1024 * 1024)));
+        return Status::failure(text);
     }
-    float rounded = encoded + 0.5f;
-    if (rounded < 0.0f) rounded = 0.0f;
-    if (rounded > 255.0f) rounded = 255.0f;
-    return static_cast<std::uint8_t>(rounded);
+    return success();
 }
 
-const std::uint8_t* premultiply_table() {
-    static const auto table = [] {
-        std::array<std::uint8_t, 65536> entries{};
-        for (int alpha = 0; alpha < 256; ++alpha)
-            for (int value = 0; value < 256; ++value)
-                entries[alpha * 256 + value] =
-                    premultiply_srgb(static_cast<std::uint8_t>(alpha), static_cast<std::uint8_t>(value));
-        return entries;
-    }();
-    return table.data();
-}
-
-PixelImage PixelImage::from_straight_rgba(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> rgba) {
-    const std::uint8_t* table = premultiply_table();
-    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
-        const std::uint8_t alpha = rgba[i + 3];
-        if (alpha == 255) continue;
-        const std::uint8_t* row = table + alpha * 256;
-        rgba[i] = row[rgba[i]];
-        rgba[i + 1] = row[rgba[i + 1]];
-        rgba[i + 2] = row[rgba[i + 2]];
+Result<PixelImage> allocate_rgba(std::uint32_t width, std::uint32_t height, unsigned bytes_per_pixel,
+                                 std::uint8_t fill) {
+    const Status fits = check_image_size(width, height, bytes_per_pixel);
+    if (!fits) return Result<PixelImage>::failure(fits.error());
+    PixelImage image;
+    image.width = width;
+    image.height = height;
+    try {
+        const std::size_t bytes = std::size_t{width} * height * 4;
+        image.pixels.reserve(bytes);
+        platform::advise_huge_pages(image.pixels.data(), bytes);
+        image.pixels.assign(bytes, fill);
+    } catch (const std::bad_alloc&) {
+        return Result<PixelImage>::failure("Not enough memory to decode a " + std::to_string(width) + "x" +
+                                           std::to_string(height) + " image");
     }
-    return PixelImage{width, height, std::move(rgba)};
+    return image;
 }

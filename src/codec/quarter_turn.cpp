@@ -2,30 +2,31 @@
 
 #include <cstring>
 
-TurnedPixels quarter_turn(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height, std::uint16_t degrees) {
+PixelImage quarter_turn(PixelImage image, std::uint16_t degrees) {
     const unsigned turn = degrees % 360u;
+    if (turn != 90 && turn != 180 && turn != 270) return image;
     const bool swap = turn_swaps_sides(degrees);
-    TurnedPixels turned{swap ? height : width, swap ? width : height, {}};
-    const std::size_t count = std::size_t{width} * height;
+    PixelImage turned{swap ? image.height : image.width, swap ? image.width : image.height, {}, image.premultiplied,
+                      image.has_alpha};
+    const std::size_t count = std::size_t{image.width} * image.height;
     turned.pixels.resize(count * 4);
+    const std::uint8_t* pixels = image.pixels.data();
     std::uint8_t* out = turned.pixels.data();
     if (turn == 180) {
         for (std::size_t i = 0; i < count; ++i) std::memcpy(out + i * 4, pixels + (count - 1 - i) * 4, 4);
-    } else if (swap) {
-        // Walk the source row by row (sequential reads); each source row becomes a result column.
-        const std::size_t w = width, h = height;
-        for (std::size_t y = 0; y < h; ++y) {
-            const std::uint8_t* row = pixels + y * w * 4;
-            for (std::size_t x = 0; x < w; ++x) {
-                // 90: result(X, Y) = src(Y, h-1-X), so src(x, y) lands at X = h-1-y, Y = x.
-                // 270: result(X, Y) = src(w-1-Y, X), so src(x, y) lands at X = y, Y = w-1-x.
-                const std::size_t X = turn == 90 ? h - 1 - y : y;
-                const std::size_t Y = turn == 90 ? x : w - 1 - x;
-                std::memcpy(out + (Y * h + X) * 4, row + x * 4, 4);
-            }
+        return turned;
+    }
+    // Walk the source row by row (sequential reads); each source row becomes a result column.
+    const std::size_t w = image.width, h = image.height;
+    for (std::size_t y = 0; y < h; ++y) {
+        const std::uint8_t* row = pixels + y * w * 4;
+        for (std::size_t x = 0; x < w; ++x) {
+            // 90: result(X, Y) = src(Y, h-1-X), so src(x, y) lands at X = h-1-y, Y = x.
+            // 270: result(X, Y) = src(w-1-Y, X), so src(x, y) lands at X = y, Y = w-1-x.
+            const std::size_t X = turn == 90 ? h - 1 - y : y;
+            const std::size_t Y = turn == 90 ? x : w - 1 - x;
+            std::memcpy(out + (Y * h + X) * 4, row + x * 4, 4);
         }
-    } else if (count > 0) {
-        std::memcpy(out, pixels, count * 4);
     }
     return turned;
 }

@@ -158,7 +158,7 @@ void install_callbacks(GLFWwindow* window) {
 void set_window_icon(GLFWwindow* window) {
     auto icon = decode_window_icon();
     if (!icon) return;
-    GLFWimage image{icon->width, icon->height, icon->rgba.data()};
+    GLFWimage image{static_cast<int>(icon->width), static_cast<int>(icon->height), icon->pixels.data()};
     glfwSetWindowIcon(window, 1, &image);
 }
 

@@ -70,12 +70,12 @@ Bytes bmp_bytes(const Dib& dib) {
     return out;
 }
 
-Result<RgbaImage> decode(const Bytes& bytes, Result<RgbaImage> (*decoder)(ByteSource&)) {
+Result<PixelImage> decode(const Bytes& bytes, Result<PixelImage> (*decoder)(ByteSource&)) {
     MemorySource source(bytes.data(), bytes.size());
     return decoder(source);
 }
 
-std::vector<std::uint32_t> pixels_of(const RgbaImage& image) {
+std::vector<std::uint32_t> pixels_of(const PixelImage& image) {
     std::vector<std::uint32_t> words;
     for (std::size_t i = 0; i < image.pixels.size(); i += 4)
         words.push_back((std::uint32_t{image.pixels[i]} << 24) | (image.pixels[i + 1] << 16) | (image.pixels[i + 2] << 8) |

@@ -13,6 +13,7 @@
 #include "shell_command.h"
 #include "temp_folder.h"
 #include "codec/image_decoders.h"
+#include "codec/premultiply.h"
 #include "viewer/img/image_loader.h"
 
 namespace fs = std::filesystem;
@@ -54,7 +55,7 @@ protected:
     static inline fs::path dir_;
 };
 
-Rgba pixel_at(const RgbaImage& image, std::uint32_t x, std::uint32_t y) {
+Rgba pixel_at(const PixelImage& image, std::uint32_t x, std::uint32_t y) {
     const std::uint8_t* p = image.pixels.data() + (std::size_t{y} * image.width + x) * 4;
     return Rgba{p[0], p[1], p[2], p[3]};
 }
@@ -138,7 +139,7 @@ TEST_F(ImageDecodingTest, DecodesEveryFormatAndVariant) {
         magick(c.convert);
         const auto decoded = decode_image_file(path(c.name));
         ASSERT_TRUE(decoded.ok()) << decoded.error();
-        const RgbaImage& image = decoded.value();
+        const PixelImage& image = decoded.value();
         const bool big = std::string(c.name) == "sizes.ico";
         ASSERT_EQ(image.width, big ? 32u : 16u);
         ASSERT_EQ(image.height, big ? 32u : 12u);

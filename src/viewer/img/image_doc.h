@@ -15,7 +15,7 @@ struct Vec2 {
 
 struct ImageDoc {
     TiledTexture texture;  // the picture as currently displayed (rotated)
-    PixelImage image;    // as decoded, unrotated
+    PixelImage image;    // as decoded, premultiplied, unrotated
     std::filesystem::path path;
     float display_width = 0.0f;  // pixels, after rotation
     float display_height = 0.0f;

@@ -6,6 +6,7 @@
 
 #include <imgui.h>
 
+#include "codec/quarter_turn.h"
 #include "viewer/img/picture.h"
 #include "viewer/input.h"
 #include "viewer/status_line.h"
@@ -63,7 +64,7 @@ std::string show_image_view(Frame& frame, ImageDoc& document, const ViewArea& ar
     const TurnKeys keys = apply_turn_keys(frame, document.rotation);
     if (keys.turned) {
         if (document.rotation != 0) {
-            set_displayed_picture(document, frame.textures, rotate_image(document.image, document.rotation));
+            set_displayed_picture(document, frame.textures, quarter_turn(document.image, document.rotation));
         } else {
             set_displayed_picture(document, frame.textures, document.image);
         }

@@ -1,6 +1,5 @@
 #include "viewer/img/picture.h"
 
-#include "codec/quarter_turn.h"
 #include "viewer/tiled_texture.h"
 
 namespace {
@@ -8,11 +7,6 @@ namespace {
 constexpr const char* TEXTURE_NAME = "img";
 
 }  // namespace
-
-PixelImage rotate_image(const PixelImage& source, std::uint16_t degrees) {
-    TurnedPixels turned = quarter_turn(source.pixels.data(), source.width, source.height, degrees);
-    return PixelImage{turned.width, turned.height, std::move(turned.pixels)};
-}
 
 void set_displayed_picture(ImageDoc& document, TextureStore& store, const PixelImage& picture) {
     document.texture = TiledTexture{};  // free the old textures before the new ones exist

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-#include "codec/quarter_turn.h"
-
 namespace {
 
 // Level 1 is the fastest; rendered pages are mostly flat colour, which it already squeezes
@@ -59,17 +57,12 @@ Result<PixelImage> unpack_page(const PackedPage& page) {
     PixelImage image;
     image.width = page.width;
     image.height = page.height;
+    image.premultiplied = true;
+    image.has_alpha = true;
     image.pixels.resize(static_cast<std::size_t>(page.width) * page.height * 4);
     const std::size_t size =
         ZSTD_decompress(image.pixels.data(), image.pixels.size(), page.data.data(), page.data.size());
     if (ZSTD_isError(size)) return Result<PixelImage>::failure(std::string("zstd: ") + ZSTD_getErrorName(size));
     if (size != image.pixels.size()) return Result<PixelImage>::failure("zstd: page data is truncated");
     return image;
-}
-
-PixelImage rotate_page_image(PixelImage image, std::uint16_t degrees) {
-    const unsigned turn = degrees % 360u;
-    if (turn != 90 && turn != 180 && turn != 270) return image;
-    TurnedPixels turned = quarter_turn(image.pixels.data(), image.width, image.height, degrees);
-    return PixelImage{turned.width, turned.height, std::move(turned.pixels)};
 }

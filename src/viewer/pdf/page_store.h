@@ -1,6 +1,5 @@
 #pragma once
-// Compact storage of rendered pages (zstd, lossless) and the quarter turns the view and the
-// compression tool apply to them.
+// Compact storage of rendered pages (zstd, lossless).
 
 #include <cstdint>
 #include <limits>
@@ -30,9 +29,5 @@ private:
     std::unique_ptr<Context> context_;
 };
 
-// The page's pixels again, exactly as packed.
+// The page's pixels again, exactly as packed (premultiplied).
 Result<PixelImage> unpack_page(const PackedPage& page);
-
-// `image` turned clockwise by `degrees` as quarter_turn does; a page that is not turned is
-// handed back without a copy.
-PixelImage rotate_page_image(PixelImage image, std::uint16_t degrees);

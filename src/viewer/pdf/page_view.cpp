@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "codec/quarter_turn.h"
 #include "toolkit/font_library.h"
 #include "viewer/input.h"
 #include "viewer/pdf/page_store.h"
@@ -96,7 +97,7 @@ void ensure_page_texture(Frame& frame, PdfDoc& document) {
     if (document.page_textures[index] || !document.pages[index].placeholder.empty()) return;
     auto unpacked = unpack_page(document.pages[index]);
     if (!unpacked) return;  // only a memory fault could get here; the page stays blank
-    const PixelImage turned = rotate_page_image(std::move(unpacked.value()), document.rotation);
+    const PixelImage turned = quarter_turn(std::move(unpacked.value()), document.rotation);
     document.page_textures[index] = upload_tiled_texture(frame.textures, "pdf_" + std::to_string(index), turned);
 }
 

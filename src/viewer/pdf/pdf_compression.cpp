@@ -1,32 +1,16 @@
 #include "viewer/pdf/pdf_compression.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "platform/platform.h"
 #include "codec/jpeg_encoder.h"
+#include "codec/premultiply.h"
+#include "codec/quarter_turn.h"
 #include "viewer/pdf/page_store.h"
 #include "viewer/pdf/pdf_engine_document.h"
 #include "viewer/pdf/pdf_engine.h"
 
 namespace {
-
-double srgb_to_linear(double value) {
-    return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-}
-
-double linear_to_srgb(double value) {
-    return value <= 0.0031308 ? value * 12.92 : 1.055 * std::pow(value, 1.0 / 2.4) - 0.055;
-}
-
-std::uint8_t unpremultiply(std::uint8_t value, std::uint8_t alpha) {
-    double linear = srgb_to_linear(value / 255.0);
-    if (alpha != 0) linear /= alpha / 255.0;
-    const double encoded = linear_to_srgb(linear);
-    if (encoded <= 0.0) return 0;
-    if (encoded > 1.0) return 255;
-    return static_cast<std::uint8_t>(std::lround(encoded * 255.0));
-}
 
 // The engine pulls the JPEG through this, block by block, straight from our buffer.
 struct MemoryReader {
@@ -48,8 +32,8 @@ Status append_image_page(const PdfEngine& engine, const PdfEngineDocument& targe
     {
         auto unpacked = unpack_page(document.pages[index]);
         if (!unpacked) return Status::failure(unpacked.error());
-        const PixelImage turned = rotate_page_image(std::move(unpacked.value()), document.rotation);
-        const std::vector<std::uint8_t> rgb = page_image_to_rgb(turned);
+        const PixelImage turned = quarter_turn(std::move(unpacked.value()), document.rotation);
+        const std::vector<std::uint8_t> rgb = straight_rgb(turned);
         auto encoded = encode_jpeg_rgb(rgb.data(), turned.width, turned.height, PDF_JPEG_QUALITY);
         if (!encoded) return Status::failure(encoded.error());
         jpeg = std::move(encoded.value());
@@ -77,22 +61,6 @@ Status append_image_page(const PdfEngine& engine, const PdfEngineDocument& targe
 }
 
 }  // namespace
-
-std::vector<std::uint8_t> page_image_to_rgb(const PixelImage& image) {
-    const std::size_t count = static_cast<std::size_t>(image.width) * image.height;
-    std::vector<std::uint8_t> rgb(count * 3);
-    const std::uint8_t* source = image.pixels.data();
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t* pixel = source + i * 4;
-        std::uint8_t* target = rgb.data() + i * 3;
-        if (pixel[3] == 255) {
-            std::memcpy(target, pixel, 3);
-        } else {
-            for (int c = 0; c < 3; ++c) target[c] = unpremultiply(pixel[c], pixel[3]);
-        }
-    }
-    return rgb;
-}
 
 ToolOutcome compress_pdf(const PdfDoc& document) {
     // Judged against the source as it is on disk now; the size recorded at load may be stale.

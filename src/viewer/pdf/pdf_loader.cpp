@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/platform.h"
+#include "codec/premultiply.h"
 #include "viewer/pdf/page_store.h"
 #include "viewer/pdf/pdf_engine_document.h"
 #include "viewer/pdf/pdf_engine.h"
@@ -110,8 +111,10 @@ Result<std::optional<PixelImage>> render_page(const PdfEngine& engine, const Pdf
         if (document.form() != nullptr)
             api.FPDF_FFLDraw(document.form(), bitmap.get(), page, 0, 0, size.width, size.height, 0, RENDER_FLAGS);
     }
-    return std::optional<PixelImage>(PixelImage::from_straight_rgba(
-        static_cast<std::uint32_t>(size.width), static_cast<std::uint32_t>(size.height), std::move(pixels)));
+    // Straight from the engine, with an alpha channel: premultiplied as a picture with alpha is.
+    PixelImage rendered{static_cast<std::uint32_t>(size.width), static_cast<std::uint32_t>(size.height), std::move(pixels),
+                        false, true};
+    return std::optional<PixelImage>(premultiply(std::move(rendered)));
 }
 
 // FPDF_LoadPage sets no error code of its own, so what the engine last reported is usually

@@ -24,11 +24,6 @@ PixelImage numbered_image(std::uint32_t width, std::uint32_t height) {
     return image;
 }
 
-std::uint32_t pixel_number(const PixelImage& image, std::uint32_t x, std::uint32_t y) {
-    const std::uint8_t* p = image.pixels.data() + (std::size_t{y} * image.width + x) * 4;
-    return p[0] | (p[1] << 8);
-}
-
 struct Input {
     std::vector<KeyPress> keys;
     ImVec2 mouse{450.0f, 325.0f};
@@ -81,34 +76,6 @@ ImVec2 picture_point(const ImageDoc& document, ImVec2 p) {
 }
 
 }  // namespace
-
-TEST(RotateImage, QuarterTurnsMovePixelsAsDocumented) {
-    // Rows p1 p2 p3 / p4 p5 p6, numbered 0..5.
-    const PixelImage source = numbered_image(3, 2);
-    struct Case {
-        std::uint16_t degrees;
-        std::uint32_t width, height;
-        std::vector<std::uint32_t> rows;  // pixel numbers, row-major
-    };
-    const Case CASES[] = {
-        {90, 2, 3, {3, 0, 4, 1, 5, 2}},
-        {180, 3, 2, {5, 4, 3, 2, 1, 0}},
-        {270, 2, 3, {2, 5, 1, 4, 0, 3}},
-        {0, 3, 2, {0, 1, 2, 3, 4, 5}},
-        {450, 2, 3, {3, 0, 4, 1, 5, 2}},
-        {45, 3, 2, {0, 1, 2, 3, 4, 5}},
-    };
-    for (const Case& c : CASES) {
-        SCOPED_TRACE(c.degrees);
-        const PixelImage turned = rotate_image(source, c.degrees);
-        ASSERT_EQ(turned.width, c.width);
-        ASSERT_EQ(turned.height, c.height);
-        std::vector<std::uint32_t> numbers;
-        for (std::uint32_t y = 0; y < turned.height; ++y)
-            for (std::uint32_t x = 0; x < turned.width; ++x) numbers.push_back(pixel_number(turned, x, y));
-        EXPECT_EQ(numbers, c.rows);
-    }
-}
 
 TEST(FitZoom, TakesTheSmallerQuotientAndSkipsNaN) {
     EXPECT_FLOAT_EQ(fit_zoom(900, 650, 16, 16), 40.625f);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "codec/quarter_turn.h"
 #include "platform/platform.h"
 #include "viewer/pdf/page_store.h"
 #include "viewer/pdf/pdf_engine.h"
@@ -353,7 +354,7 @@ TEST(PdfPageStore, PackingIsLosslessAndRotationTurnsClockwise) {
     };
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.degrees);
-        const PixelImage turned = rotate_page_image(image, c.degrees);
+        const PixelImage turned = quarter_turn(image, c.degrees);
         EXPECT_EQ(turned.width, c.width);
         EXPECT_EQ(turned.height, c.height);
         std::vector<std::uint8_t> order;

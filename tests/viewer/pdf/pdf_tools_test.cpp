@@ -174,26 +174,6 @@ TEST(PdfCompression, TheSourceIsJudgedAsItIsOnDiskNow) {
     }
 }
 
-TEST(PdfCompression, PageImageToRgb) {
-    struct Case {
-        std::array<std::uint8_t, 4> premultiplied;
-        std::array<std::uint8_t, 3> rgb;
-    };
-    const Case CASES[] = {
-        {{10, 20, 30, 255}, {10, 20, 30}},    // opaque: copied
-        {{0, 0, 0, 0}, {0, 0, 0}},            // transparent: left as it is
-        {{50, 60, 70, 0}, {50, 60, 70}},
-        {{188, 0, 188, 128}, {255, 0, 255}},  // half-covered magenta, premultiplied in linear light
-        {{255, 255, 255, 128}, {255, 255, 255}},  // brighter than possible: clamped
-    };
-    for (const Case& c : CASES) {
-        SCOPED_TRACE(testing::PrintToString(c.premultiplied));
-        const PixelImage image{1, 1, {c.premultiplied.begin(), c.premultiplied.end()}};
-        const std::vector<std::uint8_t> rgb = page_image_to_rgb(image);
-        EXPECT_EQ(rgb, std::vector<std::uint8_t>(c.rgb.begin(), c.rgb.end()));
-    }
-}
-
 TEST(PdfSplit, FileNamesPadToTheDigitsOfTheCount) {
     struct Case {
         std::size_t number, count;

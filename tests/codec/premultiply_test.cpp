@@ -1,7 +1,8 @@
-#include "codec/pixel_image.h"
+#include "codec/premultiply.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -49,10 +50,31 @@ TEST(PremultiplyTable, KnownValues) {
     }
 }
 
-TEST(PixelImage, ConvertsStraightRgbaAndKeepsAlpha) {
-    const PixelImage image = PixelImage::from_straight_rgba(2, 1, {255, 255, 255, 128, 10, 20, 30, 255});
+TEST(Premultiply, ConvertsStraightRgbaAndKeepsAlpha) {
+    const PixelImage image = premultiply(PixelImage{2, 1, {255, 255, 255, 128, 10, 20, 30, 255}, false, true});
     EXPECT_EQ(image.width, 2u);
     EXPECT_EQ(image.height, 1u);
+    EXPECT_TRUE(image.premultiplied);
     const std::vector<std::uint8_t> expected{188, 188, 188, 128, 10, 20, 30, 255};
     EXPECT_EQ(image.pixels, expected);
+}
+
+TEST(StraightRgb, UnpremultipliesInLinearLight) {
+    struct Case {
+        std::array<std::uint8_t, 4> premultiplied;
+        std::array<std::uint8_t, 3> rgb;
+    };
+    const Case CASES[] = {
+        {{10, 20, 30, 255}, {10, 20, 30}},    // opaque: copied
+        {{0, 0, 0, 0}, {0, 0, 0}},            // transparent: left as it is
+        {{50, 60, 70, 0}, {50, 60, 70}},
+        {{188, 0, 188, 128}, {255, 0, 255}},  // half-covered magenta, premultiplied in linear light
+        {{255, 255, 255, 128}, {255, 255, 255}},  // brighter than possible: clamped
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(testing::PrintToString(c.premultiplied));
+        const PixelImage image{1, 1, {c.premultiplied.begin(), c.premultiplied.end()}, true, true};
+        const std::vector<std::uint8_t> rgb = straight_rgb(image);
+        EXPECT_EQ(rgb, std::vector<std::uint8_t>(c.rgb.begin(), c.rgb.end()));
+    }
 }
