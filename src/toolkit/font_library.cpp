@@ -288,10 +288,9 @@ void FontLibrary::add_empty_ignorable_glyphs(const CharacterSet& baked) {
     }
 }
 
-void FontLibrary::rebuild(ImGuiIO& io) {
-    ImFontAtlas& atlas = *io.Fonts;
-
-    // Keep what was used since the previous rebuild, plus what was asked for since.
+// The sizes to bake: those used since the previous rebuild and those asked for since, the
+// body size first (the first font added becomes the atlas default). Moves them out of baked_.
+std::vector<FontLibrary::Baked> FontLibrary::take_sizes_in_use() {
     std::vector<Baked> sizes;
     for (Baked& baked : baked_)
         if (baked.last_used + 1 >= generation_) sizes.push_back(std::move(baked));
@@ -301,10 +300,14 @@ void FontLibrary::rebuild(ImGuiIO& io) {
     const auto body_at = std::find_if(sizes.begin(), sizes.end(), [&](const Baked& size) { return size.key == body; });
     Baked body_size = body_at != sizes.end() ? std::move(*body_at) : Baked{body};
     if (body_at != sizes.end()) sizes.erase(body_at);
-    sizes.insert(sizes.begin(), std::move(body_size));  // the first font added becomes the atlas default
+    sizes.insert(sizes.begin(), std::move(body_size));
+    return sizes;
+}
 
-    // A size new to baking on demand (a zoom step) starts from what its face showed at the
-    // size that stood in for it, so its first frame draws the same characters.
+// Which glyphs each size holds: the whole set where it fits, else a set chosen on demand. A
+// size new to baking on demand (a zoom step) starts from what its face showed at the size
+// that stood in for it, so its first frame draws the same characters.
+void FontLibrary::choose_glyph_sets(std::vector<Baked>& sizes) {
     std::array<std::unique_ptr<CharacterSet>, FONT_FACE_COUNT> drawn_by_face;
     for (const Baked& size : sizes) {
         if (size.on_demand == nullptr) continue;
@@ -312,8 +315,6 @@ void FontLibrary::rebuild(ImGuiIO& io) {
         if (drawn == nullptr) drawn = std::make_unique<CharacterSet>();
         drawn->insert_all(size.on_demand->drawn);
     }
-
-    ++generation_;
     bool whole_set_any = false;
     any_limited_ = false;
     for (Baked& size : sizes) {
@@ -331,13 +332,10 @@ void FontLibrary::rebuild(ImGuiIO& io) {
     }
     drawn_any_size_.clear();
     ranges_ = whole_set_any ? glyph_ranges(glyphs_) : std::vector<ImWchar>{0};
+}
 
-    atlas.Clear();
-    atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
-    atlas.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
-
-    baked_ = std::move(sizes);
-    last_drawn_with_ = nullptr;
+// Adds every size in baked_ to the cleared atlas and builds it.
+void FontLibrary::bake_atlas(ImFontAtlas& atlas) {
     for (Baked& size : baked_) {
         const ImWchar* ranges = size.on_demand != nullptr ? size.on_demand->ranges.data() : ranges_.data();
         size.font = add_face(atlas, size.key.face, size.key.pixels, ranges);
@@ -345,16 +343,31 @@ void FontLibrary::rebuild(ImGuiIO& io) {
     }
     if (atlas.Build()) {
         add_empty_ignorable_glyphs(glyphs_);
-    } else {
-        // Never leave ImGui without an atlas: fall back to the built-in font at every size.
-        atlas.Clear();
-        for (Baked& baked : baked_) {
-            ImFontConfig config;
-            config.SizePixels = static_cast<float>(baked.key.pixels);
-            baked.font = atlas.AddFontDefault(&config);
-        }
-        atlas.Build();
+        return;
     }
+    // Never leave ImGui without an atlas: fall back to the built-in font at every size.
+    atlas.Clear();
+    for (Baked& baked : baked_) {
+        ImFontConfig config;
+        config.SizePixels = static_cast<float>(baked.key.pixels);
+        baked.font = atlas.AddFontDefault(&config);
+    }
+    atlas.Build();
+}
+
+void FontLibrary::rebuild(ImGuiIO& io) {
+    ImFontAtlas& atlas = *io.Fonts;
+    // Keep what was used since the previous rebuild, plus what was asked for since.
+    std::vector<Baked> sizes = take_sizes_in_use();
+    ++generation_;
+    choose_glyph_sets(sizes);
+
+    atlas.Clear();
+    atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+    atlas.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
+    baked_ = std::move(sizes);
+    last_drawn_with_ = nullptr;
+    bake_atlas(atlas);
 
     io.FontDefault = baked_.front().font;
     pending_.clear();

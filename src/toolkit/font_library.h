@@ -134,6 +134,9 @@ private:
     bool bakes_whole_set(const SizeKey& key) const;
     Baked* baked_for(const ImFont* font);
     void choose_on_demand_set(OnDemandGlyphs& glyphs) const;
+    std::vector<Baked> take_sizes_in_use();
+    void choose_glyph_sets(std::vector<Baked>& sizes);
+    void bake_atlas(ImFontAtlas& atlas);
     void add_empty_ignorable_glyphs(const CharacterSet& baked);
 
     FontDefinitions definitions_;

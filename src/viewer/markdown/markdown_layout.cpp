@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "core/utf8.h"
 
@@ -22,6 +24,22 @@ float advance(const ImFont& font, float scale, char32_t c) {
     const char32_t drawn = c > IM_UNICODE_CODEPOINT_MAX ? utf8::REPLACEMENT_CHARACTER : c;
     return font.GetCharAdvance(static_cast<ImWchar>(drawn)) * scale;
 }
+
+// How one run's text is measured: its font, scaled to the run's size, and the most characters
+// a row of it holds.
+struct TextMetrics {
+    const ImFont& font;
+    float scale = 1.0f;
+    std::size_t row_limit = 0;
+};
+
+// A word (with the spaces after it, once they are added): bytes up to `end` of a run's text.
+struct Piece {
+    std::size_t end = 0;
+    float width = 0.0f;          // of the word alone
+    std::size_t characters = 0;  // word and spaces
+    bool cut = false;            // the word goes on past `end`: the rest did not fit on the row
+};
 
 struct RunLayout {
     FontLibrary& fonts;
@@ -61,86 +79,98 @@ struct RunLayout {
         x += piece_width;
     }
 
+    // Measures one character, counted when counting is on.
+    float measure(const TextMetrics& metrics, char32_t c) {
+        if (measured != nullptr) ++*measured;
+        return advance(metrics.font, metrics.scale, c);
+    }
+
+    // The word at `pos`, as far as it fits in what is left of the row. A wide (CJK) character
+    // is a word of its own: such text breaks between any two characters.
+    Piece measure_word(const TextMetrics& metrics, std::string_view text, std::size_t pos) {
+        const float room = width - x;
+        Piece word{pos};
+        while (word.end < text.size() && text[word.end] != ' ' && text[word.end] != '\n') {
+            std::size_t next = word.end;
+            const char32_t c = utf8::decode_next(text, next);
+            const bool wide = is_wide_break(c);
+            if (wide && word.end > pos) break;
+            const float w = measure(metrics, c);
+            const bool first_on_row = row_characters + word.characters == 0;
+            if (!first_on_row && (word.width + w > room || row_characters + word.characters >= metrics.row_limit)) {
+                word.cut = true;
+                break;
+            }
+            word.width += w;
+            ++word.characters;
+            word.end = next;
+            if (wide) break;
+        }
+        return word;
+    }
+
+    // Adds to `word` the spaces after it that fit on the row; returns its width with them.
+    float add_spaces(const TextMetrics& metrics, std::string_view text, Piece& word) {
+        float piece_width = word.width;
+        while (word.end < text.size() && text[word.end] == ' ') {
+            const float w = measure(metrics, U' ');
+            const bool first_on_row = row_characters + word.characters == 0;
+            if (!first_on_row && (x + piece_width + w > width || row_characters + word.characters >= metrics.row_limit)) break;
+            piece_width += w;
+            ++word.characters;
+            ++word.end;
+        }
+        return piece_width;
+    }
+
+    // Lays out the piece of `text` at `pos`: a word with the spaces after it, or a line break.
+    // Returns where the next piece starts.
+    std::size_t lay_out_piece(std::uint32_t index, const TextMetrics& metrics, std::string_view text, std::size_t pos, bool code) {
+        if (text[pos] == '\n') {  // code blocks keep their lines
+            new_line();
+            return pos + 1;
+        }
+        Piece word = measure_word(metrics, text, pos);
+        if (word.cut && row_characters > 0) {
+            // Not on this row: the word starts the next one, or is cut there if it is wider.
+            new_line();
+            return pos;
+        }
+        if (word.cut) {
+            // A word wider than the row: as many characters as fit, at least one.
+            place(index, pos, word.end, word.width, word.width);
+            row_characters += word.characters;
+            return word.end;
+        }
+        // The spaces after the word hang past the row's end; those beyond it are not drawn.
+        float piece_width = add_spaces(metrics, text, word);
+        std::size_t consumed = word.end;
+        if (!code && word.end < text.size() && text[word.end] == ' ') {
+            while (consumed < text.size() && text[consumed] == ' ') ++consumed;  // spaces at a break vanish
+            piece_width = std::max(piece_width, width - x + 1.0f);               // what follows starts a new row
+        }
+        if (consumed == pos) {  // code: its spaces go on at the start of the next row
+            new_line();
+            return pos;
+        }
+        if (word.end > pos) {
+            place(index, pos, word.end, piece_width, word.width);
+            row_characters += word.characters;
+        } else {
+            x += piece_width;
+        }
+        return consumed;
+    }
+
     // Lays out one run's text in pieces: a word with the spaces after it, or one wide (CJK)
     // character. Each character is measured as it is reached and only as far as the row has
     // room, so a word of any length costs what its characters cost, never a re-measure of the
     // rest of it for every row it fills.
     void lay_out_text(std::uint32_t index, std::string_view text, const ImFont& font, float size, bool code) {
-        const float scale = size / font.FontSize;
-        const std::size_t row_limit = static_cast<std::size_t>(
-            std::clamp(width / (size * NARROWEST_CHARACTER_EMS), 8.0f, 1e9f));
-        const auto measure = [&](char32_t c) {
-            if (measured != nullptr) ++*measured;
-            return advance(font, scale, c);
-        };
+        const TextMetrics metrics{font, size / font.FontSize,
+                                  static_cast<std::size_t>(std::clamp(width / (size * NARROWEST_CHARACTER_EMS), 8.0f, 1e9f))};
         std::size_t pos = 0;
-        while (pos < text.size()) {
-            if (text[pos] == '\n') {  // code blocks keep their lines
-                new_line();
-                ++pos;
-                continue;
-            }
-            // The word, as far as it fits in what is left of the row.
-            const float room = width - x;
-            float word_width = 0.0f;
-            std::size_t characters = 0;
-            std::size_t i = pos;
-            bool cut = false;
-            while (i < text.size() && text[i] != ' ' && text[i] != '\n') {
-                std::size_t next = i;
-                const char32_t c = utf8::decode_next(text, next);
-                const bool wide = is_wide_break(c);
-                if (wide && i > pos) break;  // CJK text breaks between any two characters
-                const float w = measure(c);
-                const bool first_on_row = row_characters + characters == 0;
-                if (!first_on_row && (word_width + w > room || row_characters + characters >= row_limit)) {
-                    cut = true;
-                    break;
-                }
-                word_width += w;
-                ++characters;
-                i = next;
-                if (wide) break;
-            }
-            if (cut && row_characters > 0) {
-                // Not on this row: the word starts the next one, or is cut there if it is wider.
-                new_line();
-                continue;
-            }
-            if (cut) {
-                // A word wider than the row: as many characters as fit, at least one.
-                place(index, pos, i, word_width, word_width);
-                row_characters += characters;
-                pos = i;
-                continue;
-            }
-            // The spaces after the word hang past the row's end; those beyond it are not drawn.
-            float piece_width = word_width;
-            while (i < text.size() && text[i] == ' ') {
-                const float w = measure(U' ');
-                const bool first_on_row = row_characters + characters == 0;
-                if (!first_on_row && (x + piece_width + w > width || row_characters + characters >= row_limit)) break;
-                piece_width += w;
-                ++characters;
-                ++i;
-            }
-            std::size_t consumed = i;
-            if (!code && i < text.size() && text[i] == ' ') {
-                while (consumed < text.size() && text[consumed] == ' ') ++consumed;  // spaces at a break vanish
-                piece_width = std::max(piece_width, width - x + 1.0f);               // what follows starts a new row
-            }
-            if (consumed == pos) {  // code: its spaces go on at the start of the next row
-                new_line();
-                continue;
-            }
-            if (i > pos) {
-                place(index, pos, i, piece_width, word_width);
-                row_characters += characters;
-            } else {
-                x += piece_width;
-            }
-            pos = consumed;
-        }
+        while (pos < text.size()) pos = lay_out_piece(index, metrics, text, pos, code);
     }
 
     // Lays out runs [first_run, end_run) of the model from the current position; returns the height used.
@@ -185,75 +215,176 @@ void align_lines(std::vector<MarkdownFragment>& fragments, std::size_t first, fl
     }
 }
 
+// The cells of one table as they are laid out: their text's size, and where the count of
+// measured characters goes.
+struct TableCells {
+    FontLibrary& fonts;
+    const MarkdownModel& model;
+    const MarkdownTable& table;
+    float points = 0.0f;
+    float line_height = 0.0f;
+    float pad = 0.0f;  // around each cell's text
+    std::uint64_t& measured;
+
+    // Cells of the row that have a column: a row may hold more than the delimiter row.
+    std::size_t columns_in(std::size_t row) const { return std::min(table.columns, table.cell_count(row)); }
+
+    // A cell's runs go up to where the next cell's start (or, for the last, the table's end).
+    std::pair<std::uint32_t, std::uint32_t> runs(std::size_t row, std::size_t column) const {
+        const std::size_t cell = table.row_cells[row] + column;
+        return {table.cell_runs[cell], table.cell_runs[cell + 1]};
+    }
+
+    // Each column's width with every cell's text on one line, padding included.
+    std::vector<float> natural_widths() const {
+        std::vector<float> natural(table.columns, 0.0f);
+        std::vector<MarkdownFragment> scratch;
+        for (std::size_t r = 0; r < table.row_count(); ++r) {
+            for (std::size_t c = 0; c < columns_in(r); ++c) {
+                scratch.clear();
+                RunLayout measure{fonts, model, scratch, points, line_height, FLT_MAX};
+                measure.measured = &measured;
+                const auto [first, end] = runs(r, c);
+                measure.lay_out(first, end);
+                natural[c] = std::max(natural[c], measure.widest + 2.0f * pad);
+            }
+        }
+        return natural;
+    }
+
+    // Lays the cells out row by row in columns of `widths`, and notes where each row goes.
+    void place_rows(const std::vector<float>& widths, std::vector<MarkdownFragment>& out, MarkdownTableLayout& placed) const {
+        placed.row_y.reserve(table.row_count() + 1);
+        placed.row_fragment.reserve(table.row_count() + 1);
+        placed.row_y.assign(1, 0.0f);
+        placed.row_fragment.assign(1, static_cast<std::uint32_t>(out.size()));
+        for (std::size_t r = 0; r < table.row_count(); ++r) {
+            float row_height = line_height;
+            for (std::size_t c = 0; c < columns_in(r); ++c) {
+                const std::size_t first_fragment = out.size();
+                RunLayout cell{fonts, model, out, points, line_height, std::max(1.0f, widths[c] - 2.0f * pad)};
+                cell.measured = &measured;
+                const auto [first, end] = runs(r, c);
+                row_height = std::max(row_height, cell.lay_out(first, end));
+                align_lines(out, first_fragment, widths[c] - 2.0f * pad, c < table.align.size() ? table.align[c] : MarkdownAlign::Default);
+                for (std::size_t i = first_fragment; i < out.size(); ++i) {
+                    out[i].x += placed.column_x[c] + pad;
+                    out[i].y += placed.row_y.back() + pad;
+                }
+            }
+            placed.row_y.push_back(placed.row_y.back() + row_height + 2.0f * pad);
+            placed.row_fragment.push_back(static_cast<std::uint32_t>(out.size()));
+        }
+    }
+};
+
+// Columns wider together than `available` shrink in proportion, each keeping a few characters
+// where the width allows.
+void fit_widths(std::vector<float>& widths, float available, float em) {
+    float total = 0.0f;
+    for (float w : widths) total += w;
+    if (total <= available) return;
+    const float least = std::min(3.0f * em, available / static_cast<float>(widths.size()));
+    float fixed = 0.0f, flexible = 0.0f;
+    for (float& w : widths) {
+        w = available * w / total;
+        if (w < least) {
+            w = least;
+            fixed += least;
+        } else {
+            flexible += w;
+        }
+    }
+    const float room = available - fixed;
+    for (float& w : widths)
+        if (w > least && flexible > 0.0f) w = std::max(least, w * room / flexible);
+}
+
 float layout_table(FontLibrary& fonts, const MarkdownModel& model, const MarkdownTable& table, const MarkdownSpacing& spacing,
                    float points, float line_height, float available, std::vector<MarkdownFragment>& out, MarkdownTableLayout& placed,
                    std::uint64_t& measured) {
     placed = MarkdownTableLayout{};
     const std::size_t columns = table.columns;
     if (columns == 0 || table.row_count() == 0) return 0.0f;
-    const float pad = spacing.cell_padding;
-    // A cell's runs go up to where the next cell's start (or, for the last, the table's end).
-    const auto cell_runs = [&](std::size_t cell) { return std::pair{table.cell_runs[cell], table.cell_runs[cell + 1]}; };
-
-    std::vector<float> natural(columns, 0.0f);
-    std::vector<MarkdownFragment> scratch;
-    for (std::size_t r = 0; r < table.row_count(); ++r) {
-        for (std::size_t c = 0; c < std::min(columns, table.cell_count(r)); ++c) {
-            scratch.clear();
-            RunLayout measure{fonts, model, scratch, points, line_height, FLT_MAX};
-            measure.measured = &measured;
-            const auto [first, end] = cell_runs(table.row_cells[r] + c);
-            measure.lay_out(first, end);
-            natural[c] = std::max(natural[c], measure.widest + 2.0f * pad);
-        }
-    }
-    float total = 0.0f;
-    for (float w : natural) total += w;
-    std::vector<float> widths = natural;
-    if (total > available) {
-        // Shrink in proportion, each column keeping a few characters where the width allows.
-        const float least = std::min(3.0f * spacing.em, available / static_cast<float>(columns));
-        float fixed = 0.0f, flexible = 0.0f;
-        for (std::size_t c = 0; c < columns; ++c) {
-            widths[c] = available * natural[c] / total;
-            if (widths[c] < least) {
-                widths[c] = least;
-                fixed += least;
-            } else {
-                flexible += widths[c];
-            }
-        }
-        const float room = available - fixed;
-        for (std::size_t c = 0; c < columns; ++c)
-            if (widths[c] > least && flexible > 0.0f) widths[c] = std::max(least, widths[c] * room / flexible);
-    }
+    const TableCells cells{fonts, model, table, points, line_height, spacing.cell_padding, measured};
+    std::vector<float> widths = cells.natural_widths();
+    fit_widths(widths, available, spacing.em);
     placed.column_x.reserve(columns + 1);
     placed.column_x.assign(1, 0.0f);
     for (float w : widths) placed.column_x.push_back(placed.column_x.back() + w);
-
-    placed.row_y.reserve(table.row_count() + 1);
-    placed.row_fragment.reserve(table.row_count() + 1);
-    placed.row_y.assign(1, 0.0f);
-    placed.row_fragment.assign(1, static_cast<std::uint32_t>(out.size()));
-    for (std::size_t r = 0; r < table.row_count(); ++r) {
-        float row_height = line_height;
-        for (std::size_t c = 0; c < std::min(columns, table.cell_count(r)); ++c) {
-            const std::size_t first_fragment = out.size();
-            RunLayout cell{fonts, model, out, points, line_height, std::max(1.0f, widths[c] - 2.0f * pad)};
-            cell.measured = &measured;
-            const auto [first, end] = cell_runs(table.row_cells[r] + c);
-            row_height = std::max(row_height, cell.lay_out(first, end));
-            align_lines(out, first_fragment, widths[c] - 2.0f * pad, c < table.align.size() ? table.align[c] : MarkdownAlign::Default);
-            for (std::size_t i = first_fragment; i < out.size(); ++i) {
-                out[i].x += placed.column_x[c] + pad;
-                out[i].y += placed.row_y.back() + pad;
-            }
-        }
-        placed.row_y.push_back(placed.row_y.back() + row_height + 2.0f * pad);
-        placed.row_fragment.push_back(static_cast<std::uint32_t>(out.size()));
-    }
+    cells.place_rows(widths, out, placed);
     return placed.row_y.back();
 }
+
+// Starts a layout afresh at `width` and `scale`, with the line height of body text and of
+// each heading level.
+void start_layout(FontLibrary& fonts, const MarkdownModel& model, float width, float scale, MarkdownLayout& layout) {
+    layout.blocks.clear();
+    layout.fragments.clear();
+    // Exactly one record a block, and at least one fragment a run: reserved once, so a document
+    // of millions of tiny blocks is not held twice while its arrays grow.
+    layout.blocks.reserve(model.blocks.size());
+    layout.fragments.reserve(model.runs.size());
+    layout.tables.resize(model.tables.size());
+    layout.measured_characters = 0;
+    layout.width = width;
+    layout.scale = scale;
+    for (int level = 0; level <= 6; ++level) {
+        MarkdownBlock sized;
+        sized.kind = level > 0 ? MarkdownBlockKind::Heading : MarkdownBlockKind::Paragraph;
+        sized.level = static_cast<std::uint8_t>(level);
+        layout.line_heights[level] = std::round(fonts.pixel_size(markdown_block_points(sized, scale)) * LINE_SPACING);
+    }
+}
+
+// One pass over the blocks of a model.
+struct BlockLayout {
+    FontLibrary& fonts;
+    const MarkdownModel& model;
+    const MarkdownSpacing& spacing;
+    MarkdownLayout& layout;
+
+    // Lays out a block's content at the layout's left edge and the block's top, `available`
+    // pixels wide; returns its height.
+    float lay_out_content(const MarkdownBlock& block, float available) const {
+        const float points = markdown_block_points(block, layout.scale);
+        const float line_height = markdown_line_height(layout, block);
+        const float em = spacing.em;
+        const std::uint32_t runs_end = block.first_run + block.run_count;
+        switch (block.kind) {
+            case MarkdownBlockKind::Paragraph:
+            case MarkdownBlockKind::Heading:
+            case MarkdownBlockKind::AlertTitle: {
+                RunLayout runs{fonts, model, layout.fragments, points, line_height, available};
+                runs.measured = &layout.measured_characters;
+                const float height = runs.lay_out(block.first_run, runs_end);
+                return block.kind == MarkdownBlockKind::Heading && block.level <= 2 ? height + std::round(em * 0.4f) : height;
+            }
+            case MarkdownBlockKind::Code:
+            case MarkdownBlockKind::Html: {
+                const float pad = spacing.code_padding;
+                const std::size_t first = layout.fragments.size();
+                RunLayout lines{fonts, model, layout.fragments, points, line_height, std::max(em, available - 2.0f * pad), MARKDOWN_CODE};
+                lines.measured = &layout.measured_characters;
+                const float height = lines.lay_out(block.first_run, runs_end) + 2.0f * pad;
+                for (std::size_t f = first; f < layout.fragments.size(); ++f) {
+                    layout.fragments[f].x += pad;
+                    layout.fragments[f].y += pad;
+                }
+                return height;
+            }
+            case MarkdownBlockKind::Rule:
+                return em;
+            case MarkdownBlockKind::Table: {
+                if (block.table() < 0) return 0.0f;
+                const auto table = static_cast<std::size_t>(block.table());
+                return layout_table(fonts, model, model.tables[table], spacing, points, line_height, available, layout.fragments,
+                                    layout.tables[table], layout.measured_characters);
+            }
+        }
+        return 0.0f;
+    }
+};
 
 }  // namespace
 
@@ -297,73 +428,20 @@ MarkdownFragmentRange markdown_block_fragments(const MarkdownLayout& layout, std
 }
 
 void layout_markdown(FontLibrary& fonts, const MarkdownModel& model, float width, float scale, MarkdownLayout& layout) {
-    layout.blocks.clear();
-    layout.fragments.clear();
-    // Exactly one record a block, and at least one fragment a run: reserved once, so a document
-    // of millions of tiny blocks is not held twice while its arrays grow.
-    layout.blocks.reserve(model.blocks.size());
-    layout.fragments.reserve(model.runs.size());
-    layout.tables.resize(model.tables.size());
-    layout.measured_characters = 0;
-    layout.width = width;
-    layout.scale = scale;
+    start_layout(fonts, model, width, scale, layout);
     const MarkdownSpacing spacing = markdown_spacing(fonts, scale);
     const float em = spacing.em;
-    for (int level = 0; level <= 6; ++level) {
-        MarkdownBlock sized;
-        sized.kind = level > 0 ? MarkdownBlockKind::Heading : MarkdownBlockKind::Paragraph;
-        sized.level = static_cast<std::uint8_t>(level);
-        layout.line_heights[level] = std::round(fonts.pixel_size(markdown_block_points(sized, scale)) * LINE_SPACING);
-    }
-
+    const BlockLayout blocks{fonts, model, spacing, layout};
     float y = 0.0f;
     for (std::size_t i = 0; i < model.blocks.size(); ++i) {
         const MarkdownBlock& block = model.blocks[i];
         MarkdownBlockLayout placed;
-        const float points = markdown_block_points(block, scale);
-        const float line_height = markdown_line_height(layout, block);
         const float indent = markdown_block_indent(block, spacing);
         const float available = std::max(em, width - indent - (block.quote_depth > 0 ? spacing.code_padding : 0.0f));
         if (block.kind == MarkdownBlockKind::Heading && i > 0) y += std::round(em * 0.6f);
         placed.y = y;
         placed.first_fragment = static_cast<std::uint32_t>(layout.fragments.size());
-        const std::uint32_t runs_end = block.first_run + block.run_count;
-
-        float height = 0.0f;
-        switch (block.kind) {
-            case MarkdownBlockKind::Paragraph:
-            case MarkdownBlockKind::Heading:
-            case MarkdownBlockKind::AlertTitle: {
-                RunLayout runs{fonts, model, layout.fragments, points, line_height, available};
-                runs.measured = &layout.measured_characters;
-                height = runs.lay_out(block.first_run, runs_end);
-                if (block.kind == MarkdownBlockKind::Heading && block.level <= 2) height += std::round(em * 0.4f);
-                break;
-            }
-            case MarkdownBlockKind::Code:
-            case MarkdownBlockKind::Html: {
-                const float pad = spacing.code_padding;
-                const std::size_t first = layout.fragments.size();
-                RunLayout lines{fonts, model, layout.fragments, points, line_height, std::max(em, available - 2.0f * pad), MARKDOWN_CODE};
-                lines.measured = &layout.measured_characters;
-                height = lines.lay_out(block.first_run, runs_end) + 2.0f * pad;
-                for (std::size_t f = first; f < layout.fragments.size(); ++f) {
-                    layout.fragments[f].x += pad;
-                    layout.fragments[f].y += pad;
-                }
-                break;
-            }
-            case MarkdownBlockKind::Rule:
-                height = em;
-                break;
-            case MarkdownBlockKind::Table:
-                if (block.table() >= 0) {
-                    const auto table = static_cast<std::size_t>(block.table());
-                    height = layout_table(fonts, model, model.tables[table], spacing, points, line_height, available, layout.fragments,
-                                          layout.tables[table], layout.measured_characters);
-                }
-                break;
-        }
+        const float height = blocks.lay_out_content(block, available);
         for (std::size_t f = placed.first_fragment; f < layout.fragments.size(); ++f) layout.fragments[f].x += indent;
         placed.height = height;
         const bool title = block.kind == MarkdownBlockKind::AlertTitle;

@@ -65,98 +65,163 @@ bool clicked_here(ImVec2 min, ImVec2 max) {
     return pressed_here && io.MouseDragMaxDistanceSqr[ImGuiMouseButton_Left] < io.MouseDragThreshold * io.MouseDragThreshold;
 }
 
+// Where a fragment is on screen: as wide as its text, as tall as its block's lines.
+struct FragmentBox {
+    ImVec2 min;
+    ImVec2 max;
+    float height = 0.0f;
+    bool over = false;  // under the pointer
+};
+
+// Images are never fetched: a placeholder box; the alternative text shows on hover.
+void draw_image_placeholder(ImDrawList& painter, const FragmentBox& box, std::string_view alternative_text) {
+    const float inset = std::round(box.height * 0.12f);
+    const ImVec2 box_min(box.min.x + inset, box.min.y + inset), box_max(box.max.x - inset, box.max.y - inset);
+    const ImU32 grey = ImGui::GetColorU32(ImGuiCol_TextDisabled);
+    painter.AddRect(box_min, box_max, grey, 0.0f, 0, 1.0f);
+    const float w = box_max.x - box_min.x, h = box_max.y - box_min.y;
+    painter.AddTriangleFilled(ImVec2(box_min.x + w * 0.15f, box_max.y - h * 0.2f), ImVec2(box_min.x + w * 0.45f, box_min.y + h * 0.4f),
+                              ImVec2(box_min.x + w * 0.75f, box_max.y - h * 0.2f), grey);
+    if (box.over) {
+        const std::string alternative(alternative_text.empty() ? std::string_view("(画像)") : alternative_text);
+        ImGui::SetTooltip("%s", alternative.c_str());
+    }
+}
+
+// `text`, the fragment's part of its run, in the run's face with its code background, faux
+// italic and strike line; a link under the pointer is underlined.
+void draw_fragment_text(DrawContext& context, const MarkdownBlock& block, std::uint8_t style, std::string_view text,
+                        const FragmentBox& box, ImU32 colour, bool underline) {
+    ImDrawList& painter = context.painter;
+    const float points = markdown_block_points(block, context.layout.scale);
+    ImFont* font = context.frame.fonts.get(markdown_face(style), points);
+    const float size = context.frame.fonts.pixel_size(points);
+    context.frame.fonts.note_drawn_text(text, font);
+    const float text_y = box.min.y + std::round((box.height - size) * 0.5f);
+    if ((style & MARKDOWN_CODE) && block.kind != MarkdownBlockKind::Code && block.kind != MarkdownBlockKind::Html)
+        painter.AddRectFilled(ImVec2(box.min.x - 2.0f, text_y - 1.0f), ImVec2(box.max.x + 2.0f, text_y + size + 1.0f),
+                              ImGui::GetColorU32(ImGuiCol_FrameBg), 3.0f);
+    const int first_vertex = painter.VtxBuffer.Size;
+    painter.AddText(font, size, ImVec2(box.min.x, text_y), colour, text.data(), text.data() + text.size());
+    if (style & MARKDOWN_ITALIC) {
+        const float baseline = text_y + size * 0.8f;
+        for (int i = first_vertex; i < painter.VtxBuffer.Size; ++i)
+            painter.VtxBuffer[i].pos.x += (baseline - painter.VtxBuffer[i].pos.y) * ITALIC_SLANT;
+    }
+    if (style & MARKDOWN_STRIKE) {
+        const float y = std::round(text_y + size * 0.55f);
+        painter.AddLine(ImVec2(box.min.x, y), ImVec2(box.max.x, y), colour, std::max(1.0f, size / 14.0f));
+    }
+    if (underline) {
+        const float y = std::round(text_y + size * 1.05f);
+        painter.AddLine(ImVec2(box.min.x, y), ImVec2(box.max.x, y), colour, 1.0f);
+    }
+}
+
+// A link under the pointer: its target in a tooltip, opened by a click.
+void offer_link(DrawContext& context, const std::string& target, const FragmentBox& box) {
+    const std::string url = link_target(target);
+    const bool openable = platform::is_openable_url(url);
+    if (openable) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    ImGui::SetTooltip(openable ? "%s" : "%s\n(このリンクは開けません)", target.c_str());
+    if (openable && clicked_here(box.min, box.max)) {
+        // A click that opens nothing must say so, or the user keeps clicking.
+        if (const Status opened = platform::open_url(url); !opened)
+            context.frame.request_notice("リンクを開けませんでした: " + opened.error(), false);
+    }
+}
+
 void draw_fragment(DrawContext& context, const MarkdownBlock& block, const MarkdownBlockLayout& placed,
                    const MarkdownFragment& fragment) {
     const MarkdownRun& run = context.model.runs[fragment.run];
     const std::string_view text = context.model.run_text(run);
-    const std::uint8_t style = run.style;
-    const float height = markdown_line_height(context.layout, block);
-    const ImVec2 min(context.origin.x + fragment.x, context.origin.y + placed.y + fragment.y);
-    const ImVec2 max(min.x + fragment.width, min.y + height);
+    FragmentBox box;
+    box.height = markdown_line_height(context.layout, block);
+    box.min = ImVec2(context.origin.x + fragment.x, context.origin.y + placed.y + fragment.y);
+    box.max = ImVec2(box.min.x + fragment.width, box.min.y + box.height);
     const ImVec2 mouse = ImGui::GetIO().MousePos;
-    const bool over = context.hovered && mouse.x >= min.x && mouse.x < max.x && mouse.y >= min.y && mouse.y < max.y;
+    box.over = context.hovered && mouse.x >= box.min.x && mouse.x < box.max.x && mouse.y >= box.min.y && mouse.y < box.max.y;
     const std::string* target = run.link >= 0 ? &context.model.links[static_cast<std::size_t>(run.link)] : nullptr;
 
     ImU32 colour = ImGui::GetColorU32(ImGuiCol_Text);
     if (block.kind == MarkdownBlockKind::AlertTitle) colour = alert_colour(block.alert);
     if (target != nullptr) colour = LINK_COLOUR;
 
-    if (style & MARKDOWN_IMAGE) {
-        // Images are never fetched: a placeholder box; the alternative text shows on hover.
-        const float inset = std::round(height * 0.12f);
-        const ImVec2 box_min(min.x + inset, min.y + inset), box_max(max.x - inset, max.y - inset);
-        const ImU32 grey = ImGui::GetColorU32(ImGuiCol_TextDisabled);
-        context.painter.AddRect(box_min, box_max, grey, 0.0f, 0, 1.0f);
-        const float w = box_max.x - box_min.x, h = box_max.y - box_min.y;
-        context.painter.AddTriangleFilled(ImVec2(box_min.x + w * 0.15f, box_max.y - h * 0.2f), ImVec2(box_min.x + w * 0.45f, box_min.y + h * 0.4f),
-                                          ImVec2(box_min.x + w * 0.75f, box_max.y - h * 0.2f), grey);
-        if (over) {
-            const std::string alternative(text.empty() ? std::string_view("(画像)") : text);
-            ImGui::SetTooltip("%s", alternative.c_str());
-        }
+    if (run.style & MARKDOWN_IMAGE) {
+        draw_image_placeholder(context.painter, box, text);
     } else {
-        const float points = markdown_block_points(block, context.layout.scale);
-        ImFont* font = context.frame.fonts.get(markdown_face(style), points);
-        const float size = context.frame.fonts.pixel_size(points);
-        const char* begin = text.data() + fragment.begin;
-        const char* end = begin + fragment.length;
-        context.frame.fonts.note_drawn_text(std::string_view(begin, fragment.length), font);
-        const float text_y = min.y + std::round((height - size) * 0.5f);
-        if ((style & MARKDOWN_CODE) && block.kind != MarkdownBlockKind::Code && block.kind != MarkdownBlockKind::Html)
-            context.painter.AddRectFilled(ImVec2(min.x - 2.0f, text_y - 1.0f), ImVec2(max.x + 2.0f, text_y + size + 1.0f),
-                                          ImGui::GetColorU32(ImGuiCol_FrameBg), 3.0f);
-        const int first_vertex = context.painter.VtxBuffer.Size;
-        context.painter.AddText(font, size, ImVec2(min.x, text_y), colour, begin, end);
-        if (style & MARKDOWN_ITALIC) {
-            const float baseline = text_y + size * 0.8f;
-            for (int i = first_vertex; i < context.painter.VtxBuffer.Size; ++i)
-                context.painter.VtxBuffer[i].pos.x += (baseline - context.painter.VtxBuffer[i].pos.y) * ITALIC_SLANT;
-        }
-        if (style & MARKDOWN_STRIKE) {
-            const float y = std::round(text_y + size * 0.55f);
-            context.painter.AddLine(ImVec2(min.x, y), ImVec2(max.x, y), colour, std::max(1.0f, size / 14.0f));
-        }
-        if (target != nullptr && over) {
-            const float y = std::round(text_y + size * 1.05f);
-            context.painter.AddLine(ImVec2(min.x, y), ImVec2(max.x, y), colour, 1.0f);
-        }
+        const std::string_view piece(text.data() + fragment.begin, fragment.length);
+        draw_fragment_text(context, block, static_cast<std::uint8_t>(run.style), piece, box, colour, target != nullptr && box.over);
     }
-    if (target != nullptr && over) {
-        const std::string url = link_target(*target);
-        const bool openable = platform::is_openable_url(url);
-        if (openable) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-        ImGui::SetTooltip(openable ? "%s" : "%s\n(このリンクは開けません)", target->c_str());
-        if (openable && clicked_here(min, max)) {
-            // A click that opens nothing must say so, or the user keeps clicking.
-            if (const Status opened = platform::open_url(url); !opened)
-                context.frame.request_notice("リンクを開けませんでした: " + opened.error(), false);
-        }
+    if (target != nullptr && box.over) offer_link(context, *target, box);
+}
+
+// Quote bars run from `top` down to `bar_bottom`, the next block, so a quote reads as one piece.
+void draw_quote_bars(DrawContext& context, const MarkdownBlock& block, float top, float bar_bottom, float bar) {
+    for (std::uint32_t q = 0; q < block.quote_depth; ++q) {
+        const float x = context.origin.x + static_cast<float>(q) * context.spacing.quote_indent;
+        if (x >= context.right) break;  // a quote nested past the view's edge shows no more bars
+        const bool innermost = q + 1 == block.quote_depth;
+        if (innermost && block.alert != MarkdownAlert::None)
+            context.painter.AddRectFilled(ImVec2(x, top), ImVec2(context.right, bar_bottom), alert_colour(block.alert, 28));
+        const ImU32 colour = innermost && block.alert != MarkdownAlert::None ? alert_colour(block.alert)
+                                                                             : ImGui::GetColorU32(ImGuiCol_Separator);
+        context.painter.AddRectFilled(ImVec2(x, top), ImVec2(x + bar, bar_bottom), colour);
     }
 }
 
-// `top` and `bottom`: what of the document is on screen, pixels from its top.
+// A table's header and alternate row shading and its grid, from `left`; only the rows on
+// screen (`visible_top` to `visible_bottom`, pixels from the document's top).
+void draw_table_grid(DrawContext& context, const MarkdownTableLayout& table, const MarkdownBlockLayout& placed, float left,
+                     float visible_top, float visible_bottom) {
+    if (table.column_x.size() < 2 || table.row_y.size() < 2) return;
+    ImDrawList& painter = context.painter;
+    const float top = context.origin.y + placed.y;
+    const ImU32 line = ImGui::GetColorU32(ImGuiCol_TableBorderStrong);
+    const float x0 = left + table.column_x.front(), x1 = left + table.column_x.back();
+    // Only the rows on screen: row edges are in order, so they are found by bisection.
+    const auto& edges = table.row_y;
+    const auto first = static_cast<std::size_t>(
+        std::max<std::ptrdiff_t>(0, std::upper_bound(edges.begin(), edges.end(), visible_top - placed.y) - edges.begin() - 1));
+    const auto last = std::min(edges.size() - 1,
+                               static_cast<std::size_t>(std::lower_bound(edges.begin(), edges.end(), visible_bottom - placed.y) - edges.begin()));
+    if (first == 0)
+        painter.AddRectFilled(ImVec2(x0, top + edges[0]), ImVec2(x1, top + edges[1]), ImGui::GetColorU32(ImGuiCol_TableHeaderBg));
+    for (std::size_t r = std::max<std::size_t>(2, first + first % 2); r + 1 < edges.size() && r < last; r += 2)
+        painter.AddRectFilled(ImVec2(x0, top + edges[r]), ImVec2(x1, top + edges[r + 1]), ImGui::GetColorU32(ImGuiCol_TableRowBgAlt));
+    for (std::size_t r = first; r <= last; ++r) painter.AddLine(ImVec2(x0, top + edges[r]), ImVec2(x1, top + edges[r]), line);
+    const float line_top = top + std::max(edges.front(), visible_top - placed.y);
+    const float line_bottom = top + std::min(edges.back(), visible_bottom - placed.y);
+    for (const float x : table.column_x) {
+        if (left + x > context.right + 1.0f) break;
+        painter.AddLine(ImVec2(left + x, line_top), ImVec2(left + x, line_bottom), line);
+    }
+}
+
+// A list item's marker, left of its first block's content at `left`.
+void draw_marker(DrawContext& context, const MarkdownBlock& block, std::string_view marker, float top, float left) {
+    const MarkdownSpacing& spacing = context.spacing;
+    const float points = MARKDOWN_BODY_POINTS * context.layout.scale;
+    ImFont* font = context.frame.fonts.get(FontFace::Proportional, points);
+    const float size = context.frame.fonts.pixel_size(points);
+    const char* begin = marker.data();
+    const char* end = begin + marker.size();
+    const float width = font->CalcTextSizeA(size, FLT_MAX, 0.0f, begin, end).x;
+    const float line_height = markdown_line_height(context.layout, block);
+    const float y = top + std::round((line_height - size) * 0.5f) + (block.kind == MarkdownBlockKind::Code ? spacing.code_padding : 0.0f);
+    context.painter.AddText(font, size, ImVec2(left - width - std::round(spacing.em * 0.4f), y), ImGui::GetColorU32(ImGuiCol_Text), begin, end);
+}
+
+// `visible_top` and `visible_bottom`: what of the document is on screen, pixels from its top.
 void draw_decorations(DrawContext& context, const MarkdownBlock& block, const MarkdownBlockLayout& placed, float next_y,
                       float visible_top, float visible_bottom) {
     ImDrawList& painter = context.painter;
     const MarkdownSpacing& spacing = context.spacing;
     const float top = context.origin.y + placed.y;
     const float bottom = top + placed.height;
-    const float indent = markdown_block_indent(block, spacing);
-    const float left = context.origin.x + indent;
+    const float left = context.origin.x + markdown_block_indent(block, spacing);
     const float bar = std::max(2.0f, std::round(spacing.em * 0.22f));
-
-    // Quote bars run down to the next block so a quote reads as one piece.
-    const float bar_bottom = context.origin.y + next_y;
-    for (std::uint32_t q = 0; q < block.quote_depth; ++q) {
-        const float x = context.origin.x + static_cast<float>(q) * spacing.quote_indent;
-        if (x >= context.right) break;  // a quote nested past the view's edge shows no more bars
-        const bool innermost = q + 1 == block.quote_depth;
-        if (innermost && block.alert != MarkdownAlert::None)
-            painter.AddRectFilled(ImVec2(x, top), ImVec2(context.right, bar_bottom), alert_colour(block.alert, 28));
-        const ImU32 colour = innermost && block.alert != MarkdownAlert::None ? alert_colour(block.alert)
-                                                                             : ImGui::GetColorU32(ImGuiCol_Separator);
-        painter.AddRectFilled(ImVec2(x, top), ImVec2(x + bar, bar_bottom), colour);
-    }
+    draw_quote_bars(context, block, top, context.origin.y + next_y, bar);
 
     switch (block.kind) {
         case MarkdownBlockKind::Code:
@@ -173,46 +238,15 @@ void draw_decorations(DrawContext& context, const MarkdownBlock& block, const Ma
             if (block.level <= 2)
                 painter.AddLine(ImVec2(left, bottom - 1.0f), ImVec2(context.right, bottom - 1.0f), ImGui::GetColorU32(ImGuiCol_Separator));
             break;
-        case MarkdownBlockKind::Table: {
-            if (block.table() < 0) break;
-            const MarkdownTableLayout& table = context.layout.tables[static_cast<std::size_t>(block.table())];
-            if (table.column_x.size() < 2 || table.row_y.size() < 2) break;
-            const ImU32 line = ImGui::GetColorU32(ImGuiCol_TableBorderStrong);
-            const float x0 = left + table.column_x.front(), x1 = left + table.column_x.back();
-            // Only the rows on screen: row edges are in order, so they are found by bisection.
-            const auto& edges = table.row_y;
-            const auto first = static_cast<std::size_t>(
-                std::max<std::ptrdiff_t>(0, std::upper_bound(edges.begin(), edges.end(), visible_top - placed.y) - edges.begin() - 1));
-            const auto last = std::min(edges.size() - 1,
-                                       static_cast<std::size_t>(std::lower_bound(edges.begin(), edges.end(), visible_bottom - placed.y) - edges.begin()));
-            if (first == 0)
-                painter.AddRectFilled(ImVec2(x0, top + edges[0]), ImVec2(x1, top + edges[1]), ImGui::GetColorU32(ImGuiCol_TableHeaderBg));
-            for (std::size_t r = std::max<std::size_t>(2, first + first % 2); r + 1 < edges.size() && r < last; r += 2)
-                painter.AddRectFilled(ImVec2(x0, top + edges[r]), ImVec2(x1, top + edges[r + 1]), ImGui::GetColorU32(ImGuiCol_TableRowBgAlt));
-            for (std::size_t r = first; r <= last; ++r) painter.AddLine(ImVec2(x0, top + edges[r]), ImVec2(x1, top + edges[r]), line);
-            const float line_top = top + std::max(edges.front(), visible_top - placed.y);
-            const float line_bottom = top + std::min(edges.back(), visible_bottom - placed.y);
-            for (const float x : table.column_x) {
-                if (left + x > context.right + 1.0f) break;
-                painter.AddLine(ImVec2(left + x, line_top), ImVec2(left + x, line_bottom), line);
-            }
+        case MarkdownBlockKind::Table:
+            if (block.table() >= 0)
+                draw_table_grid(context, context.layout.tables[static_cast<std::size_t>(block.table())], placed, left, visible_top, visible_bottom);
             break;
-        }
         default:
             break;
     }
 
-    if (const std::string_view marker = context.model.marker(block); !marker.empty()) {
-        const float points = MARKDOWN_BODY_POINTS * context.layout.scale;
-        ImFont* font = context.frame.fonts.get(FontFace::Proportional, points);
-        const float size = context.frame.fonts.pixel_size(points);
-        const char* begin = marker.data();
-        const char* end = begin + marker.size();
-        const float width = font->CalcTextSizeA(size, FLT_MAX, 0.0f, begin, end).x;
-        const float line_height = markdown_line_height(context.layout, block);
-        const float y = top + std::round((line_height - size) * 0.5f) + (block.kind == MarkdownBlockKind::Code ? spacing.code_padding : 0.0f);
-        painter.AddText(font, size, ImVec2(left - width - std::round(spacing.em * 0.4f), y), ImGui::GetColorU32(ImGuiCol_Text), begin, end);
-    }
+    if (const std::string_view marker = context.model.marker(block); !marker.empty()) draw_marker(context, block, marker, top, left);
 }
 
 void show_rendered(Frame& frame, MarkdownDoc& document, const ViewArea& area) {
