@@ -37,8 +37,9 @@ function(brisklet_add_layers prefix)
   else()
     # The whole-file read fills its string with std::string::resize_and_overwrite, which GCC
     # 12's library offers from C++23 on; the standard library keeps one ABI across these modes.
+    # c++2b, not c++23: clang 14 (the fuzz build) knows only the older name; GCC takes both.
     set_source_files_properties(${BRISKLET_SOURCE_DIR}/platform/posix/platform_posix.cpp
-                                PROPERTIES COMPILE_OPTIONS -std=c++23)
+                                PROPERTIES COMPILE_OPTIONS -std=c++2b)
   endif()
   # libtiff comes before libwebp: a static link resolves only backwards.
   brisklet_add_layer(${prefix} codec codec DEPENDS platform

@@ -11,7 +11,7 @@ install(TARGETS brisklet RUNTIME DESTINATION ${BRISKLET_INSTALL_DIR})
 if(EXISTS ${PDFIUM_LIBRARY})
   install(FILES ${PDFIUM_LIBRARY} DESTINATION ${BRISKLET_INSTALL_DIR})
 else()
-  message(STATUS "libpdfium.so not fetched (scripts/fetch-pdfium): a package would open no PDF")
+  message(WARNING "libpdfium.so not fetched (scripts/fetch-pdfium): a package would open no PDF")
 endif()
 
 # A relative link, so it holds in any staging folder and after unpacking anywhere.

@@ -39,6 +39,10 @@ unsigned png_decoded_bytes(int colour_type, int bit_depth) {
 bool read_header(png_structp png, png_infop info, PngHeader& header) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_user_limits(png, 0x7fffffff, 0x7fffffff);  // our own byte limit applies instead
+    // Every ancillary chunk but tRNS is skipped unread: none of them changes the pixels made
+    // here, and for a text chunk that claims a gigabyte libpng only warns "chunk data is too
+    // large" and then allocates it whole.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_read_info(png, info);
     header.width = png_get_image_width(png, info);
     header.height = png_get_image_height(png, info);
