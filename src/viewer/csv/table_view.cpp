@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "toolkit/type_sizes.h"
 #include "viewer/csv/row_sort.h"
 #include "viewer/csv/table_grid.h"
 #include "viewer/input.h"
@@ -16,7 +17,7 @@ std::string csv_status_text(const CsvDoc& document) {
 }
 
 std::string show_csv_view(Frame& frame, CsvDoc& document, const ViewArea& area) {
-    apply_zoom_gesture(frame, document.font_size, CSV_MIN_FONT_SIZE, CSV_MAX_FONT_SIZE, CSV_DEFAULT_FONT_SIZE);
+    apply_zoom_gesture(frame, document.font_size, MIN_ZOOM_POINTS, MAX_ZOOM_POINTS, BODY_POINTS);
     const std::optional<std::size_t> clicked = draw_csv_table(frame, document, area.min, area.max);
 
     if (clicked) {

@@ -7,6 +7,7 @@
 
 #include "platform/open_url.h"
 #include "toolkit/font_library.h"
+#include "toolkit/type_sizes.h"
 #include "viewer/input.h"
 #include "viewer/markdown/markdown_layout.h"
 #include "viewer/markdown/markdown_parse.h"
@@ -19,7 +20,7 @@ namespace {
 
 constexpr float MIN_SCALE = 0.5f;
 constexpr float MAX_SCALE = 4.0f;
-constexpr float RAW_POINTS = 14.0f;
+constexpr float RAW_POINTS = BODY_POINTS;  // the source view, times the document's scale
 constexpr float ITALIC_SLANT = 0.2f;  // faux italic: horizontal shift per pixel of height
 
 constexpr ImU32 LINK_COLOUR = IM_COL32(88, 166, 255, 255);

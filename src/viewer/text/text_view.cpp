@@ -2,20 +2,13 @@
 
 #include <cstdio>
 
+#include "toolkit/type_sizes.h"
 #include "viewer/input.h"
 #include "viewer/status_line.h"
 #include "viewer/text_grid.h"
 
-namespace {
-
-constexpr float MIN_POINTS = 6.0f;
-constexpr float MAX_POINTS = 72.0f;
-constexpr float RESET_POINTS = 14.0f;
-
-}  // namespace
-
 std::string show_text_view(Frame& frame, TextDoc& document, const ViewArea& area) {
-    apply_zoom_gesture(frame, document.font_size, MIN_POINTS, MAX_POINTS, RESET_POINTS);
+    apply_zoom_gesture(frame, document.font_size, MIN_ZOOM_POINTS, MAX_ZOOM_POINTS, BODY_POINTS);
     show_text_grid(frame, document.text, document.layout, document.font_size, area);
     return text_status_text(document);
 }
