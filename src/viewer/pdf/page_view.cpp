@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "codec/quarter_turn.h"
 #include "toolkit/font_library.h"
 #include "viewer/input.h"
 #include "viewer/pdf/page_store.h"
@@ -70,7 +71,7 @@ ImVec2 shown_page_pixels(const PdfDoc& document) {
     if (!page.placeholder.empty()) {
         const auto width = static_cast<float>(page.width);
         const auto height = static_cast<float>(page.height);
-        return document.rotation % 180 == 90 ? ImVec2(height, width) : ImVec2(width, height);
+        return turn_swaps_sides(document.rotation) ? ImVec2(height, width) : ImVec2(width, height);
     }
     const auto& texture = document.page_textures[index];
     if (!texture || texture->width == 0 || texture->height == 0) return ImVec2(0.0f, 0.0f);

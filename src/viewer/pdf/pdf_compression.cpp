@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 #include "codec/jpeg_encoder.h"
+#include "codec/quarter_turn.h"
 #include "viewer/pdf/page_store.h"
 #include "viewer/pdf/pdf_engine_document.h"
 #include "viewer/pdf/pdf_engine.h"
@@ -56,7 +57,7 @@ Status append_image_page(const PdfEngine& engine, const PdfEngineDocument& targe
     }
 
     PageSize size = document.page_sizes[index];
-    if (document.rotation % 180 == 90) std::swap(size.width, size.height);
+    if (turn_swaps_sides(document.rotation)) std::swap(size.width, size.height);
     PdfPagePtr page = new_pdf_page(engine, target.handle(), api.FPDF_GetPageCount(target.handle()), size.width, size.height);
     if (!page) return Status::failure("ページ作成失敗: " + engine.last_error());
 
