@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/texts.h"
 #include "toolkit/type_sizes.h"
 #include "viewer/csv/row_sort.h"
 #include "viewer/csv/table_grid.h"
@@ -11,7 +12,7 @@
 
 std::string csv_status_text(const CsvDoc& document) {
     char text[160];
-    std::snprintf(text, sizeof text, "%zu行  %zu列  %.0fpt  %s", document.row_count(), document.column_count,
+    std::snprintf(text, sizeof text, CSV_STATUS_FORMAT, document.row_count(), document.column_count,
                   static_cast<double>(document.font_size), format_file_size(document.file_size).c_str());
     return text;
 }

@@ -1,5 +1,6 @@
 #include "viewer/img/image_compression.h"
 
+#include "core/texts.h"
 #include "platform/file_extension.h"
 #include "platform/platform.h"
 #include "codec/image_decoders.h"
@@ -8,8 +9,6 @@
 #include "codec/quarter_turn.h"
 
 namespace {
-
-constexpr const char* ONLY_JPEG_OR_PNG = "JPEG / PNG ファイルのみ圧縮できます";
 
 std::vector<std::uint8_t> drop_alpha(const std::vector<std::uint8_t>& rgba) {
     std::vector<std::uint8_t> rgb(rgba.size() / 4 * 3);

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "core/ascii.h"
+#include "core/texts.h"
 #include "core/utf8.h"
 
 namespace {
@@ -384,11 +385,11 @@ int enter_block(MD_BLOCKTYPE type, void* detail, void* user) {
             const auto* li = static_cast<MD_BLOCK_LI_DETAIL*>(detail);
             Container* list = parser.innermost(ContainerKind::List);
             if (li->is_task) {
-                parser.pending_marker = li->task_mark == ' ' ? "\u2610" : "\u2611";
+                parser.pending_marker = li->task_mark == ' ' ? MARKDOWN_TASK_OPEN : MARKDOWN_TASK_DONE;
             } else if (list != nullptr && list->ordered) {
                 parser.pending_marker = std::to_string(list->next_number++) + list->delimiter;
             } else {
-                static const char* const BULLETS[] = {"\u2022", "\u25E6", "\u25AA"};
+                static const char* const BULLETS[] = {MARKDOWN_BULLET, MARKDOWN_NESTED_BULLET, MARKDOWN_DEEP_BULLET};
                 const int lists = parser.containers.depth(ContainerKind::List);
                 parser.pending_marker = BULLETS[lists > 0 ? (lists - 1) % 3 : 0];
             }

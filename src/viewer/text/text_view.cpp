@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/texts.h"
 #include "toolkit/type_sizes.h"
 #include "viewer/input.h"
 #include "viewer/status_line.h"
@@ -15,7 +16,7 @@ std::string show_text_view(Frame& frame, TextDoc& document, const ViewArea& area
 
 std::string text_status_text(const TextDoc& document) {
     char status[128];
-    std::snprintf(status, sizeof status, "%zu行  %.0fpt  %s", document.line_count, static_cast<double>(document.font_size),
+    std::snprintf(status, sizeof status, TEXT_STATUS_FORMAT, document.line_count, static_cast<double>(document.font_size),
                   format_file_size(document.file_size).c_str());
     return status;
 }
