@@ -45,7 +45,7 @@ function(brisklet_add_layers prefix)
   brisklet_add_layer(${prefix} codec codec DEPENDS platform
     LIBRARIES brisklet_icu PkgConfig::UCHARDET PkgConfig::PNG PkgConfig::TIFF PkgConfig::WEBP JPEG::JPEG GIF::GIF)
   brisklet_add_layer(${prefix} toolkit toolkit DEPENDS platform LIBRARIES imgui PkgConfig::FREETYPE)
-  brisklet_add_layer(${prefix} detect detect DEPENDS platform)
+  brisklet_add_layer(${prefix} detect detect DEPENDS codec)
   brisklet_add_layer(${prefix} viewer viewer DEPENDS detect codec toolkit)
   foreach(kind ${BRISKLET_KINDS})
     brisklet_add_layer(${prefix} viewer_${kind} viewer/${kind} DEPENDS viewer)

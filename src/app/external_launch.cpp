@@ -1,6 +1,7 @@
 #include "app/external_launch.h"
 
 #include "app/editor_ini.h"
+#include "core/texts.h"
 #include "platform/file_extension.h"
 #include "platform/platform.h"
 #include "platform/process.h"
@@ -21,13 +22,13 @@ void open_externally_in(const std::filesystem::path& file, Frame& frame, const s
             // A failed tool is reported as such; the shell is not tried in its place.
             const Status started = platform::start_detached_process(platform::path_from_utf8(tool->program), argument);
             if (!started)
-                frame.request_notice("外部ツールを起動できませんでした（" + tool->program + "）: " + started.error(), false);
+                frame.request_notice(EXTERNAL_TOOL_FAILED + tool->program + EXTERNAL_TOOL_FAILED_END + started.error(), false);
             return;
         }
     }
 
     const Status started = platform::open_with_desktop_shell(argument);
-    if (!started) frame.request_notice("既定のアプリで開けませんでした: " + started.error(), false);
+    if (!started) frame.request_notice(DESKTOP_OPEN_FAILED + started.error(), false);
 }
 
 void open_externally(const std::filesystem::path& file, Frame& frame) { open_externally_in(file, frame, editor_ini_folder()); }

@@ -5,14 +5,28 @@
 #include "platform/file_extension.h"
 #include "platform/platform.h"
 
+namespace {
+
+struct ExtensionFormat {
+    std::string_view extension;
+    ImageFormat format;
+};
+
+// The one table of image extensions: file-kind detection asks it too.
+constexpr ExtensionFormat IMAGE_EXTENSIONS[] = {
+    ExtensionFormat{"jpg", ImageFormat::Jpeg},  ExtensionFormat{"jpeg", ImageFormat::Jpeg},
+    ExtensionFormat{"jfif", ImageFormat::Jpeg}, ExtensionFormat{"png", ImageFormat::Png},
+    ExtensionFormat{"apng", ImageFormat::Png},  ExtensionFormat{"gif", ImageFormat::Gif},
+    ExtensionFormat{"webp", ImageFormat::Webp}, ExtensionFormat{"tif", ImageFormat::Tiff},
+    ExtensionFormat{"tiff", ImageFormat::Tiff}, ExtensionFormat{"bmp", ImageFormat::Bmp},
+    ExtensionFormat{"ico", ImageFormat::Ico},
+};
+
+}  // namespace
+
 std::optional<ImageFormat> image_format_for_extension(std::string_view extension) {
-    if (extension == "jpg" || extension == "jpeg" || extension == "jfif") return ImageFormat::Jpeg;
-    if (extension == "png" || extension == "apng") return ImageFormat::Png;
-    if (extension == "gif") return ImageFormat::Gif;
-    if (extension == "webp") return ImageFormat::Webp;
-    if (extension == "tif" || extension == "tiff") return ImageFormat::Tiff;
-    if (extension == "bmp") return ImageFormat::Bmp;
-    if (extension == "ico") return ImageFormat::Ico;
+    for (const ExtensionFormat& entry : IMAGE_EXTENSIONS)
+        if (entry.extension == extension) return entry.format;
     return std::nullopt;
 }
 

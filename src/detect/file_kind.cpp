@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "codec/image_decoders.h"
 #include "platform/file_extension.h"
 #include "platform/file_name.h"
 #include "platform/platform.h"
@@ -18,14 +19,11 @@ struct ExtensionKind {
     FileKind kind;
 };
 
+// Images are the codec's: an extension it has a decoder for is an image.
 constexpr std::array EXTENSION_TABLE = {
-    ExtensionKind{"png", FileKind::Image},      ExtensionKind{"jpg", FileKind::Image},
-    ExtensionKind{"jpeg", FileKind::Image},     ExtensionKind{"bmp", FileKind::Image},
-    ExtensionKind{"gif", FileKind::Image},      ExtensionKind{"webp", FileKind::Image},
-    ExtensionKind{"tif", FileKind::Image},      ExtensionKind{"tiff", FileKind::Image},
-    ExtensionKind{"ico", FileKind::Image},      ExtensionKind{"md", FileKind::Markdown},
-    ExtensionKind{"markdown", FileKind::Markdown}, ExtensionKind{"csv", FileKind::Csv},
-    ExtensionKind{"pdf", FileKind::Pdf},        ExtensionKind{"txt", FileKind::Text},
+    ExtensionKind{"md", FileKind::Markdown},    ExtensionKind{"markdown", FileKind::Markdown},
+    ExtensionKind{"csv", FileKind::Csv},        ExtensionKind{"pdf", FileKind::Pdf},
+    ExtensionKind{"txt", FileKind::Text},
     ExtensionKind{"log", FileKind::Text},       ExtensionKind{"rs", FileKind::Text},
     ExtensionKind{"js", FileKind::Text},        ExtensionKind{"ts", FileKind::Text},
     ExtensionKind{"py", FileKind::Text},        ExtensionKind{"sh", FileKind::Text},
@@ -77,6 +75,7 @@ std::optional<std::string> lowercase_extension(const std::filesystem::path& path
 }
 
 std::optional<FileKind> kind_from_extension(const std::string& extension) {
+    if (image_format_for_extension(extension)) return FileKind::Image;
     for (const auto& entry : EXTENSION_TABLE)
         if (entry.extension == extension) return entry.kind;
     return std::nullopt;

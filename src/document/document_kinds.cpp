@@ -1,5 +1,6 @@
 #include "document/document_kinds.h"
 
+#include "core/texts.h"
 #include "viewer/centered_text.h"
 #include "viewer/csv/csv_loader.h"
 #include "viewer/csv/table_view.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-constexpr const char* COMPRESSION_FAILED = "圧縮失敗: ";
-constexpr const char* SPLIT_FAILED = "分割保存失敗: ";
 constexpr ImU32 ERROR_COLOUR = IM_COL32(255, 0, 0, 255);
 
 using Path = std::filesystem::path;

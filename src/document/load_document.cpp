@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/texts.h"
 #include "detect/file_kind.h"
 #include "document/document_kinds.h"
 #include "platform/platform.h"
@@ -11,7 +12,7 @@ Document load_document(const std::filesystem::path& path, TextureStore& textures
     // machine becomes the Error document instead of ending the program.
     try {
         const auto file_kind = detect_file_kind(path);
-        if (!file_kind) return error_document("非対応のファイル形式: " + platform::path_display_text(path));
+        if (!file_kind) return error_document(UNSUPPORTED_FILE_KIND + platform::path_display_text(path));
         return kind_for(*file_kind).load(path, textures);
     } catch (const std::bad_alloc&) {
         return error_document(platform::out_of_memory_text());

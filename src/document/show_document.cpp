@@ -1,5 +1,6 @@
 #include "document/show_document.h"
 
+#include "core/texts.h"
 #include "document/document_kinds.h"
 #include "viewer/centered_text.h"
 #include "viewer/status_line.h"

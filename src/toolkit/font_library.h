@@ -25,6 +25,7 @@
 #include <imgui.h>
 
 #include "core/character_set.h"
+#include "toolkit/type_sizes.h"
 
 enum class FontFace { Proportional, ProportionalBold, Monospace };
 inline constexpr std::size_t FONT_FACE_COUNT = 3;
@@ -49,7 +50,6 @@ struct FontDefinitions {
 
 class FontLibrary {
 public:
-    static constexpr float BODY_POINTS = 14.0f;
     static constexpr float MIN_POINTS = 4.0f;
     static constexpr float MAX_POINTS = 200.0f;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/texts.h"
 #include "toolkit/font_library.h"
 
 std::string format_file_size(std::uint64_t bytes) {
@@ -10,11 +11,11 @@ std::string format_file_size(std::uint64_t bytes) {
     // printf rounds the exact binary value of the double, ties to even: 1280 B is 1.25 KB
     // exactly and prints 1.2 KB.
     if (bytes >= 1048576) {
-        std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1048576.0);
+        std::snprintf(text, sizeof text, FILE_SIZE_MB_FORMAT, static_cast<double>(bytes) / 1048576.0);
     } else if (bytes >= 1024) {
-        std::snprintf(text, sizeof text, "%.1f KB", static_cast<double>(bytes) / 1024.0);
+        std::snprintf(text, sizeof text, FILE_SIZE_KB_FORMAT, static_cast<double>(bytes) / 1024.0);
     } else {
-        std::snprintf(text, sizeof text, "%llu B", static_cast<unsigned long long>(bytes));
+        std::snprintf(text, sizeof text, FILE_SIZE_BYTES_FORMAT, static_cast<unsigned long long>(bytes));
     }
     return text;
 }

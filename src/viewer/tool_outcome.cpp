@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "core/texts.h"
 #include "platform/file_name.h"
 #include "platform/platform.h"
 #include "viewer/status_line.h"
@@ -31,14 +32,13 @@ ToolOutcome finish_compression(PendingOutput& written, std::uint64_t source_size
     const auto size = written.file().size();
     const std::optional<std::uint64_t> new_size = size ? std::optional(size.value()) : std::nullopt;
     if (!new_size) {
-        return tool_failure("圧縮したファイルのサイズを確認できませんでした: " +
-                            platform::path_display_text(written.output_path().filename()));
+        return tool_failure(COMPRESSED_SIZE_UNKNOWN + platform::path_display_text(written.output_path().filename()));
     }
     if (*new_size >= source_size) {
-        return tool_failure("既に十分小さいため圧縮できませんでした（" + format_file_size(source_size) + " → " +
-                            format_file_size(*new_size) + "）");
+        return tool_failure(ALREADY_SMALL + format_file_size(source_size) + SIZE_CHANGE_ARROW + format_file_size(*new_size) +
+                            ALREADY_SMALL_END);
     }
     if (Status kept = written.commit(); !kept) return tool_failure(kept.error());
-    return tool_success("圧縮完了: " + platform::path_display_text(written.output_path().filename()) + "  " +
-                        format_file_size(source_size) + " → " + format_file_size(*new_size));
+    return tool_success(COMPRESSION_DONE + platform::path_display_text(written.output_path().filename()) +
+                        COMPRESSION_DONE_SIZES + format_file_size(source_size) + SIZE_CHANGE_ARROW + format_file_size(*new_size));
 }

@@ -41,6 +41,8 @@ TEST(DetectFileKind, ExtensionsAndSniffing) {
         {"Notes.Markdown", "", "markdown"},
         {"DATA.CSV", "a,b", "csv"},
         {"photo.JPEG", "not really a jpeg", "image"},  // a known extension is trusted
+        {"photo.JFIF", "not really a jpeg", "image"},  // every extension the image codec reads
+        {"moving.apng", "", "image"},
         {"report.pdf.txt", "%PDF-1.7", "text"},        // only the last extension counts
         {"x.gitignore", "", "text"},
         // No extension (the only dot comes first), but the whole name is a table entry.

@@ -65,11 +65,11 @@ desktop-file-validate "$DESKTOP" >"$WORK/validate.log" 2>&1 || fail "desktop-fil
 [ ! -s "$WORK/validate.log" ] || fail "desktop-file-validate has remarks: $(cat "$WORK/validate.log")"
 grep -qx 'Exec=brisklet %f' "$DESKTOP" || fail "Exec is not 'brisklet %f'"
 
-# The MIME types offered are those of the extension table, judged by the shared MIME database:
-# each offered type (or the type it is an alias of) belongs to an extension of the table, and
-# each extension the database knows is offered through one of its types. "ts" is left out: the
-# database knows it only as MPEG transport streams and Qt translations, not as the TypeScript
-# sources the table means.
+# The MIME types offered are those of the extension tables (the file kinds' and the image
+# codec's), judged by the shared MIME database: each offered type (or the type it is an alias
+# of) belongs to an extension of the tables, and each extension the database knows is offered
+# through one of its types. "ts" is left out: the database knows it only as MPEG transport
+# streams and Qt translations, not as the TypeScript sources the table means.
 MIME_DIR=/usr/share/mime
 NOT_OFFERED=" ts "
 declare -A ALIAS=() TYPES_OF=() OFFERED=()
@@ -80,8 +80,9 @@ while IFS=: read -r _ type glob _; do
   extension=${BASH_REMATCH[1],,}
   TYPES_OF[$extension]+=" $type"
 done < <(grep -v '^#' "$MIME_DIR/globs2")
-mapfile -t TABLE < <(grep -o 'ExtensionKind{"[^"]*"' "$SOURCE_DIR/src/detect/file_kind.cpp" | cut -d'"' -f2)
-[ ${#TABLE[@]} -gt 0 ] || fail "no extension table found in src/detect/file_kind.cpp"
+mapfile -t TABLE < <(grep -oh 'ExtensionKind{"[^"]*"\|ExtensionFormat{"[^"]*"' "$SOURCE_DIR/src/detect/file_kind.cpp" \
+  "$SOURCE_DIR/src/codec/image_decoders.cpp" | cut -d'"' -f2)
+[ ${#TABLE[@]} -gt 0 ] || fail "no extension table found in src/detect/file_kind.cpp and src/codec/image_decoders.cpp"
 table_types=" "
 for extension in "${TABLE[@]}"; do
   for type in ${TYPES_OF[$extension]:-}; do table_types+="$(canonical "$type") "; done

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/offset_list.h"
+#include "toolkit/type_sizes.h"
 #include "viewer/csv/csv_records.h"
 #include "viewer/csv/table_layout.h"
 
@@ -19,7 +20,7 @@ struct CsvDoc {
     std::optional<std::size_t> sort_column;
     bool sort_ascending = true;
     std::uint64_t file_size = 0;
-    float font_size = 14.0f;  // points
+    float font_size = BODY_POINTS;
     CsvTableLayout layout;
 
     std::size_t row_count() const { return records.record_count() == 0 ? 0 : records.record_count() - 1; }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "codec/text_decoding.h"
+#include "core/texts.h"
 #include "viewer/csv/csv_parser.h"
 
 Result<CsvDoc> build_csv_document(std::string text, std::uint64_t file_size) {

@@ -7,8 +7,6 @@
 #include "core/result.h"
 #include "viewer/csv/csv_doc.h"
 
-inline constexpr const char* EMPTY_CSV_MESSAGE = "空のCSVファイルです";
-
 // Reads and decodes the file, then builds its table.
 Result<CsvDoc> load_csv_document(const std::filesystem::path& path);
 

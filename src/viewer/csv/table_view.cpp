@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "core/texts.h"
+#include "toolkit/type_sizes.h"
 #include "viewer/csv/row_sort.h"
 #include "viewer/csv/table_grid.h"
 #include "viewer/input.h"
@@ -10,13 +12,13 @@
 
 std::string csv_status_text(const CsvDoc& document) {
     char text[160];
-    std::snprintf(text, sizeof text, "%zu行  %zu列  %.0fpt  %s", document.row_count(), document.column_count,
+    std::snprintf(text, sizeof text, CSV_STATUS_FORMAT, document.row_count(), document.column_count,
                   static_cast<double>(document.font_size), format_file_size(document.file_size).c_str());
     return text;
 }
 
 std::string show_csv_view(Frame& frame, CsvDoc& document, const ViewArea& area) {
-    apply_zoom_gesture(frame, document.font_size, CSV_MIN_FONT_SIZE, CSV_MAX_FONT_SIZE, CSV_DEFAULT_FONT_SIZE);
+    apply_zoom_gesture(frame, document.font_size, MIN_ZOOM_POINTS, MAX_ZOOM_POINTS, BODY_POINTS);
     const std::optional<std::size_t> clicked = draw_csv_table(frame, document, area.min, area.max);
 
     if (clicked) {

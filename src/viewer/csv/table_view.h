@@ -6,10 +6,6 @@
 #include "toolkit/frame.h"
 #include "viewer/view_area.h"
 
-inline constexpr float CSV_MIN_FONT_SIZE = 6.0f;  // points
-inline constexpr float CSV_MAX_FONT_SIZE = 72.0f;
-inline constexpr float CSV_DEFAULT_FONT_SIZE = 14.0f;
-
 // One frame of the CSV table: zoom and F, the table, a header click's sort (visible from the
 // next frame on, as the table is already drawn), the status line.
 // Draws one frame of the view over `area` and returns its status line text.

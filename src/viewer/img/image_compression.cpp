@@ -1,5 +1,6 @@
 #include "viewer/img/image_compression.h"
 
+#include "core/texts.h"
 #include "platform/file_extension.h"
 #include "platform/platform.h"
 #include "codec/image_decoders.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr const char* ONLY_JPEG_OR_PNG = "JPEG / PNG ファイルのみ圧縮できます";
 
 }  // namespace
 

@@ -5,8 +5,9 @@
 
 #include "viewer/markdown/markdown_render_cache.h"
 #include "toolkit/font_library.h"
+#include "toolkit/type_sizes.h"
 
-inline constexpr float MARKDOWN_BODY_POINTS = 14.0f;
+inline constexpr float MARKDOWN_BODY_POINTS = BODY_POINTS;  // times the document's scale
 
 struct MarkdownSpacing {
     float em = 0.0f;           // body pixel size

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/ascii.h"
+#include "core/texts.h"
 #include "viewer/markdown/markdown_parse.h"
 #include "viewer/markdown/markdown_parse_state.h"
 
@@ -79,11 +80,11 @@ void enter_item(Parser& parser, const MD_BLOCK_LI_DETAIL& detail) {
     parser.close_leaf();
     Container* list = parser.innermost(ContainerKind::List);
     if (detail.is_task) {
-        parser.pending_marker = detail.task_mark == ' ' ? "\u2610" : "\u2611";
+        parser.pending_marker = detail.task_mark == ' ' ? MARKDOWN_TASK_OPEN : MARKDOWN_TASK_DONE;
     } else if (list != nullptr && list->ordered) {
         parser.pending_marker = std::to_string(list->next_number++) + list->delimiter;
     } else {
-        static const char* const BULLETS[] = {"\u2022", "\u25E6", "\u25AA"};
+        static const char* const BULLETS[] = {MARKDOWN_BULLET, MARKDOWN_NESTED_BULLET, MARKDOWN_DEEP_BULLET};
         const int lists = parser.containers.depth(ContainerKind::List);
         parser.pending_marker = BULLETS[lists > 0 ? (lists - 1) % 3 : 0];
     }

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/texts.h"
 #include "platform/open_url.h"
 #include "toolkit/font_library.h"
+#include "toolkit/type_sizes.h"
 #include "viewer/input.h"
 #include "viewer/markdown/markdown_layout.h"
 #include "viewer/markdown/markdown_parse.h"
@@ -19,7 +21,7 @@ namespace {
 
 constexpr float MIN_SCALE = 0.5f;
 constexpr float MAX_SCALE = 4.0f;
-constexpr float RAW_POINTS = 14.0f;
+constexpr float RAW_POINTS = BODY_POINTS;  // the source view, times the document's scale
 constexpr float ITALIC_SLANT = 0.2f;  // faux italic: horizontal shift per pixel of height
 
 constexpr ImU32 LINK_COLOUR = IM_COL32(88, 166, 255, 255);
@@ -83,7 +85,7 @@ void draw_image_placeholder(ImDrawList& painter, const FragmentBox& box, std::st
     painter.AddTriangleFilled(ImVec2(box_min.x + w * 0.15f, box_max.y - h * 0.2f), ImVec2(box_min.x + w * 0.45f, box_min.y + h * 0.4f),
                               ImVec2(box_min.x + w * 0.75f, box_max.y - h * 0.2f), grey);
     if (box.over) {
-        const std::string alternative(alternative_text.empty() ? std::string_view("(画像)") : alternative_text);
+        const std::string alternative(alternative_text.empty() ? std::string_view(MARKDOWN_IMAGE_WITHOUT_TEXT) : alternative_text);
         ImGui::SetTooltip("%s", alternative.c_str());
     }
 }
@@ -123,11 +125,11 @@ void offer_link(DrawContext& context, const std::string& target, const FragmentB
     const std::string url = link_target(target);
     const bool openable = platform::is_openable_url(url);
     if (openable) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-    ImGui::SetTooltip(openable ? "%s" : "%s\n(このリンクは開けません)", target.c_str());
+    ImGui::SetTooltip(openable ? "%s" : MARKDOWN_CLOSED_LINK_TOOLTIP, target.c_str());
     if (openable && clicked_here(box.min, box.max)) {
         // A click that opens nothing must say so, or the user keeps clicking.
         if (const Status opened = platform::open_url(url); !opened)
-            context.frame.request_notice("リンクを開けませんでした: " + opened.error(), false);
+            context.frame.request_notice(LINK_OPEN_FAILED + opened.error(), false);
     }
 }
 
@@ -320,8 +322,7 @@ std::string show_markdown_view(Frame& frame, MarkdownDoc& document, const ViewAr
         cache.parsed = true;
     }
     if (!cache.characters_noted) {
-        frame.fonts.note_text(document.source);
-        for (const char* extra : {"\u2022\u25E6\u25AA\u2610\u2611", "(画像)", "(このリンクは開けません)"}) frame.fonts.note_text(extra);
+        frame.fonts.note_text(document.source);  // the list markers and interface texts are in the base set
         cache.characters_noted = true;
     }
 
@@ -336,7 +337,8 @@ std::string show_markdown_view(Frame& frame, MarkdownDoc& document, const ViewAr
 
 std::string markdown_status_text(const MarkdownDoc& document) {
     char status[160];
-    std::snprintf(status, sizeof status, "%zu行  %s  %.0f%%  %s", document.line_count, document.show_raw ? "raw" : "md",
+    std::snprintf(status, sizeof status, MARKDOWN_STATUS_FORMAT, document.line_count,
+                  document.show_raw ? MARKDOWN_STATUS_SOURCE : MARKDOWN_STATUS_RENDERED,
                   static_cast<double>(document.scale) * 100.0, format_file_size(document.file_size).c_str());
     return status;
 }

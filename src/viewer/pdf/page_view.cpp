@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "codec/quarter_turn.h"
+#include "core/texts.h"
 #include "toolkit/font_library.h"
 #include "viewer/input.h"
 #include "viewer/pdf/page_store.h"
@@ -71,7 +72,7 @@ ImVec2 shown_page_pixels(const PdfDoc& document) {
     if (!page.placeholder.empty()) {
         const auto width = static_cast<float>(page.width);
         const auto height = static_cast<float>(page.height);
-        return document.rotation % 180 == 90 ? ImVec2(height, width) : ImVec2(width, height);
+        return turn_swaps_sides(document.rotation) ? ImVec2(height, width) : ImVec2(width, height);
     }
     const auto& texture = document.page_textures[index];
     if (!texture || texture->width == 0 || texture->height == 0) return ImVec2(0.0f, 0.0f);
@@ -103,8 +104,8 @@ void ensure_page_texture(Frame& frame, PdfDoc& document) {
 
 std::string pdf_status_text(const PdfDoc& document) {
     char text[160];
-    const std::string turn = document.rotation != 0 ? "  " + std::to_string(document.rotation) + "°" : "";
-    std::snprintf(text, sizeof text, "%zu / %zuページ  %.0f%%%s  ", document.current_page + 1, document.pages.size(),
+    const std::string turn = document.rotation != 0 ? PDF_STATUS_TURN + std::to_string(document.rotation) + PDF_STATUS_TURN_END : "";
+    std::snprintf(text, sizeof text, PDF_STATUS_FORMAT, document.current_page + 1, document.pages.size(),
                   static_cast<double>(document.zoom) * 100.0, turn.c_str());
     return text + format_file_size(document.file_size);
 }

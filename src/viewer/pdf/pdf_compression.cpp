@@ -6,6 +6,7 @@
 #include "codec/jpeg_encoder.h"
 #include "codec/premultiply.h"
 #include "codec/quarter_turn.h"
+#include "core/texts.h"
 #include "viewer/pdf/page_store.h"
 #include "viewer/pdf/pdf_engine_document.h"
 #include "viewer/pdf/pdf_engine.h"
@@ -40,23 +41,23 @@ Status append_image_page(const PdfEngine& engine, const PdfEngineDocument& targe
     }
 
     PageSize size = document.page_sizes[index];
-    if (document.rotation % 180 == 90) std::swap(size.width, size.height);
+    if (turn_swaps_sides(document.rotation)) std::swap(size.width, size.height);
     PdfPagePtr page = new_pdf_page(engine, target.handle(), api.FPDF_GetPageCount(target.handle()), size.width, size.height);
-    if (!page) return Status::failure("ページ作成失敗: " + engine.last_error());
+    if (!page) return Status::failure(PDF_PAGE_CREATE_FAILED + engine.last_error());
 
     FPDF_PAGEOBJECT image = api.FPDFPageObj_NewImageObj(target.handle());
-    if (image == nullptr) return Status::failure("画像埋め込み失敗: " + engine.last_error());
+    if (image == nullptr) return Status::failure(PDF_IMAGE_EMBED_FAILED + engine.last_error());
     MemoryReader reader{&jpeg};
     FPDF_FILEACCESS access{static_cast<unsigned long>(jpeg.size()), &MemoryReader::read_block, &reader};
     if (!api.FPDFImageObj_LoadJpegFileInline(nullptr, 0, image, &access)) {
         const std::string error = engine.last_error();
         api.FPDFPageObj_Destroy(image);
-        return Status::failure("画像埋め込み失敗: " + error);
+        return Status::failure(PDF_IMAGE_EMBED_FAILED + error);
     }
     jpeg = std::vector<std::uint8_t>();  // the engine holds its own copy now
     api.FPDFPageObj_Transform(image, size.width, 0, 0, size.height, 0, 0);
     api.FPDFPage_InsertObject(page.get(), image);  // the page owns the object from here
-    if (!api.FPDFPage_GenerateContent(page.get())) return Status::failure("ページへの追加失敗: " + engine.last_error());
+    if (!api.FPDFPage_GenerateContent(page.get())) return Status::failure(PDF_PAGE_ADD_FAILED + engine.last_error());
     return success();
 }
 
@@ -68,14 +69,14 @@ ToolOutcome compress_pdf(const PdfDoc& document) {
     // The output is made of the rendered pages: a page shown as a placeholder would be lost.
     for (std::size_t index = 0; index < document.pages.size(); ++index) {
         if (!document.pages[index].placeholder.empty())
-            return tool_failure(std::to_string(index + 1) + "ページ目を描画していないため圧縮できません");
+            return tool_failure(std::to_string(index + 1) + PDF_PAGE_NOT_RENDERED);
     }
     auto bound = bind_pdf_engine();
     if (!bound) return tool_failure(bound.error());
     const PdfEngine& engine = *bound.value();
 
     const std::unique_ptr<PdfEngineDocument> target = PdfEngineDocument::create(engine);
-    if (!target) return tool_failure("PDF 作成失敗: " + engine.last_error());
+    if (!target) return tool_failure(PDF_CREATE_FAILED + engine.last_error());
 
     for (std::size_t index = 0; index < document.pages.size(); ++index) {
         if (Status added = append_image_page(engine, *target, document, index); !added)
@@ -83,8 +84,8 @@ ToolOutcome compress_pdf(const PdfDoc& document) {
     }
 
     auto output = PendingOutput::create(compressed_output_path(document.path, "pdf"));
-    if (!output) return tool_failure("保存失敗: " + output.error());
+    if (!output) return tool_failure(PDF_SAVE_FAILED + output.error());
     if (Status saved = save_pdf_copy(engine, target->handle(), output.value().file()); !saved)
-        return tool_failure("保存失敗: " + saved.error());
+        return tool_failure(PDF_SAVE_FAILED + saved.error());
     return finish_compression(output.value(), source_size);
 }

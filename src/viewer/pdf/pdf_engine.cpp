@@ -1,5 +1,6 @@
 #include "viewer/pdf/pdf_engine.h"
 
+#include "core/texts.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;
@@ -54,19 +55,17 @@ bool resolve_all(const platform::SharedLibrary& library, PdfApi& api, const char
 
 std::string pdf_engine_not_found_message() {
     const std::string library = platform::pdf_engine_file_name();
-    return library + " が見つかりません。\n"
-                     "https://github.com/bblanchon/pdfium-binaries/releases から\n" +
-           library + " を " + platform::executable_file_name() + " と同じフォルダに配置してください。";
+    return library + PDF_ENGINE_NOT_FOUND + library + PDF_ENGINE_PUT + platform::executable_file_name() + PDF_ENGINE_PUT_BESIDE;
 }
 
 std::string pdf_error_description(int code) {
     switch (code) {
-        case FPDF_ERR_FILE: return "ファイルを開けないか、見つかりません (FPDF_ERR_FILE)";
-        case FPDF_ERR_FORMAT: return "PDF の形式ではないか、壊れています (FPDF_ERR_FORMAT)";
-        case FPDF_ERR_PASSWORD: return "パスワードが必要か、違います (FPDF_ERR_PASSWORD)";
-        case FPDF_ERR_SECURITY: return "対応していないセキュリティ方式です (FPDF_ERR_SECURITY)";
-        case FPDF_ERR_PAGE: return "ページが見つからないか、壊れています (FPDF_ERR_PAGE)";
-        default: return "不明なエラー (FPDF_ERR_UNKNOWN)";
+        case FPDF_ERR_FILE: return PDF_ERROR_FILE;
+        case FPDF_ERR_FORMAT: return PDF_ERROR_FORMAT;
+        case FPDF_ERR_PASSWORD: return PDF_ERROR_PASSWORD;
+        case FPDF_ERR_SECURITY: return PDF_ERROR_SECURITY;
+        case FPDF_ERR_PAGE: return PDF_ERROR_PAGE;
+        default: return PDF_ERROR_UNKNOWN;
     }
 }
 
@@ -109,7 +108,7 @@ Result<std::unique_ptr<PdfEngine>> bind_pdf_engine_from(const std::vector<fs::pa
     }
     std::string message = pdf_engine_not_found_message();
     // A library that loads but lacks an entry point is usually an outdated build: say which.
-    if (!missing_entry.empty()) message += "\n(" + missing_entry + " がありません)";
+    if (!missing_entry.empty()) message += PDF_ENGINE_LACKS_ENTRY + missing_entry + PDF_ENGINE_LACKS_ENTRY_END;
     return Result<std::unique_ptr<PdfEngine>>::failure(message);
 }
 

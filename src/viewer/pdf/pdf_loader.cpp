@@ -7,6 +7,7 @@
 #include <new>
 #include <optional>
 
+#include "core/texts.h"
 #include "platform/platform.h"
 #include "codec/premultiply.h"
 #include "viewer/pdf/page_store.h"
@@ -29,7 +30,7 @@ std::uint64_t bitmap_bytes(RenderSize size) {
     return static_cast<std::uint64_t>(std::max(size.width, 0)) * static_cast<std::uint64_t>(std::max(size.height, 0)) * 4;
 }
 
-std::string render_failure(const std::string& description) { return "PDF レンダリング失敗: " + description; }
+std::string render_failure(const std::string& description) { return PDF_RENDER_FAILED + description; }
 
 constexpr int RENDER_FLAGS = FPDF_ANNOT | FPDF_REVERSE_BYTE_ORDER;
 
@@ -92,8 +93,8 @@ Result<std::optional<PixelImage>> render_page(const PdfEngine& engine, const Pdf
     const PdfApi& api = engine.api();
     const std::uint64_t bytes = bitmap_bytes(size);
     if (size.width <= 0 || size.height <= 0 || bytes > PDF_MAX_BITMAP_BYTES) {
-        return Rendered::failure(render_failure(std::to_string(size.width) + " x " + std::to_string(size.height) +
-                                                " ピクセルのページは描画できません"));
+        return Rendered::failure(render_failure(std::to_string(size.width) + PDF_PAGE_SIZE_TIMES + std::to_string(size.height) +
+                                                PDF_PAGE_TOO_LARGE));
     }
     pixels.resize(static_cast<std::size_t>(bytes));
     const int stride = size.width * 4;
@@ -126,19 +127,19 @@ std::string page_load_failure(const PdfEngine& engine) {
 
 // What the user reads about a document cut short at zero-based page `failed_index`.
 std::string page_load_notice(int failed_index, int page_count, const std::string& reason) {
-    const std::string kept = failed_index == 1 ? "1ページ目のみ" : "1〜" + std::to_string(failed_index) + "ページ";
-    return std::to_string(failed_index + 1) + "ページ目を読み込めませんでした: " + reason + "（全" +
-           std::to_string(page_count) + "ページ中 " + kept + "を表示）";
+    const std::string kept = failed_index == 1 ? PDF_CUT_SHORT_FIRST_ONLY
+                                               : PDF_CUT_SHORT_FIRST_TO + std::to_string(failed_index) + PDF_CUT_SHORT_PAGES;
+    return std::to_string(failed_index + 1) + PDF_CUT_SHORT + reason + PDF_CUT_SHORT_TOTAL + std::to_string(page_count) +
+           PDF_PAGES_OF + kept + PDF_CUT_SHORT_END;
 }
 
 std::string placeholder_notice(std::size_t placeholders, std::size_t page_count) {
-    return "全" + std::to_string(page_count) + "ページ中 " + std::to_string(placeholders) +
-           "ページは時間またはメモリの上限のため描画していません（そのページに理由を表示しています）";
+    return PDF_PLACEHOLDERS_TOTAL + std::to_string(page_count) + PDF_PAGES_OF + std::to_string(placeholders) +
+           PDF_PLACEHOLDERS;
 }
 
 std::string page_limit_notice(std::size_t shown, std::size_t page_count) {
-    return "ページ数が上限を超えるため、全" + std::to_string(page_count) + "ページ中 1〜" + std::to_string(shown) +
-           "ページを表示しています";
+    return PDF_PAGE_LIMIT + std::to_string(page_count) + PDF_PAGE_LIMIT_PAGES_OF + std::to_string(shown) + PDF_PAGE_LIMIT_END;
 }
 
 void add_notice(std::string& notice, const std::string& line) {
@@ -230,12 +231,12 @@ Result<PdfDoc> load_pdf(const std::filesystem::path& path, const PdfLoadLimits& 
     // Declared after the engine, so pages and the document close before it is released.
     const PdfEngine& engine = *bound.value();
 
-    if (!platform::native_to_utf8(path.native())) return Result<PdfDoc>::failure("パスに無効な文字が含まれています");
+    if (!platform::native_to_utf8(path.native())) return Result<PdfDoc>::failure(INVALID_PATH_CHARACTERS);
 
     PdfOpenResult opened = PdfEngineDocument::open(engine, path);
     if (!opened.document) {
         if (opened.engine_error == FPDF_ERR_PASSWORD) return Result<PdfDoc>::failure(PDF_PASSWORD_MESSAGE);
-        return Result<PdfDoc>::failure("PDF 読み込み失敗: " + opened.error);
+        return Result<PdfDoc>::failure(PDF_LOAD_FAILED + opened.error);
     }
 
     PageLoader loader{engine, *opened.document, limits, limits.stop ? limits.stop : StopRule(ClockBudget{}), {}, {}};
@@ -258,7 +259,7 @@ Result<PdfDoc> load_pdf(const std::filesystem::path& path, const PdfLoadLimits& 
     }
     opened.document.reset();
 
-    if (pdf.pages.empty()) return Result<PdfDoc>::failure("PDF にページがありません");
+    if (pdf.pages.empty()) return Result<PdfDoc>::failure(PDF_NO_PAGES);
     if (page_count < file_pages && pdf.pages.size() == page_count)
         add_notice(pdf.load_notice, page_limit_notice(page_count, file_pages));
     if (placeholders > 0) add_notice(pdf.load_notice, placeholder_notice(placeholders, file_pages));
@@ -295,6 +296,6 @@ Result<PdfDoc> load_pdf_document(const std::filesystem::path& path, const PdfLoa
     try {
         return load_pdf(path, limits);
     } catch (const std::bad_alloc&) {
-        return Result<PdfDoc>::failure("PDF 読み込み失敗: " + platform::out_of_memory_text());
+        return Result<PdfDoc>::failure(PDF_LOAD_FAILED + platform::out_of_memory_text());
     }
 }

@@ -28,14 +28,6 @@ inline constexpr std::size_t PDF_MAX_PAGES = 65535;
 inline constexpr double PDF_PAGE_SECONDS = 2.0;
 inline constexpr double PDF_LOAD_SECONDS = 8.0;
 
-// What a placeholder page shows instead of its content.
-inline constexpr const char* PDF_PAGE_TIME_TEXT = "このページは描画に時間がかかりすぎるため表示していません";
-inline constexpr const char* PDF_LOAD_TIME_TEXT = "読み込みの時間の上限に達したため、このページは描画していません";
-inline constexpr const char* PDF_MEMORY_TEXT = "メモリの上限に達したため、このページは表示していません";
-
-inline constexpr const char* PDF_PASSWORD_MESSAGE =
-    "このPDFはパスワードで保護されています。\nこのビューアはパスワード付きPDFの表示に対応していません。";
-
 enum class PdfStop { None, Page, Load };
 
 // The bounds of one load.

@@ -1,5 +1,6 @@
 #include "viewer/pdf/pdf_split.h"
 
+#include "core/texts.h"
 #include "platform/file_name.h"
 #include "platform/platform.h"
 #include "viewer/pdf/pdf_engine_document.h"
@@ -25,13 +26,13 @@ Status write_single_page(const PdfEngine& engine, const PdfEngineDocument& sourc
     const PdfApi& api = engine.api();
     const std::string number = std::to_string(index + 1);
     const std::unique_ptr<PdfEngineDocument> single = PdfEngineDocument::create(engine);
-    if (!single) return Status::failure("PDF 作成失敗: " + engine.last_error());
+    if (!single) return Status::failure(PDF_CREATE_FAILED + engine.last_error());
     if (!api.FPDF_ImportPagesByIndex(single->handle(), source.handle(), &index, 1, 0))
-        return Status::failure(number + "ページ目のコピー失敗: " + engine.last_error());
+        return Status::failure(number + PDF_PAGE_COPY_FAILED + engine.last_error());
 
     if (rotation != 0) {
         PdfPagePtr page = load_pdf_page(engine, single->handle(), 0);
-        if (!page) return Status::failure(number + "ページ目の取得失敗: " + engine.last_error());
+        if (!page) return Status::failure(number + PDF_PAGE_GET_FAILED + engine.last_error());
         const int turns = api.FPDFPage_GetRotation(page.get());
         if (turns < 0 || turns > 3) return Status::failure(engine.last_error());
         api.FPDFPage_SetRotation(page.get(), quarter_turns((static_cast<unsigned>(turns) * 90u + rotation) % 360u));
@@ -40,11 +41,11 @@ Status write_single_page(const PdfEngine& engine, const PdfEngineDocument& sourc
     // Written beside the target first: a failed save never leaves a torn copy in place of a
     // page file from an earlier run.
     auto output = PendingOutput::create_in(folder, name);
-    if (!output) return Status::failure(number + "ページ目の保存失敗: " + output.error());
+    if (!output) return Status::failure(number + PDF_PAGE_SAVE_FAILED + output.error());
     if (Status saved = save_pdf_copy(engine, single->handle(), output.value().file()); !saved)
-        return Status::failure(number + "ページ目の保存失敗: " + saved.error());
+        return Status::failure(number + PDF_PAGE_SAVE_FAILED + saved.error());
     if (Status kept = output.value().commit(); !kept)
-        return Status::failure(number + "ページ目の保存失敗: " + kept.error());
+        return Status::failure(number + PDF_PAGE_SAVE_FAILED + kept.error());
     return success();
 }
 
@@ -62,9 +63,9 @@ ToolOutcome split_pdf(const PdfDoc& document) {
     if (!bound) return tool_failure(bound.error());
     const PdfEngine& engine = *bound.value();
 
-    if (!platform::native_to_utf8(document.path.native())) return tool_failure("パスに無効な文字が含まれています");
+    if (!platform::native_to_utf8(document.path.native())) return tool_failure(INVALID_PATH_CHARACTERS);
     PdfOpenResult opened = PdfEngineDocument::open(engine, document.path);
-    if (!opened.document) return tool_failure("PDF 読み込み失敗: " + opened.error);
+    if (!opened.document) return tool_failure(PDF_LOAD_FAILED + opened.error);
 
     const std::string folder_name = platform::file_stem_or(document.path, "output") + "_pages";
     // Held open from here on, and never a link: every page lands in this folder, not in one
@@ -82,6 +83,6 @@ ToolOutcome split_pdf(const PdfDoc& document) {
             !written)
             return tool_failure(written.error());
     }
-    return tool_success("分割保存完了: " + platform::path_display_text(folder.value().path().filename()) + "/ に " +
-                        std::to_string(count) + "ページを保存しました");
+    return tool_success(SPLIT_DONE + platform::path_display_text(folder.value().path().filename()) + SPLIT_DONE_IN +
+                        std::to_string(count) + SPLIT_DONE_END);
 }

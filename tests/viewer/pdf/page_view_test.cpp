@@ -11,6 +11,7 @@
 #include <set>
 
 #include "app/app.h"
+#include "core/texts.h"
 #include "headless/headless.h"
 #include "viewer/pdf/pdf_engine_required.h"
 #include "viewer/pdf/pdf_fixture.h"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "core/texts.h"
 #include "viewer/pdf/pdf_engine.h"
 #include "viewer/pdf/pdf_fixture.h"
 

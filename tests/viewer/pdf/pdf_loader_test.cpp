@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "codec/quarter_turn.h"
+#include "core/texts.h"
 #include "platform/platform.h"
 #include "viewer/pdf/page_store.h"
 #include "viewer/pdf/pdf_engine.h"
