@@ -14,12 +14,9 @@ struct ExtensionFormat {
 
 // The one table of image extensions: file-kind detection asks it too.
 constexpr ExtensionFormat IMAGE_EXTENSIONS[] = {
-    ExtensionFormat{"jpg", ImageFormat::Jpeg},  ExtensionFormat{"jpeg", ImageFormat::Jpeg},
-    ExtensionFormat{"jfif", ImageFormat::Jpeg}, ExtensionFormat{"png", ImageFormat::Png},
-    ExtensionFormat{"apng", ImageFormat::Png},  ExtensionFormat{"gif", ImageFormat::Gif},
-    ExtensionFormat{"webp", ImageFormat::Webp}, ExtensionFormat{"tif", ImageFormat::Tiff},
-    ExtensionFormat{"tiff", ImageFormat::Tiff}, ExtensionFormat{"bmp", ImageFormat::Bmp},
-    ExtensionFormat{"ico", ImageFormat::Ico},
+    {"jpg", ImageFormat::Jpeg}, {"jpeg", ImageFormat::Jpeg}, {"jfif", ImageFormat::Jpeg}, {"png", ImageFormat::Png},
+    {"apng", ImageFormat::Png}, {"gif", ImageFormat::Gif},   {"webp", ImageFormat::Webp}, {"tif", ImageFormat::Tiff},
+    {"tiff", ImageFormat::Tiff}, {"bmp", ImageFormat::Bmp},  {"ico", ImageFormat::Ico},
 };
 
 }  // namespace

@@ -21,20 +21,15 @@ struct ExtensionKind {
 
 // Images are the codec's: an extension it has a decoder for is an image.
 constexpr std::array EXTENSION_TABLE = {
-    ExtensionKind{"md", FileKind::Markdown},    ExtensionKind{"markdown", FileKind::Markdown},
-    ExtensionKind{"csv", FileKind::Csv},        ExtensionKind{"pdf", FileKind::Pdf},
-    ExtensionKind{"txt", FileKind::Text},
-    ExtensionKind{"log", FileKind::Text},       ExtensionKind{"rs", FileKind::Text},
-    ExtensionKind{"js", FileKind::Text},        ExtensionKind{"ts", FileKind::Text},
-    ExtensionKind{"py", FileKind::Text},        ExtensionKind{"sh", FileKind::Text},
-    ExtensionKind{"toml", FileKind::Text},      ExtensionKind{"json", FileKind::Text},
-    ExtensionKind{"yaml", FileKind::Text},      ExtensionKind{"yml", FileKind::Text},
-    ExtensionKind{"xml", FileKind::Text},       ExtensionKind{"html", FileKind::Text},
-    ExtensionKind{"htm", FileKind::Text},       ExtensionKind{"css", FileKind::Text},
-    ExtensionKind{"bat", FileKind::Text},       ExtensionKind{"ps1", FileKind::Text},
-    ExtensionKind{"ini", FileKind::Text},       ExtensionKind{"cfg", FileKind::Text},
-    ExtensionKind{"conf", FileKind::Text},      ExtensionKind{"ron", FileKind::Text},
-    ExtensionKind{"env", FileKind::Text},       ExtensionKind{"lock", FileKind::Text},
+    ExtensionKind{"md", FileKind::Markdown}, ExtensionKind{"markdown", FileKind::Markdown}, ExtensionKind{"csv", FileKind::Csv},
+    ExtensionKind{"pdf", FileKind::Pdf}, ExtensionKind{"txt", FileKind::Text}, ExtensionKind{"log", FileKind::Text},
+    ExtensionKind{"rs", FileKind::Text}, ExtensionKind{"js", FileKind::Text}, ExtensionKind{"ts", FileKind::Text},
+    ExtensionKind{"py", FileKind::Text}, ExtensionKind{"sh", FileKind::Text}, ExtensionKind{"toml", FileKind::Text},
+    ExtensionKind{"json", FileKind::Text}, ExtensionKind{"yaml", FileKind::Text}, ExtensionKind{"yml", FileKind::Text},
+    ExtensionKind{"xml", FileKind::Text}, ExtensionKind{"html", FileKind::Text}, ExtensionKind{"htm", FileKind::Text},
+    ExtensionKind{"css", FileKind::Text}, ExtensionKind{"bat", FileKind::Text}, ExtensionKind{"ps1", FileKind::Text},
+    ExtensionKind{"ini", FileKind::Text}, ExtensionKind{"cfg", FileKind::Text}, ExtensionKind{"conf", FileKind::Text},
+    ExtensionKind{"ron", FileKind::Text}, ExtensionKind{"env", FileKind::Text}, ExtensionKind{"lock", FileKind::Text},
     ExtensionKind{"gitignore", FileKind::Text},
 };
 

@@ -80,7 +80,7 @@ while IFS=: read -r _ type glob _; do
   extension=${BASH_REMATCH[1],,}
   TYPES_OF[$extension]+=" $type"
 done < <(grep -v '^#' "$MIME_DIR/globs2")
-mapfile -t TABLE < <(grep -oh 'ExtensionKind{"[^"]*"\|ExtensionFormat{"[^"]*"' "$SOURCE_DIR/src/detect/file_kind.cpp" \
+mapfile -t TABLE < <(grep -oh '{"[^"]*", \(FileKind\|ImageFormat\)::' "$SOURCE_DIR/src/detect/file_kind.cpp" \
   "$SOURCE_DIR/src/codec/image_decoders.cpp" | cut -d'"' -f2)
 [ ${#TABLE[@]} -gt 0 ] || fail "no extension table found in src/detect/file_kind.cpp and src/codec/image_decoders.cpp"
 table_types=" "

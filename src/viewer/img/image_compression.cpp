@@ -8,6 +8,7 @@
 #include "codec/png_encoder.h"
 #include "codec/premultiply.h"
 #include "codec/quarter_turn.h"
+#include "viewer/compression_output.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "viewer/pdf/page_store.h"
 #include "viewer/pdf/pdf_engine_document.h"
 #include "viewer/pdf/pdf_engine.h"
+#include "viewer/compression_output.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "viewer/pdf/pdf_engine_document.h"
 #include "viewer/pdf/pdf_engine.h"
+#include "viewer/pending_output.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "viewer/tool_outcome.h"
+#include "viewer/compression_output.h"
 
 #include <gtest/gtest.h>
 
@@ -6,15 +6,15 @@
 
 #include "platform/file_extension.h"
 #include "platform/platform.h"
-#include "viewer/tool_outcome_fixture.h"
+#include "viewer/compression_output_fixture.h"
 
 // File names that are not UTF-8, deleting a file that is still open, and symbolic links.
 
 namespace fs = std::filesystem;
-using tool_outcome_fixture::CompressionOutputTest;
-using tool_outcome_fixture::pending;
-using tool_outcome_fixture::read_file;
-using tool_outcome_fixture::write_file;
+using compression_output_fixture::CompressionOutputTest;
+using compression_output_fixture::pending;
+using compression_output_fixture::read_file;
+using compression_output_fixture::write_file;
 
 TEST(CompressedOutputPath, AStemThatIsNotUtf8BecomesOutput) {
     EXPECT_EQ(compressed_output_path("/a/bad\xFF.pdf", "pdf"), "/a/output_compressed.pdf");

@@ -8,10 +8,10 @@
 #include <iterator>
 #include <string>
 
-#include "viewer/tool_outcome.h"
+#include "viewer/pending_output.h"
 #include "temp_folder.h"
 
-namespace tool_outcome_fixture {
+namespace compression_output_fixture {
 
 namespace fs = std::filesystem;
 
@@ -39,4 +39,4 @@ protected:
     const fs::path dir_ = folder_.path();
 };
 
-}  // namespace tool_outcome_fixture
+}  // namespace compression_output_fixture

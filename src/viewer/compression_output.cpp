@@ -1,4 +1,4 @@
-#include "viewer/tool_outcome.h"
+#include "viewer/compression_output.h"
 
 #include <optional>
 
@@ -13,20 +13,6 @@ fs::path compressed_output_path(const fs::path& source, std::string_view extensi
     const std::string name = platform::file_stem_or(source, "output") + "_compressed." + std::string(extension);
     return platform::folder_of(source) / platform::path_from_utf8(name);
 }
-
-Result<PendingOutput> PendingOutput::create(fs::path output_path) {
-    auto folder = platform::open_output_folder(platform::folder_of(output_path), platform::FolderLink::Follow, false);
-    if (!folder) return Result<PendingOutput>::failure(folder.error());
-    return create_in(folder.value(), output_path.filename());
-}
-
-Result<PendingOutput> PendingOutput::create_in(const platform::OutputFolder& folder, const fs::path& name) {
-    auto file = platform::create_new_file(folder);
-    if (!file) return Result<PendingOutput>::failure(file.error());
-    return PendingOutput(folder.path() / name, std::move(file.value()));
-}
-
-Status PendingOutput::commit() { return file_.replace(output_path_.filename()); }
 
 ToolOutcome finish_compression(PendingOutput& written, std::uint64_t source_size) {
     const auto size = written.file().size();

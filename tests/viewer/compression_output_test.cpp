@@ -1,16 +1,16 @@
-#include "viewer/tool_outcome.h"
+#include "viewer/compression_output.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/file_extension.h"
 #include "platform/platform.h"
-#include "viewer/tool_outcome_fixture.h"
+#include "viewer/compression_output_fixture.h"
 
 namespace fs = std::filesystem;
-using tool_outcome_fixture::CompressionOutputTest;
-using tool_outcome_fixture::pending;
-using tool_outcome_fixture::read_file;
-using tool_outcome_fixture::write_file;
+using compression_output_fixture::CompressionOutputTest;
+using compression_output_fixture::pending;
+using compression_output_fixture::read_file;
+using compression_output_fixture::write_file;
 
 TEST(CompressedOutputPath, NamesTheSibling) {
     struct Case {
