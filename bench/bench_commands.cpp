@@ -7,9 +7,9 @@
 #include <variant>
 
 #include "app/app.h"
+#include "bench/measure.h"
 #include "document/load_document.h"
 #include "headless/headless.h"
-#include "bench/measure.h"
 
 namespace bench {
 

@@ -1,5 +1,4 @@
 #include "bench/bench_csv.h"
-#include "document/document.h"
 
 #include <time.h>
 
@@ -9,12 +8,13 @@
 #include <variant>
 
 #include "app/app.h"
-#include "platform/platform.h"
+#include "bench/measure.h"
+#include "codec/text_decoding.h"
+#include "document/document.h"
 #include "headless/headless.h"
+#include "platform/platform.h"
 #include "viewer/csv/csv_loader.h"
 #include "viewer/csv/row_sort.h"
-#include "codec/text_decoding.h"
-#include "bench/measure.h"
 
 namespace bench {
 

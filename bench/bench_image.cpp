@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/measure.h"
 #include "platform/platform.h"
 #include "viewer/img/image_compression.h"
-#include "bench/measure.h"
 
 namespace bench {
 

@@ -2,8 +2,6 @@
 // process, and a text-heavy sample document for the load benchmarks.
 
 #include "bench/measure.h"
-#include "document/document.h"
-#include "bench/bench_pdf.h"
 
 #include <chrono>
 #include <cstdio>
@@ -11,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_pdf.h"
+#include "document/document.h"
 #include "tests/viewer/pdf/pdf_fixture.h"
-#include "viewer/pdf/pdf_loader.h"
 #include "viewer/pdf/pdf_compression.h"
+#include "viewer/pdf/pdf_loader.h"
 #include "viewer/pdf/pdf_split.h"
 
 namespace bench {

@@ -15,15 +15,15 @@
 
 #include "bench/bench_commands.h"
 #include "bench/measure.h"
-#include "document/load_document.h"
-#include "platform/platform.h"
-#include "headless/headless.h"
 #include "codec/text_decoding.h"
-#include "viewer/text_grid_layout.h"
+#include "core/utf8.h"
+#include "document/load_document.h"
+#include "headless/headless.h"
+#include "platform/platform.h"
 #include "viewer/status_line.h"
 #include "viewer/text/text_view.h"
+#include "viewer/text_grid_layout.h"
 #include "viewer/view_area.h"
-#include "core/utf8.h"
 
 namespace bench {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "bench/bench_commands.h"
-#include "tests/codec/legacy_corpus.h"
 #include "codec/text_decoding.h"
+#include "tests/codec/legacy_corpus.h"
 
 namespace bench {
 

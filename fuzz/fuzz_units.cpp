@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "app/editor_ini.h"
+#include "codec/text_decoding.h"
 #include "core/utf8.h"
 #include "viewer/csv/cell_text.h"
 #include "viewer/csv/csv_parser.h"
 #include "viewer/markdown/markdown_layout.h"
 #include "viewer/markdown/markdown_parse.h"
-#include "codec/text_decoding.h"
 #include "viewer/text_grid_layout.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <new>
 #include <string>
 
-#include "platform/platform.h"
 #include "codec/png_structs.h"
+#include "platform/platform.h"
 
 namespace {
 

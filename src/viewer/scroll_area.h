@@ -6,8 +6,8 @@
 // which ImGui scrolls as a child window, takes its drag scrolling from the same
 // content_drag_scroll().
 
-#include "viewer/scroll_state.h"
 #include "toolkit/frame.h"
+#include "viewer/scroll_state.h"
 #include "viewer/view_area.h"
 
 inline constexpr float SCROLL_BAR_POINTS = 12.0f;  // the text and Markdown views' bar width

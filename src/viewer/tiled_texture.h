@@ -6,8 +6,8 @@
 
 #include <imgui.h>
 
-#include "toolkit/gpu_texture.h"
 #include "codec/pixel_image.h"
+#include "toolkit/gpu_texture.h"
 #include "toolkit/texture_store.h"
 
 // Uploads `image` as one texture named `name`, or as a grid of overlapping tiles named

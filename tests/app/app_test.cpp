@@ -4,12 +4,12 @@
 
 #include <fstream>
 
+#include "document/show_document.h"
 #include "headless/headless.h"
 #include "shell_command.h"
+#include "temp_folder.h"
 #include "viewer/pdf/pdf_engine_required.h"
 #include "viewer/pdf/pdf_fixture.h"
-#include "document/show_document.h"
-#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 

@@ -11,8 +11,8 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/platform.h"
 #include "headless/headless.h"
+#include "platform/platform.h"
 #include "temp_folder.h"
 #include "tools/args_record.h"
 

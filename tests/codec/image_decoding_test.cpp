@@ -7,13 +7,13 @@
 #include <fstream>
 #include <optional>
 
-#include "headless/headless.h"
+#include "codec/image_decoders.h"
+#include "codec/premultiply.h"
 #include "document/document.h"
+#include "headless/headless.h"
 #include "platform/platform.h"
 #include "shell_command.h"
 #include "temp_folder.h"
-#include "codec/image_decoders.h"
-#include "codec/premultiply.h"
 #include "viewer/img/image_loader.h"
 
 namespace fs = std::filesystem;

@@ -8,8 +8,8 @@
 #include <iterator>
 #include <string>
 
-#include "viewer/pending_output.h"
 #include "temp_folder.h"
+#include "viewer/pending_output.h"
 
 namespace compression_output_fixture {
 

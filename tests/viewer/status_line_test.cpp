@@ -1,9 +1,9 @@
 #include "viewer/status_line.h"
-#include "document/document.h"
 
 #include <gtest/gtest.h>
 
 #include "app/app.h"
+#include "document/document.h"
 #include "headless/headless.h"
 #include "viewer/csv/csv_loader.h"
 #include "viewer/img/picture.h"

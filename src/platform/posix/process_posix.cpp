@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/process.h"
 #include "platform/posix/process_posix.h"
 #include "platform/posix/unique_fd.h"
+#include "platform/process.h"
 
 extern char** environ;
 

@@ -11,8 +11,8 @@
 
 #include <imgui.h>
 
-#include "viewer/csv/csv_doc.h"
 #include "toolkit/frame.h"
+#include "viewer/csv/csv_doc.h"
 
 inline constexpr float ROW_HEIGHT_PER_POINT = 1.6f;  // row and header height, times font_size
 inline constexpr float MIN_COLUMN_WIDTH = 50.0f;     // points

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "viewer/csv/csv_doc.h"
 #include "toolkit/frame.h"
+#include "viewer/csv/csv_doc.h"
 #include "viewer/view_area.h"
 
 // One frame of the CSV table: zoom and F, the table, a header click's sort (visible from the

@@ -1,13 +1,13 @@
 #include "viewer/img/image_compression.h"
 
-#include "core/texts.h"
-#include "platform/file_extension.h"
-#include "platform/platform.h"
 #include "codec/image_decoders.h"
 #include "codec/jpeg_encoder.h"
 #include "codec/png_encoder.h"
 #include "codec/premultiply.h"
 #include "codec/quarter_turn.h"
+#include "core/texts.h"
+#include "platform/file_extension.h"
+#include "platform/platform.h"
 #include "viewer/compression_output.h"
 
 namespace {

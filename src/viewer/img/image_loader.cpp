@@ -1,8 +1,8 @@
 #include "viewer/img/image_loader.h"
 
-#include "platform/platform.h"
 #include "codec/image_decoders.h"
 #include "codec/premultiply.h"
+#include "platform/platform.h"
 #include "viewer/img/picture.h"
 
 Result<ImageDoc> load_image_document(const std::filesystem::path& path, TextureStore& textures) {

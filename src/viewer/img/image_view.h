@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "viewer/img/image_doc.h"
 #include "toolkit/frame.h"
+#include "viewer/img/image_doc.h"
 #include "viewer/view_area.h"
 
 // Wheel zoom: each point of vertical scroll changes the zoom by this fraction. ImGui reports

@@ -3,9 +3,9 @@
 // it is, and where every piece of its text goes. Done once per width, scale and font
 // generation, never per frame.
 
-#include "viewer/markdown/markdown_render_cache.h"
 #include "toolkit/font_library.h"
 #include "toolkit/type_sizes.h"
+#include "viewer/markdown/markdown_render_cache.h"
 
 inline constexpr float MARKDOWN_BODY_POINTS = BODY_POINTS;  // times the document's scale
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <optional>
 
+#include "codec/pixel_image.h"
 #include "core/result.h"
 #include "viewer/pdf/pdf_doc.h"
-#include "codec/pixel_image.h"
 
 // Packs page after page with one reused compression context.
 class PagePacker {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "viewer/pdf/pdf_doc.h"
 #include "toolkit/frame.h"
+#include "viewer/pdf/pdf_doc.h"
 #include "viewer/view_area.h"
 
 inline constexpr float PDF_MIN_ZOOM = 0.1f;

@@ -2,15 +2,15 @@
 
 #include <cstring>
 
-#include "platform/platform.h"
 #include "codec/jpeg_encoder.h"
 #include "codec/premultiply.h"
 #include "codec/quarter_turn.h"
 #include "core/texts.h"
-#include "viewer/pdf/page_store.h"
-#include "viewer/pdf/pdf_engine_document.h"
-#include "viewer/pdf/pdf_engine.h"
+#include "platform/platform.h"
 #include "viewer/compression_output.h"
+#include "viewer/pdf/page_store.h"
+#include "viewer/pdf/pdf_engine.h"
+#include "viewer/pdf/pdf_engine_document.h"
 
 namespace {
 

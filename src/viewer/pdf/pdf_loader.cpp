@@ -7,12 +7,12 @@
 #include <new>
 #include <optional>
 
+#include "codec/premultiply.h"
 #include "core/texts.h"
 #include "platform/platform.h"
-#include "codec/premultiply.h"
 #include "viewer/pdf/page_store.h"
-#include "viewer/pdf/pdf_engine_document.h"
 #include "viewer/pdf/pdf_engine.h"
+#include "viewer/pdf/pdf_engine_document.h"
 
 namespace {
 

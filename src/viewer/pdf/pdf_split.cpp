@@ -3,8 +3,8 @@
 #include "core/texts.h"
 #include "platform/file_name.h"
 #include "platform/platform.h"
-#include "viewer/pdf/pdf_engine_document.h"
 #include "viewer/pdf/pdf_engine.h"
+#include "viewer/pdf/pdf_engine_document.h"
 #include "viewer/pending_output.h"
 
 namespace fs = std::filesystem;

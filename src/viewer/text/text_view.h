@@ -3,8 +3,8 @@
 #include <string>
 
 #include "toolkit/frame.h"
-#include "viewer/view_area.h"
 #include "viewer/text/text_doc.h"
+#include "viewer/view_area.h"
 
 // Draws one frame of the view over `area` and returns its status line text.
 std::string show_text_view(Frame& frame, TextDoc& document, const ViewArea& area);

@@ -1,11 +1,11 @@
 #include "viewer/csv/csv_parser.h"
-#include "document/document.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "document/document.h"
 #include "viewer/csv/csv_loader.h"
 
 namespace {

@@ -1,5 +1,4 @@
 #include "viewer/csv/row_sort.h"
-#include "document/document.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "document/document.h"
 #include "viewer/csv/cell_text.h"
 #include "viewer/csv/csv_loader.h"
 

@@ -1,5 +1,4 @@
 #include "viewer/csv/table_view.h"
-#include "document/document.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +6,7 @@
 #include <fstream>
 
 #include "app/app.h"
+#include "document/document.h"
 #include "document/load_document.h"
 #include "headless/headless.h"
 #include "temp_folder.h"

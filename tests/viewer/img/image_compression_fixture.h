@@ -13,8 +13,8 @@
 
 #include "platform/platform.h"
 #include "shell_command.h"
-#include "viewer/img/image_compression.h"
 #include "temp_folder.h"
+#include "viewer/img/image_compression.h"
 
 namespace image_compression_fixture {
 

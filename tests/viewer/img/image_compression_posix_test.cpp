@@ -5,11 +5,11 @@
 #include <cerrno>
 #include <fstream>
 
+#include "codec/image_decoders.h"
 #include "platform/file_size_limit.h"
 #include "platform/platform.h"
-#include "codec/image_decoders.h"
-#include "viewer/img/image_compression_fixture.h"
 #include "process_id.h"
+#include "viewer/img/image_compression_fixture.h"
 
 // Symbolic links and file size limits, as only POSIX systems give them to any user.
 

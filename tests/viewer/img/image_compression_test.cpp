@@ -6,8 +6,8 @@
 
 #include <fstream>
 
-#include "platform/platform.h"
 #include "codec/image_decoders.h"
+#include "platform/platform.h"
 #include "viewer/img/image_compression_fixture.h"
 #include "viewer/status_line.h"
 

@@ -1,10 +1,10 @@
 #include "viewer/img/image_loader.h"
-#include "document/document.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
+#include "document/document.h"
 #include "headless/headless.h"
 #include "platform/platform.h"
 #include "temp_folder.h"

@@ -1,5 +1,4 @@
 #include "viewer/img/image_view.h"
-#include "viewer/view_area.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +6,7 @@
 
 #include "headless/headless.h"
 #include "viewer/img/picture.h"
+#include "viewer/view_area.h"
 
 namespace {
 

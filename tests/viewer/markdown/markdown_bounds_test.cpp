@@ -6,11 +6,11 @@
 #include <string>
 
 #include "core/utf8.h"
-#include "viewer/view_area.h"
 #include "headless/headless.h"
 #include "viewer/markdown/markdown_layout.h"
 #include "viewer/markdown/markdown_parse.h"
 #include "viewer/markdown/markdown_view.h"
+#include "viewer/view_area.h"
 
 namespace {
 

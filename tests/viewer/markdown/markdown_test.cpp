@@ -3,10 +3,10 @@
 #include <string>
 
 #include "headless/headless.h"
-#include "viewer/view_area.h"
 #include "viewer/markdown/markdown_layout.h"
 #include "viewer/markdown/markdown_parse.h"
 #include "viewer/markdown/markdown_view.h"
+#include "viewer/view_area.h"
 
 namespace {
 

@@ -1,5 +1,4 @@
 #include "viewer/pdf/page_view.h"
-#include "document/document.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +11,7 @@
 
 #include "app/app.h"
 #include "core/texts.h"
+#include "document/document.h"
 #include "headless/headless.h"
 #include "viewer/pdf/pdf_engine_required.h"
 #include "viewer/pdf/pdf_fixture.h"

@@ -1,10 +1,10 @@
 #include "viewer/pdf/pdf_engine.h"
-#include "document/document.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "document/document.h"
 #include "viewer/pdf/pdf_engine_document.h"
 #include "viewer/pdf/pdf_engine_required.h"
 #include "viewer/pdf/pdf_fixture.h"

@@ -1,10 +1,10 @@
 #include "viewer/pdf/pdf_loader.h"
-#include "document/document.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "core/texts.h"
+#include "document/document.h"
 #include "viewer/pdf/pdf_engine.h"
 #include "viewer/pdf/pdf_fixture.h"
 

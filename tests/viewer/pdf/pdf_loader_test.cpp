@@ -1,10 +1,10 @@
 #include "viewer/pdf/pdf_loader.h"
-#include "document/document.h"
 
 #include <gtest/gtest.h>
 
 #include "codec/quarter_turn.h"
 #include "core/texts.h"
+#include "document/document.h"
 #include "platform/platform.h"
 #include "viewer/pdf/page_store.h"
 #include "viewer/pdf/pdf_engine.h"

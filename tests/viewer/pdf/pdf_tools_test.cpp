@@ -1,18 +1,18 @@
 #include "viewer/pdf/pdf_compression.h"
-#include "document/document.h"
-#include "viewer/pdf/pdf_split.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <sstream>
 
+#include "document/document.h"
 #include "platform/platform.h"
-#include "viewer/pdf/pdf_engine_document.h"
 #include "viewer/pdf/pdf_engine.h"
+#include "viewer/pdf/pdf_engine_document.h"
 #include "viewer/pdf/pdf_engine_required.h"
 #include "viewer/pdf/pdf_fixture.h"
 #include "viewer/pdf/pdf_loader.h"
+#include "viewer/pdf/pdf_split.h"
 #include "viewer/status_line.h"
 
 namespace fs = std::filesystem;

@@ -1,5 +1,4 @@
 #include "viewer/text/text_view.h"
-#include "viewer/view_area.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +6,7 @@
 
 #include "headless/headless.h"
 #include "viewer/text_grid_layout.h"
+#include "viewer/view_area.h"
 
 namespace {
 
