@@ -1,0 +1,224 @@
+#include "viewer/text_grid_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+
+// All visual rows of `text` at `columns`, as strings, found through locate_row.
+std::vector<std::string> rows_of(const std::string& text, int columns) {
+    TextLayoutCache cache;
+    build_line_index(text, cache.index);
+    const TextWrap& wrap = wrap_for(text, cache, columns);
+    std::vector<std::string> rows;
+    for (std::uint64_t r = 0; r < wrap.total_rows(); ++r) {
+        const RowCursor row = locate_row(text, cache.index, wrap, r);
+        rows.push_back(text.substr(row.begin, row.end - row.begin));
+    }
+    return rows;
+}
+
+TEST(TextLayout, WrapsBetweenWordsOnACellGrid) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int columns;
+        std::vector<std::string> rows;
+    };
+    const Case CASES[] = {
+        {"empty text has no rows", "", 10, {}},
+        {"one line feed is one empty line", "\n", 10, {""}},
+        {"CR LF and LF end lines; a lone CR stays", "ab\r\ncd\ne\rf", 10, {"ab", "cd", "e\rf"}},
+        {"ASCII wraps at the column count", "abcdefghij", 4, {"abcd", "efgh", "ij"}},
+        {"wide characters take two cells", "日本語です", 5, {"日本", "語で", "す"}},
+        {"a wide character never splits across rows", "a日本", 2, {"a", "日", "本"}},
+        {"tabs advance to multiples of eight", "\tx\ty", 12, {"\tx\t", "y"}},
+        {"control characters take two cells", "ab\x01" "cd", 4, {"ab\x01", "cd"}},
+        {"combining marks take none", "e\xCC\x81" "e\xCC\x81" "e", 2, {"e\xCC\x81" "e\xCC\x81", "e"}},
+        {"a width of one still makes progress on wide characters", "日本", 1, {"日", "本"}},
+        // Rows break between words.
+        {"words stay whole", "the quick brown fox", 10, {"the quick ", "brown fox"}},
+        {"a row that is exactly full", "abcd efgh", 4, {"abcd ", "efgh"}},
+        {"a full row with nothing after it", "abcd", 4, {"abcd"}},
+        {"spaces at the break hang at the row's end", "ab    cd", 4, {"ab    ", "cd"}},
+        {"a run of spaces longer than a row wraps", "a          b", 3, {"a     ", "     ", "b"}},
+        {"leading spaces are the row's own", "  abcdef", 4, {"  ", "abcd", "ef"}},
+        {"a break after a hyphen inside a word", "well-known fact", 8, {"well-", "known ", "fact"}},
+        {"no break after a hyphen before a digit", "on 2026-12-16 ok", 12, {"on ", "2026-12-16 ", "ok"}},
+        {"no break after a hyphen that starts a word", "go -verbose", 8, {"go ", "-verbose"}},
+        {"a word longer than the row breaks by character", "a verylongword", 5, {"a ", "veryl", "ongwo", "rd"}},
+        {"never before closing punctuation, even after a space", "foo bar )", 8, {"foo ", "bar )"}},
+        {"a break after a space before a hyphen", "x y -z", 4, {"x y ", "-z"}},
+        {"CJK breaks between characters", "日本語の文章です", 6, {"日本語", "の文章", "です"}},
+        {"no CJK break before a closing mark", "日本語。です", 6, {"日本", "語。で", "す"}},
+        {"no CJK break after an opening bracket", "ああ「日本」", 6, {"ああ", "「日", "本」"}},
+        {"mixed Latin and CJK keep the Latin word", "日本語のtextです", 10, {"日本語の", "textです"}},
+        {"a wide character at the edge moves down", "abc日本", 4, {"abc", "日本"}},
+        {"a tab at the edge hangs", "abcdefg\tx", 8, {"abcdefg\t", "x"}},
+        {"a tab after a word is a break", "key\tvalue", 10, {"key\t", "value"}},
+        {"a combining mark stays with its letter at a break", "日本\xCC\x81。", 4, {"日", "本\xCC\x81。"}},
+        {"control characters are part of the word", "ab c\x01" "d", 4, {"ab ", "c\x01" "d"}},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(rows_of(c.text, c.columns), c.rows);
+    }
+}
+
+// The index finds lines and plain (printable ASCII) lines in one pass over the text.
+TEST(TextLayout, LineIndexMarksPlainLines) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::uint64_t> starts;
+        std::vector<bool> plain;
+    };
+    const Case CASES[] = {
+        {"empty", "", {0}, {}},
+        {"LF lines", "ab\ncd", {0, 3, 5}, {true, true}},
+        {"empty lines", "x\n\n", {0, 2, 3}, {true, true}},
+        {"CR LF is a line end, a lone CR is shown", "ab\r\ncd\r", {0, 4, 7}, {true, false}},
+        {"a CR inside a line", "a\rb\n", {0, 4}, {false}},
+        {"long plain line", "0123456789abcdef0123\r\nnext", {0, 22, 26}, {true, true}},
+        {"non-ASCII after the first word", "0123456789abcdé\nz", {0, 17, 18}, {false, true}},
+        {"DEL and a tab are not plain", "0123456789\x7f\n\tx\n", {0, 12, 15}, {false, false}},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        TextLineIndex index;
+        build_line_index(c.text, index);
+        EXPECT_EQ(std::vector<std::uint64_t>(index.line_starts.begin(), index.line_starts.end()), c.starts);
+        EXPECT_EQ(index.printable_ascii, c.plain);
+        EXPECT_EQ(index.characters->count(), c.text.find("é") != std::string::npos ? 1u : 0u);
+    }
+}
+
+// A file of nothing but line feeds has a line per byte: its index and every cached wrap take
+// four bytes a line, sized once, so the layout of a 20 MB file stays within a few times it.
+TEST(TextLineIndex, LinesCostFourBytesEachInTheIndexAndInEachWrap) {
+    const std::string text(1 << 20, '\n');
+    TextLayoutCache cache;
+    build_line_index(text, cache.index);
+    ASSERT_EQ(cache.index.line_count(), text.size());
+    const std::size_t per_line_bound = 4 * (text.size() + 1) + 4096;
+    EXPECT_LE(cache.index.line_starts.memory_bytes(), per_line_bound);
+    for (const int columns : {40, 80, 120}) {
+        const TextWrap& wrap = wrap_for(text, cache, columns);
+        EXPECT_EQ(wrap.total_rows(), text.size());
+        EXPECT_LE(wrap.row_starts.memory_bytes(), per_line_bound);
+    }
+}
+
+// Printable ASCII lines wrap without decoding; they must break exactly where decoding would.
+TEST(TextLayout, PrintableAsciiRowsMatchTheGeneralWalk) {
+    const std::string alphabet = "ab -(),.09x-  |";
+    std::uint32_t seed = 12345;
+    const auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (int trial = 0; trial < 2000; ++trial) {
+        std::string line(next() % 90, ' ');
+        for (char& ch : line) ch = alphabet[next() % alphabet.size()];
+        const int columns = 1 + static_cast<int>(next() % 12);
+        SCOPED_TRACE(testing::Message() << '"' << line << "\" at " << columns);
+        std::uint64_t pos = 0;
+        while (pos < line.size()) {
+            const std::uint64_t expected = row_end(line, pos, line.size(), columns);
+            ASSERT_EQ(text_layout_detail::row_end_printable_ascii(line, pos, line.size(), columns), expected) << "from " << pos;
+            ASSERT_GT(expected, pos);
+            pos = expected;
+        }
+    }
+}
+
+// Long lines keep a checkpoint every few rows; rows found through them, and stepping with
+// next_row, must match a plain walk of the line.
+TEST(TextLayout, CheckpointsOfLongLinesAgreeWithWalking) {
+    struct Case {
+        const char* name;
+        std::string line;
+        int columns;
+    };
+    std::string complex, prose, mixed;
+    for (int i = 0; i < 3000; ++i) complex += i % 7 == 0 ? "漢" : i % 11 == 0 ? "\t" : "x";
+    for (int i = 0; i < 1500; ++i) prose += i % 9 == 0 ? "well-known " : i % 5 == 0 ? "2026-12-16  " : "word ";
+    for (int i = 0; i < 1500; ++i) mixed += i % 3 == 0 ? "日本語の文章、" : i % 3 == 1 ? "some words " : "(「括弧」) ";
+    const Case CASES[] = {
+        {"tabs, wide and narrow characters", complex, 13},
+        {"printable ASCII prose", prose, 17},
+        {"Latin mixed with Japanese", mixed, 23},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        const std::string text = "head\n" + c.line + "\ntail\n";
+        TextLayoutCache cache;
+        build_line_index(text, cache.index);
+        const TextWrap& wrap = wrap_for(text, cache, c.columns);
+        ASSERT_FALSE(wrap.checkpoints.empty());
+        const ByteRange bytes = line_bytes(text, cache.index, 1);
+        std::uint64_t pos = bytes.begin;
+        RowCursor stepped = locate_row(text, cache.index, wrap, 0);
+        for (std::uint64_t r = 0; r < wrap.total_rows(); ++r) {
+            if (r > 0) stepped = next_row(text, cache.index, wrap, stepped);
+            const RowCursor row = locate_row(text, cache.index, wrap, r);
+            ASSERT_EQ(stepped.begin, row.begin) << "row " << r;
+            ASSERT_EQ(stepped.end, row.end) << "row " << r;
+            if (r < wrap.row_starts[1] || r >= wrap.row_starts[2]) continue;
+            ASSERT_EQ(row.begin, pos) << "row " << r;
+            pos = row_end(text, pos, bytes.end, c.columns);
+            ASSERT_EQ(row.end, pos) << "row " << r;
+        }
+        EXPECT_EQ(pos, bytes.end);
+    }
+}
+
+// Combining marks and format characters take no cell, so only a bound on how many a row holds
+// ends a row of nothing else: every row stays short, the rows still cover the whole line, and
+// a word is kept whole where a break lets it.
+TEST(TextLayout, ZeroWidthCharactersCannotMakeARowUnbounded) {
+    struct Case {
+        const char* name;
+        std::string line;
+        int columns;
+    };
+    const auto repeated = [](const std::string& piece, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i) out += piece;
+        return out;
+    };
+    const std::string acute = "\xCC\x81", zero_width_space = "\xE2\x80\x8B", joiner = "\xE2\x80\x8D";
+    const Case CASES[] = {
+        {"a letter and a million combining marks", "a" + repeated(acute, 1'000'000), 80},
+        {"zero width spaces alone", repeated(zero_width_space, 300'000), 80},
+        {"joiners after a wide character in one column", "日" + repeated(joiner, 100'000), 1},
+        {"words, each heavy with marks", repeated("x" + repeated(acute, 30) + " ", 20'000), 40},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        const std::string text = c.line + "\nend\n";
+        TextLayoutCache cache;
+        build_line_index(text, cache.index);
+        const TextWrap& wrap = wrap_for(text, cache, c.columns);
+        // Hanging spaces reach a second row's width; the rest is the zero-width allowance.
+        const std::uint64_t most_characters = 2 * static_cast<std::uint64_t>(c.columns) + max_row_zero_width(c.columns);
+        RowCursor row = locate_row(text, cache.index, wrap, 0);
+        std::uint64_t covered = 0;
+        for (std::uint64_t r = 0; r < wrap.row_starts[1]; ++r) {
+            if (r > 0) row = next_row(text, cache.index, wrap, row);
+            ASSERT_EQ(row.begin, covered) << "row " << r;
+            std::uint64_t characters = 0;
+            for_each_cell(text, row, [&](char32_t, int, int) { ++characters; });
+            ASSERT_LE(characters, most_characters) << "row " << r;
+            covered = row.end;
+        }
+        EXPECT_EQ(covered, c.line.size());
+    }
+    // Below the allowance a row keeps all its marks, and the break rules still choose where it ends.
+    const std::string many = repeated(acute, static_cast<int>(max_row_zero_width(4)));
+    EXPECT_EQ(rows_of("ab" + many, 4), std::vector<std::string>{"ab" + many});
+    EXPECT_EQ(rows_of("x y" + many + acute, 4), (std::vector<std::string>{"x ", "y" + many, acute}));
+}
+
+}  // namespace
