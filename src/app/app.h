@@ -25,6 +25,7 @@ struct App {
 void update(App& app, Frame& frame);
 
 // Replaces the notice, stamped with the clock as it reads now (after any work this frame did).
+// The frame update calls it for each Frame::request_notice; nothing else needs to.
 void post_notice(App& app, const Frame& frame, std::string text, bool ok);
 
 // Built once after the window exists: fonts, the first title and the first document.

@@ -40,8 +40,9 @@ struct WindowCommands {
     std::optional<std::string> title;
 };
 
-// A notice asked for by code below the application (a view, a loader), posted by the frame
-// update once the views have run.
+// A notice for the user. Everything that has one to give (a load, a file tool, a key, a view)
+// asks for it through Frame::request_notice; the frame update posts them, in the order asked,
+// once the views have run.
 struct NoticeRequest {
     std::string text;
     bool ok = false;
