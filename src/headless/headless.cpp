@@ -2,14 +2,14 @@
 
 #include "app/fonts.h"
 
-ImTextureID RecordingTextureStore::upload(std::string_view name, const TexturePixels& pixels) {
-    const auto id = reinterpret_cast<ImTextureID>(next_id_++);
+TextureId RecordingTextureStore::upload(std::string_view name, const TexturePixels& pixels) {
+    const auto id = static_cast<TextureId>(next_id_++);
     uploads.push_back(TextureUpload{std::string(name), pixels.width, pixels.height, id});
     ++live;
     return id;
 }
 
-void RecordingTextureStore::release(ImTextureID id) {
+void RecordingTextureStore::release(TextureId id) {
     releases.push_back(id);
     --live;
 }

@@ -17,17 +17,17 @@ struct TextureUpload {
     std::string name;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    ImTextureID id = nullptr;
+    TextureId id = TextureId::None;
 };
 
 class RecordingTextureStore final : public TextureStore {
 public:
-    ImTextureID upload(std::string_view name, const TexturePixels& pixels) override;
-    void release(ImTextureID id) override;
+    TextureId upload(std::string_view name, const TexturePixels& pixels) override;
+    void release(TextureId id) override;
     int max_texture_size() const override { return max_size; }
 
     std::vector<TextureUpload> uploads;
-    std::vector<ImTextureID> releases;
+    std::vector<TextureId> releases;
     std::size_t live = 0;
     int max_size = 16384;
 

@@ -1,5 +1,7 @@
 #include "shell/gl_texture_store.h"
 
+#include <imgui.h>
+
 #include <cstdint>
 
 #include "shell/gl_functions.h"
@@ -14,7 +16,7 @@ void premultiplied_blending(const ImDrawList*, const ImDrawCmd*) {
 
 GlTextureStore::GlTextureStore() { glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size_); }
 
-ImTextureID GlTextureStore::upload(std::string_view, const TexturePixels& pixels) {
+TextureId GlTextureStore::upload(std::string_view, const TexturePixels& pixels) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -27,11 +29,11 @@ ImTextureID GlTextureStore::upload(std::string_view, const TexturePixels& pixels
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(pixels.width), static_cast<GLsizei>(pixels.height), 0,
                  GL_RGBA, GL_UNSIGNED_BYTE, pixels.rgba);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture));
+    return static_cast<TextureId>(texture);
 }
 
-void GlTextureStore::release(ImTextureID id) {
-    const auto texture = static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(id));
+void GlTextureStore::release(TextureId id) {
+    const auto texture = static_cast<GLuint>(id);
     if (texture != 0) glDeleteTextures(1, &texture);
 }
 

@@ -6,8 +6,8 @@
 class GlTextureStore final : public TextureStore {
 public:
     GlTextureStore();
-    ImTextureID upload(std::string_view name, const TexturePixels& pixels) override;
-    void release(ImTextureID id) override;
+    TextureId upload(std::string_view name, const TexturePixels& pixels) override;
+    void release(TextureId id) override;
     int max_texture_size() const override { return max_size_; }
     void begin_premultiplied(ImDrawList& painter) override;
     void end_premultiplied(ImDrawList& painter) override;

@@ -13,7 +13,7 @@ GpuTexture GpuTexture::upload(TextureStore& store, std::string_view name, const 
 
 GpuTexture::GpuTexture(GpuTexture&& other) noexcept
     : store_(std::exchange(other.store_, nullptr)),
-      id_(std::exchange(other.id_, nullptr)),
+      id_(std::exchange(other.id_, TextureId::None)),
       width_(other.width_),
       height_(other.height_) {}
 
@@ -21,7 +21,7 @@ GpuTexture& GpuTexture::operator=(GpuTexture&& other) noexcept {
     if (this != &other) {
         release();
         store_ = std::exchange(other.store_, nullptr);
-        id_ = std::exchange(other.id_, nullptr);
+        id_ = std::exchange(other.id_, TextureId::None);
         width_ = other.width_;
         height_ = other.height_;
     }
@@ -33,5 +33,5 @@ GpuTexture::~GpuTexture() { release(); }
 void GpuTexture::release() {
     if (store_ != nullptr) store_->release(id_);
     store_ = nullptr;
-    id_ = nullptr;
+    id_ = TextureId::None;
 }

@@ -20,7 +20,7 @@ public:
     ~GpuTexture();
 
     bool valid() const { return store_ != nullptr; }
-    ImTextureID id() const { return id_; }
+    TextureId id() const { return id_; }
     std::uint32_t width() const { return width_; }
     std::uint32_t height() const { return height_; }
 
@@ -28,7 +28,7 @@ private:
     void release();
 
     TextureStore* store_ = nullptr;
-    ImTextureID id_ = nullptr;
+    TextureId id_ = TextureId::None;
     std::uint32_t width_ = 0;
     std::uint32_t height_ = 0;
 };

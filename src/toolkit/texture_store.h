@@ -6,7 +6,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include <imgui.h>
+struct ImDrawList;
+
+// A texture as its store names it (an OpenGL texture name, a recorded number); 0 is none. The
+// ImGui backend draws it as the ImTextureID of the same value (see imgui_texture_id).
+enum class TextureId : std::uintptr_t { None = 0 };
 
 struct TexturePixels {
     std::uint32_t width = 0;
@@ -19,10 +23,10 @@ class TextureStore {
 public:
     virtual ~TextureStore() = default;
 
-    // Uploads a picture and returns the id ImGui draws it with. `name` is for debugging and
-    // tests only. Textures filter linearly, clamp at their edges and have no mipmaps.
-    virtual ImTextureID upload(std::string_view name, const TexturePixels& pixels) = 0;
-    virtual void release(ImTextureID id) = 0;
+    // Uploads a picture and returns its id. `name` is for debugging and tests only. Textures
+    // filter linearly, clamp at their edges and have no mipmaps.
+    virtual TextureId upload(std::string_view name, const TexturePixels& pixels) = 0;
+    virtual void release(TextureId id) = 0;
 
     // Largest width or height one texture may have.
     virtual int max_texture_size() const = 0;

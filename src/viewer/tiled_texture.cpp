@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/imgui_texture.h"
+
 namespace {
 
 // Where the tiles along one side of `extent` pixels start. Tiles overlap by one pixel on each
@@ -59,7 +61,7 @@ void draw_tiled_texture(TextureStore& store, ImDrawList& painter, const TiledTex
         const float w = static_cast<float>(tile.texture.width()), h = static_cast<float>(tile.texture.height());
         const ImVec2 uv0(static_cast<float>(tile.draw_x0 - tile.x) / w, static_cast<float>(tile.draw_y0 - tile.y) / h);
         const ImVec2 uv1(static_cast<float>(tile.draw_x1 - tile.x) / w, static_cast<float>(tile.draw_y1 - tile.y) / h);
-        painter.AddImage(tile.texture.id(), a, b, uv0, uv1, IM_COL32_WHITE);
+        painter.AddImage(imgui_texture_id(tile.texture.id()), a, b, uv0, uv1, IM_COL32_WHITE);
     }
     store.end_premultiplied(painter);
 }

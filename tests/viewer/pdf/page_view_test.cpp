@@ -13,6 +13,7 @@
 #include "core/texts.h"
 #include "document/document.h"
 #include "headless/headless.h"
+#include "toolkit/imgui_texture.h"
 #include "viewer/pdf/pdf_engine_required.h"
 #include "viewer/pdf/pdf_fixture.h"
 #include "viewer/pdf/pdf_loader.h"
@@ -58,7 +59,7 @@ protected:
     Rect drawn_page() const {
         std::set<ImTextureID> ids;
         if (const auto& texture = std::get<PdfDoc>(*app_.document).page_textures[std::get<PdfDoc>(*app_.document).current_page])
-            for (const auto& tile : texture->tiles) ids.insert(tile.texture.id());
+            for (const auto& tile : texture->tiles) ids.insert(imgui_texture_id(tile.texture.id()));
         Rect rect;
         const ImDrawData* data = ImGui::GetDrawData();
         for (int l = 0; l < data->CmdListsCount; ++l) {
