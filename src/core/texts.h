@@ -3,10 +3,10 @@
 // numbers, names or paths is kept here as its pieces, in order (the comment above them shows
 // the whole text with {braces} for what is joined in where it is built).
 //
-// Each group is a list of TEXT(NAME, "bytes") rows. The lists become one constant per row,
-// `inline constexpr const char* NAME`, and EVERY_TEXT, every row in one array: the font
-// library bakes the characters of EVERY_TEXT into its base glyph set, so a text added to a
-// group is drawn from the first frame without being noted anywhere else.
+// Each group is a list of TEXT(NAME, "bytes") rows, which become one constant per row,
+// `inline constexpr const char* NAME`. The texts the Markdown view draws inside a document
+// also form one array, MARKDOWN_VIEW_TEXTS, which the view notes for the font before its
+// first frame, so a text added to that group can never be missed there.
 
 // The central area before any file is open.
 #define BRISKLET_START_TEXTS(TEXT)                                                                      \
@@ -106,18 +106,20 @@
 // CSV: the Error document of a file that holds no record.
 #define BRISKLET_CSV_TEXTS(TEXT) TEXT(EMPTY_CSV_MESSAGE, "空のCSVファイルです")
 
-// Markdown: list markers drawn before items (bullets by nesting depth, task boxes), an
-// image's stand-in for a missing alternative text, the tooltip of a link that may not leave
-// the viewer, and the notice of a link that failed to open ("{prefix}{reason}").
-#define BRISKLET_MARKDOWN_TEXTS(TEXT)                                          \
+// Markdown, drawn in the document: list markers before items (bullets by nesting depth, task
+// boxes), an image's stand-in for a missing alternative text, the tooltip of a link that may
+// not leave the viewer.
+#define BRISKLET_MARKDOWN_VIEW_TEXTS(TEXT)                                     \
     TEXT(MARKDOWN_BULLET, "\u2022")                                            \
     TEXT(MARKDOWN_NESTED_BULLET, "\u25E6")                                     \
     TEXT(MARKDOWN_DEEP_BULLET, "\u25AA")                                       \
     TEXT(MARKDOWN_TASK_OPEN, "\u2610")                                         \
     TEXT(MARKDOWN_TASK_DONE, "\u2611")                                         \
     TEXT(MARKDOWN_IMAGE_WITHOUT_TEXT, "(画像)")                                \
-    TEXT(MARKDOWN_CLOSED_LINK_TOOLTIP, "%s\n(このリンクは開けません)")         \
-    TEXT(LINK_OPEN_FAILED, "リンクを開けませんでした: ")
+    TEXT(MARKDOWN_CLOSED_LINK_TOOLTIP, "%s\n(このリンクは開けません)")
+
+// Markdown, the notice of a link that failed to open: "{prefix}{reason}".
+#define BRISKLET_MARKDOWN_LINK_TEXTS(TEXT) TEXT(LINK_OPEN_FAILED, "リンクを開けませんでした: ")
 
 // Status lines, printf formats. File sizes in binary units; the PDF line adds
 // "  {degrees}°" for a turned view.
@@ -147,7 +149,8 @@
 #define BRISKLET_TEXTS(TEXT)                                                                     \
     BRISKLET_START_TEXTS(TEXT) BRISKLET_LOADING_TEXTS(TEXT) BRISKLET_TOOL_TEXTS(TEXT)            \
     BRISKLET_PDF_LOAD_TEXTS(TEXT) BRISKLET_PDF_PLACEHOLDER_TEXTS(TEXT) BRISKLET_PDF_ENGINE_TEXTS(TEXT) \
-    BRISKLET_PDF_TOOL_TEXTS(TEXT) BRISKLET_CSV_TEXTS(TEXT) BRISKLET_MARKDOWN_TEXTS(TEXT)         \
+    BRISKLET_PDF_TOOL_TEXTS(TEXT) BRISKLET_CSV_TEXTS(TEXT) BRISKLET_MARKDOWN_VIEW_TEXTS(TEXT)    \
+    BRISKLET_MARKDOWN_LINK_TEXTS(TEXT)                                                           \
     BRISKLET_STATUS_TEXTS(TEXT) BRISKLET_EXTERNAL_TEXTS(TEXT) BRISKLET_PLATFORM_TEXTS(TEXT)
 
 #define BRISKLET_TEXT_CONSTANT(name, bytes) inline constexpr const char* name = bytes;
@@ -155,7 +158,7 @@ BRISKLET_TEXTS(BRISKLET_TEXT_CONSTANT)
 #undef BRISKLET_TEXT_CONSTANT
 
 #define BRISKLET_TEXT_ROW(name, bytes) name,
-inline constexpr const char* EVERY_TEXT[] = {BRISKLET_TEXTS(BRISKLET_TEXT_ROW)};
+inline constexpr const char* MARKDOWN_VIEW_TEXTS[] = {BRISKLET_MARKDOWN_VIEW_TEXTS(BRISKLET_TEXT_ROW)};
 #undef BRISKLET_TEXT_ROW
 
 #undef BRISKLET_TEXTS
@@ -167,7 +170,8 @@ inline constexpr const char* EVERY_TEXT[] = {BRISKLET_TEXTS(BRISKLET_TEXT_ROW)};
 #undef BRISKLET_PDF_ENGINE_TEXTS
 #undef BRISKLET_PDF_TOOL_TEXTS
 #undef BRISKLET_CSV_TEXTS
-#undef BRISKLET_MARKDOWN_TEXTS
+#undef BRISKLET_MARKDOWN_VIEW_TEXTS
+#undef BRISKLET_MARKDOWN_LINK_TEXTS
 #undef BRISKLET_STATUS_TEXTS
 #undef BRISKLET_EXTERNAL_TEXTS
 #undef BRISKLET_PLATFORM_TEXTS

@@ -8,13 +8,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/texts.h"
 #include "core/utf8.h"
 
 namespace {
 
-// Always in the set: printable ASCII and Latin-1, the replacement character, the ellipsis
-// ImGui draws for clipped text, and every character of the interface texts (core/texts.h).
+// Always in the set: printable ASCII and Latin-1, the replacement character and the
+// ellipsis ImGui draws for clipped text.
 const CharacterSet& base_glyphs() {
     static const CharacterSet base = [] {
         CharacterSet set;
@@ -22,12 +21,6 @@ const CharacterSet& base_glyphs() {
         for (char32_t c = 0xA0; c <= 0xFF; ++c) set.insert(c);
         set.insert(0xFFFD);
         set.insert(0x2026);
-        for (const std::string_view text : EVERY_TEXT) {
-            for (std::size_t pos = 0; pos < text.size();) {
-                const char32_t c = utf8::decode_next(text, pos);
-                if (c >= 0x80) set.insert(c);  // printable ASCII is in already; a line break is no glyph
-            }
-        }
         return set;
     }();
     return base;

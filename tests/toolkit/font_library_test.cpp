@@ -5,7 +5,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/texts.h"
 #include "core/utf8.h"
 #include "headless/headless.h"
 
@@ -40,23 +39,6 @@ TEST(FontLibrary, LargeSizesOfALargeGlyphSetStayBounded) {
     EXPECT_EQ(drawn->Codepoint, 0x4E00 + 123);
     ui.fonts.note_drawn_code_point(0x4E00 + 123);
     EXPECT_FALSE(ui.fonts.needs_rebuild()) << "a character already baked asks for nothing";
-}
-
-// Every interface text draws right from its first frame: its characters are in the
-// base set, baked before anything was noted or drawn.
-TEST(FontLibrary, InterfaceTextsAreBakedBeforeAnythingIsNoted) {
-    HeadlessUi ui;
-    ui.fonts.get(FontFace::Proportional, BODY_POINTS);
-    ui.fonts.rebuild(ImGui::GetIO());
-    const ImFont* font = ui.fonts.get(FontFace::Proportional, BODY_POINTS);
-    for (const std::string_view text : EVERY_TEXT) {
-        SCOPED_TRACE(text);
-        for (std::size_t pos = 0; pos < text.size();) {
-            const char32_t c = utf8::decode_next(text, pos);
-            if (c == '\n') continue;
-            EXPECT_NE(font->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr) << "U+" << std::hex << static_cast<unsigned>(c);
-        }
-    }
 }
 
 // Characters above U+FFFF are baked and drawn as themselves, not as U+FFFD; variation

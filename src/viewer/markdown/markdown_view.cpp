@@ -322,7 +322,8 @@ std::string show_markdown_view(Frame& frame, MarkdownDoc& document, const ViewAr
         cache.parsed = true;
     }
     if (!cache.characters_noted) {
-        frame.fonts.note_text(document.source);  // the list markers and interface texts are in the base set
+        frame.fonts.note_text(document.source);
+        for (const char* text : MARKDOWN_VIEW_TEXTS) frame.fonts.note_text(text);
         cache.characters_noted = true;
     }
 

@@ -2,7 +2,10 @@
 
 #include <string>
 
+#include "core/texts.h"
+#include "core/utf8.h"
 #include "headless/headless.h"
+#include "toolkit/type_sizes.h"
 #include "viewer/markdown/markdown_layout.h"
 #include "viewer/markdown/markdown_parse.h"
 #include "viewer/markdown/markdown_view.h"
@@ -162,6 +165,26 @@ struct MarkdownHarness {
         });
     }
 };
+
+// The markers, the image stand-in and the closed-link tooltip are drawn inside the document,
+// where a missing glyph would show as a box: the view notes them with the document's own text,
+// so the first rebuild bakes them even when the source holds none of them.
+TEST(MarkdownView, NotesItsOwnTextsBeforeTheFirstFrame) {
+    MarkdownHarness harness;
+    MarkdownDoc doc;
+    doc.source = "plain\n";
+    harness.frame(doc);
+    harness.ui.fonts.rebuild(ImGui::GetIO());
+    const ImFont* font = harness.ui.fonts.get(FontFace::Proportional, BODY_POINTS);
+    for (const std::string_view text : MARKDOWN_VIEW_TEXTS) {
+        SCOPED_TRACE(text);
+        for (std::size_t pos = 0; pos < text.size();) {
+            const char32_t c = utf8::decode_next(text, pos);
+            if (c == '\n') continue;
+            EXPECT_NE(font->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr) << "U+" << std::hex << static_cast<unsigned>(c);
+        }
+    }
+}
 
 TEST(MarkdownView, ModeScaleAndStatus) {
     MarkdownHarness harness;
