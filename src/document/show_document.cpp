@@ -10,7 +10,8 @@ void show_document(Frame& frame, std::optional<Document>& document, bool show_st
         draw_centered_text(frame, WELCOME_TEXT, ImGui::GetColorU32(ImGuiCol_Text));
         return;
     }
-    const ViewArea area = remaining_view_area();
+    ViewArea area = remaining_view_area();
+    if (show_status_line) area.status_band = status_line_band(frame);
     const std::string status = kind_of(*document).show(frame, *document, area);
     if (show_status_line && !status.empty()) draw_status_line_over(frame, area, status);
 }

@@ -20,21 +20,34 @@ std::string format_file_size(std::uint64_t bytes) {
     return text;
 }
 
+namespace {
+
+// Points between the view area's corner and the text, and around the text inside its box.
+constexpr float STATUS_MARGIN_POINTS = 8.0f;
+constexpr float STATUS_PAD_X_POINTS = 4.0f;
+constexpr float STATUS_PAD_Y_POINTS = 2.0f;
+
+}  // namespace
+
 void draw_status_line(Frame& frame, ImDrawList& painter, ImVec2 corner, std::string_view text) {
     frame.fonts.note_drawn_text(text);
     ImFont* font = frame.fonts.get(FontFace::Proportional, STATUS_FONT_POINTS);
     const float size = frame.fonts.pixel_size(STATUS_FONT_POINTS);
     const char* begin = text.data();
     const char* end = text.data() + text.size();
-    const ImVec2 text_size = font->CalcTextSizeA(size, FLT_MAX, 0.0f, begin, end);
+    const ImVec2 text_size = font->CalcTextSizeA(size, FLT_MAX, 0.0f, begin, end);  // one line: as high as `size`
 
-    const float margin = frame.px(8.0f);
+    const float margin = frame.px(STATUS_MARGIN_POINTS);
     const ImVec2 text_max(corner.x - margin, corner.y - margin);
     const ImVec2 text_min(text_max.x - text_size.x, text_max.y - text_size.y);
-    const ImVec2 pad(frame.px(4.0f), frame.px(2.0f));
+    const ImVec2 pad(frame.px(STATUS_PAD_X_POINTS), frame.px(STATUS_PAD_Y_POINTS));
     painter.AddRectFilled(ImVec2(text_min.x - pad.x, text_min.y - pad.y), ImVec2(text_max.x + pad.x, text_max.y + pad.y),
-                          IM_COL32(0, 0, 0, 150), frame.px(3.0f));
-    painter.AddText(font, size, text_min, IM_COL32(255, 255, 255, 255), begin, end);
+                          STATUS_BOX_COLOUR, frame.px(3.0f));
+    painter.AddText(font, size, text_min, STATUS_TEXT_COLOUR, begin, end);
+}
+
+float status_line_band(const Frame& frame) {
+    return frame.px(STATUS_MARGIN_POINTS) + frame.fonts.pixel_size(STATUS_FONT_POINTS) + frame.px(STATUS_PAD_Y_POINTS);
 }
 
 void draw_status_line_over(Frame& frame, const ViewArea& area, std::string_view text) {

@@ -115,6 +115,10 @@ void show_text_grid(Frame& frame, std::string_view text, TextLayoutCache& cache,
     const ImVec2 text_max(area.max.x - pad.x - bar_width, area.max.y - pad.y);
     const float text_width = std::max(0.0f, text_max.x - text_min.x);
     const float text_height = std::max(0.0f, text_max.y - text_min.y);
+    // With the status line shown, the end of the text scrolls up clear of it and the scroll
+    // bar stops above it; the page keeps at least one row.
+    const float status_top = view.status_band > 0.0f ? view.max.y - view.status_band : area.max.y;
+    const float open_height = std::clamp(status_top - text_min.y, std::min(line_height, text_height), text_height);
     const int columns = std::max(1, static_cast<int>(std::floor(text_width / cell)));
 
     const int old_columns = cache.scroll_columns;
@@ -129,10 +133,10 @@ void show_text_grid(Frame& frame, std::string_view text, TextLayoutCache& cache,
     ImGui::InvisibleButton("##text_grid", ImVec2(std::max(1.0f, area.size().x - bar_width), std::max(1.0f, area.size().y)));
     const bool hovered = ImGui::IsItemHovered();
 
-    const double page_rows = static_cast<double>(text_height / line_height);
+    const double page_rows = static_cast<double>(open_height / line_height);
     const ScrollExtent extent{static_cast<double>(wrap.total_rows()), page_rows, 1.0, std::max(1.0, page_rows - 1.0), line_height};
-    scroll_area(frame, cache.scroll, extent, ScrollPointer{hovered, hovered}, ViewArea{ImVec2(area.max.x - bar_width, area.min.y), area.max},
-                "##text_scroll");
+    const ViewArea bar{ImVec2(area.max.x - bar_width, area.min.y), ImVec2(area.max.x, std::clamp(status_top, area.min.y, area.max.y))};
+    scroll_area(frame, cache.scroll, extent, ScrollPointer{hovered, hovered}, bar, "##text_scroll");
 
     if (wrap.total_rows() > 0) {
         const auto first_row = static_cast<std::uint64_t>(std::floor(cache.scroll.position));

@@ -7,6 +7,9 @@
 struct ViewArea {
     ImVec2 min;
     ImVec2 max;
+    // Pixels above `max.y` that the status line covers at the right (0 while it is hidden).
+    // A view whose content ends at its bottom lets the end scroll clear of it.
+    float status_band = 0.0f;
     ImVec2 size() const { return ImVec2(max.x - min.x, max.y - min.y); }
 };
 

@@ -37,9 +37,6 @@ TEST(FormatFileSize, UnitsAndRounding) {
 
 namespace {
 
-constexpr ImU32 STATUS_BOX_COLOUR = IM_COL32(0, 0, 0, 150);
-constexpr ImU32 STATUS_TEXT_COLOUR = IM_COL32(255, 255, 255, 255);
-
 // The view of each kind with content under the bottom-right corner, as the window shows it.
 Document document_of(const std::string& kind, const pdf_fixture::TempFolder& folder, TextureStore& textures) {
     std::string lines;
@@ -112,4 +109,27 @@ TEST(StatusLine, PaintedOverTheContentOfEveryView) {
             EXPECT_EQ(data.CmdLists[l]->VtxBuffer.Size, 0) << "list " << l << " is painted over the status line";
     }
     if (pdf_skipped) GTEST_SKIP() << "the other views passed; no pdfium.dll for the PDF view on Windows here";
+}
+
+// Nothing under the status line shows through it: every vertex it paints is its text or fully
+// opaque, but for the rounded box's anti-aliased fringe, which fades out beyond the box.
+TEST(StatusLine, BoxIsOpaque) {
+    HeadlessUi ui;
+    Frame frame = ui.make_frame();
+    int opaque = 0;
+    ui.run_frame(frame, [&] {
+        ImGui::Begin("status");
+        ImDrawList& painter = *ImGui::GetWindowDrawList();
+        const int first = painter.VtxBuffer.Size;
+        draw_status_line(frame, painter, ImVec2(600.0f, 400.0f), "200000行  14pt  137.2 MB");
+        for (int v = first; v < painter.VtxBuffer.Size; ++v) {
+            const ImU32 colour = painter.VtxBuffer[v].col;
+            if (colour == STATUS_TEXT_COLOUR) continue;
+            const ImU32 alpha = (colour >> IM_COL32_A_SHIFT) & 0xFF;
+            EXPECT_TRUE(alpha == 255 || alpha == 0) << "vertex " << v << " alpha " << alpha;
+            opaque += alpha == 255;
+        }
+        ImGui::End();
+    });
+    EXPECT_GT(opaque, 0);
 }

@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "headless/headless.h"
+#include "viewer/status_line.h"
 
 namespace {
 
@@ -94,6 +95,7 @@ TEST_F(TextBoxTest, AtLeastFourRowsHigh) {
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.window_height);
         ImGui::GetIO().DisplaySize = ImVec2(900.0f, c.window_height);
+        app_.show_status_line = false;  // the band kept clear of it is tested below
         TextDoc doc;
         doc.text = lines(100);
         app_.document = std::move(doc);
@@ -103,6 +105,61 @@ TEST_F(TextBoxTest, AtLeastFourRowsHigh) {
         frame.input.key_presses.push_back(KeyPress{Key::End});
         ui_.run(app_, frame);
         EXPECT_NEAR(std::get<TextDoc>(*app_.document).layout.scroll.position, 100.0 - c.page_rows, 1e-3);
+    }
+}
+
+// Scrolled to the end, the last line sits above the status line's box, which would cover it
+// otherwise; with the status line hidden the text runs down to the box's own bottom edge.
+TEST_F(TextBoxTest, TheEndScrollsClearOfTheStatusLine) {
+    struct Case {
+        const char* name;
+        bool markdown_source;
+        bool status_line;
+    };
+    const Case CASES[] = {{"text", false, true}, {"Markdown source", true, true}, {"text, no status line", false, false}};
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        if (c.markdown_source) {
+            MarkdownDoc doc;
+            doc.source = lines(500);
+            doc.show_raw = true;
+            app_.document = std::move(doc);
+        } else {
+            TextDoc doc;
+            doc.text = lines(500);
+            app_.document = std::move(doc);
+        }
+        app_.show_status_line = c.status_line;
+        run();
+        run();
+        Frame frame = ui_.make_frame(time_ += 0.05);
+        frame.input.key_presses.push_back(KeyPress{Key::End});
+        ui_.run(app_, frame);
+
+        // The status line is the only list with its box colour; the glyphs in every other list
+        // are the text's.
+        const ImDrawData& data = *ImGui::GetDrawData();
+        float box_top = HUGE_VALF, lowest_glyph = -HUGE_VALF;
+        const ImU32 text_colour = ImGui::GetColorU32(ImGuiCol_Text);
+        for (int l = 0; l < data.CmdListsCount; ++l) {
+            const ImVector<ImDrawVert>& vertices = data.CmdLists[l]->VtxBuffer;
+            bool status_list = false;
+            for (const ImDrawVert& v : vertices) status_list = status_list || v.col == STATUS_BOX_COLOUR;
+            for (const ImDrawVert& v : vertices) {
+                if (status_list && v.col == STATUS_BOX_COLOUR) box_top = std::min(box_top, v.pos.y);
+                if (!status_list && v.col == text_colour) lowest_glyph = std::max(lowest_glyph, v.pos.y);
+            }
+        }
+        const float view_bottom = ImGui::GetIO().DisplaySize.y - ImGui::GetStyle().WindowPadding.y;
+        const float band_top = view_bottom - status_line_band(frame);
+        if (c.status_line) {
+            EXPECT_NEAR(box_top, band_top + 0.5f, 1e-3f);  // the fill's inner edge, half a pixel inside its fringe
+            EXPECT_LE(lowest_glyph, box_top);
+            EXPECT_GT(lowest_glyph, box_top - box_row());  // the last row is right above it, not further up
+        } else {
+            EXPECT_EQ(box_top, HUGE_VALF);
+            EXPECT_GT(lowest_glyph, band_top);
+        }
     }
 }
 
