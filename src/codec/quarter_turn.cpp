@@ -30,3 +30,12 @@ PixelImage quarter_turn(PixelImage image, std::uint16_t degrees) {
     }
     return turned;
 }
+
+TurnedPoint turn_point(float x, float y, float width, float height, std::uint16_t degrees) {
+    switch (degrees % 360u) {
+        case 90: return TurnedPoint{height - y, x};
+        case 180: return TurnedPoint{width - x, height - y};
+        case 270: return TurnedPoint{y, width - x};
+        default: return TurnedPoint{x, y};
+    }
+}

@@ -13,3 +13,13 @@ inline bool turn_swaps_sides(std::uint16_t degrees) { return degrees % 180u == 9
 // column, 180 turns it upside down, 270 a quarter turn back. Any other value hands the picture
 // back as it is, without a copy. The flags go with the pixels.
 PixelImage quarter_turn(PixelImage image, std::uint16_t degrees);
+
+// Where the point (x, y) of a `width` x `height` picture lands once the picture is turned as
+// quarter_turn turns it, in continuous pixel coordinates (pixel (i, j) covers [i, i+1) x
+// [j, j+1)): a view that draws the unturned picture through this map shows what quarter_turn's
+// pixels show, without moving any of them.
+struct TurnedPoint {
+    float x = 0.0f;
+    float y = 0.0f;
+};
+TurnedPoint turn_point(float x, float y, float width, float height, std::uint16_t degrees);

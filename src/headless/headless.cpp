@@ -14,6 +14,13 @@ void RecordingTextureStore::release(TextureId id) {
     --live;
 }
 
+void RecordingTextureStore::begin_nearest(ImDrawList&, TextureId texture) {
+    nearest_draws.push_back(texture);
+    ++nearest_open;
+}
+
+void RecordingTextureStore::end_nearest(ImDrawList&, TextureId) { --nearest_open; }
+
 HeadlessUi::HeadlessUi(float width, float height) : context_(ImGui::CreateContext()) {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;

@@ -25,9 +25,13 @@ public:
     TextureId upload(std::string_view name, const TexturePixels& pixels) override;
     void release(TextureId id) override;
     int max_texture_size() const override { return max_size; }
+    void begin_nearest(ImDrawList& painter, TextureId texture) override;
+    void end_nearest(ImDrawList& painter, TextureId texture) override;
 
     std::vector<TextureUpload> uploads;
     std::vector<TextureId> releases;
+    std::vector<TextureId> nearest_draws;  // per begin_nearest, its texture
+    int nearest_open = 0;                  // begin_nearest calls not yet ended
     std::size_t live = 0;
     int max_size = 16384;
 

@@ -11,6 +11,9 @@
 #ifndef GL_MAX_TEXTURE_SIZE
 #define GL_MAX_TEXTURE_SIZE 0x0D33
 #endif
+#ifndef GL_NEAREST
+#define GL_NEAREST 0x2600
+#endif
 #ifndef GL_RGBA8
 #define GL_RGBA8 0x8058
 #endif

@@ -12,6 +12,19 @@ void premultiplied_blending(const ImDrawList*, const ImDrawCmd*) {
     glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 }
 
+// Magnification filtering is state of the texture itself, not of the draw: the callback binds
+// the texture named in its user data and sets it. The backend binds each command's own texture
+// after a callback, so nothing else sees the binding.
+void magnify(const ImDrawCmd* command, GLint filter) {
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(command->UserCallbackData)));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+}
+
+void magnify_nearest(const ImDrawList*, const ImDrawCmd* command) { magnify(command, GL_NEAREST); }
+void magnify_linear(const ImDrawList*, const ImDrawCmd* command) { magnify(command, GL_LINEAR); }
+
+void* callback_data(TextureId texture) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(texture)); }
+
 }  // namespace
 
 GlTextureStore::GlTextureStore() { glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size_); }
@@ -40,3 +53,9 @@ void GlTextureStore::release(TextureId id) {
 void GlTextureStore::begin_premultiplied(ImDrawList& painter) { painter.AddCallback(premultiplied_blending, nullptr); }
 
 void GlTextureStore::end_premultiplied(ImDrawList& painter) { painter.AddCallback(ImDrawCallback_ResetRenderState, nullptr); }
+
+void GlTextureStore::begin_nearest(ImDrawList& painter, TextureId texture) {
+    painter.AddCallback(magnify_nearest, callback_data(texture));
+}
+
+void GlTextureStore::end_nearest(ImDrawList& painter, TextureId texture) { painter.AddCallback(magnify_linear, callback_data(texture)); }

@@ -11,6 +11,8 @@ public:
     int max_texture_size() const override { return max_size_; }
     void begin_premultiplied(ImDrawList& painter) override;
     void end_premultiplied(ImDrawList& painter) override;
+    void begin_nearest(ImDrawList& painter, TextureId texture) override;
+    void end_nearest(ImDrawList& painter, TextureId texture) override;
 
 private:
     int max_size_ = 0;

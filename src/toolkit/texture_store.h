@@ -24,7 +24,7 @@ public:
     virtual ~TextureStore() = default;
 
     // Uploads a picture and returns its id. `name` is for debugging and tests only. Textures
-    // filter linearly, clamp at their edges and have no mipmaps.
+    // filter linearly (but see begin_nearest), clamp at their edges and have no mipmaps.
     virtual TextureId upload(std::string_view name, const TexturePixels& pixels) = 0;
     virtual void release(TextureId id) = 0;
 
@@ -35,4 +35,9 @@ public:
     // between these two calls, which switch the renderer's blending and back.
     virtual void begin_premultiplied(ImDrawList& painter) { (void)painter; }
     virtual void end_premultiplied(ImDrawList& painter) { (void)painter; }
+
+    // Draws of `texture` between these two calls take the nearest texel instead of filtering
+    // linearly: an enlarged picture shows its pixels as crisp squares.
+    virtual void begin_nearest(ImDrawList& /*painter*/, TextureId /*texture*/) {}
+    virtual void end_nearest(ImDrawList& /*painter*/, TextureId /*texture*/) {}
 };

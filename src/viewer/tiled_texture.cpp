@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "codec/quarter_turn.h"
 #include "toolkit/imgui_texture.h"
 
 namespace {
@@ -51,17 +52,32 @@ TiledTexture upload_tiled_texture(TextureStore& store, std::string_view name, co
     return tiled;
 }
 
-void draw_tiled_texture(TextureStore& store, ImDrawList& painter, const TiledTexture& texture, ImVec2 origin, float scale) {
+void draw_tiled_texture(TextureStore& store, ImDrawList& painter, const TiledTexture& texture, ImVec2 origin, float scale,
+                        TileDrawing how) {
     const ImVec2 clip_min = painter.GetClipRectMin(), clip_max = painter.GetClipRectMax();
+    const float width = static_cast<float>(texture.width), height = static_cast<float>(texture.height);
+    const auto place = [&](std::uint32_t x, std::uint32_t y) {
+        const TurnedPoint p = turn_point(static_cast<float>(x), static_cast<float>(y), width, height, how.rotation);
+        return ImVec2(origin.x + scale * p.x, origin.y + scale * p.y);
+    };
     store.begin_premultiplied(painter);
     for (const TextureTile& tile : texture.tiles) {
-        const ImVec2 a(origin.x + scale * static_cast<float>(tile.draw_x0), origin.y + scale * static_cast<float>(tile.draw_y0));
-        const ImVec2 b(origin.x + scale * static_cast<float>(tile.draw_x1), origin.y + scale * static_cast<float>(tile.draw_y1));
+        // The tile's part of the picture, corner by corner clockwise from its top left as it lies
+        // in the texture; turned, the corners go elsewhere on screen and take their texture
+        // coordinates with them.
+        const ImVec2 corners[4] = {place(tile.draw_x0, tile.draw_y0), place(tile.draw_x1, tile.draw_y0),
+                                   place(tile.draw_x1, tile.draw_y1), place(tile.draw_x0, tile.draw_y1)};
+        const ImVec2 a(std::min(corners[0].x, corners[2].x), std::min(corners[0].y, corners[2].y));
+        const ImVec2 b(std::max(corners[0].x, corners[2].x), std::max(corners[0].y, corners[2].y));
         if (b.x < clip_min.x || b.y < clip_min.y || a.x > clip_max.x || a.y > clip_max.y) continue;
         const float w = static_cast<float>(tile.texture.width()), h = static_cast<float>(tile.texture.height());
         const ImVec2 uv0(static_cast<float>(tile.draw_x0 - tile.x) / w, static_cast<float>(tile.draw_y0 - tile.y) / h);
         const ImVec2 uv1(static_cast<float>(tile.draw_x1 - tile.x) / w, static_cast<float>(tile.draw_y1 - tile.y) / h);
-        painter.AddImage(imgui_texture_id(tile.texture.id()), a, b, uv0, uv1, IM_COL32_WHITE);
+        const TextureId id = tile.texture.id();
+        if (how.nearest) store.begin_nearest(painter, id);
+        painter.AddImageQuad(imgui_texture_id(id), corners[0], corners[1], corners[2], corners[3], uv0, ImVec2(uv1.x, uv0.y), uv1,
+                             ImVec2(uv0.x, uv1.y), IM_COL32_WHITE);
+        if (how.nearest) store.end_nearest(painter, id);
     }
     store.end_premultiplied(painter);
 }

@@ -2,6 +2,7 @@
 // Pictures on the GPU for every view that shows one (images, PDF pages): the upload that
 // splits a picture into tiles when it exceeds the GPU's largest texture, and their drawing.
 
+#include <cstdint>
 #include <string_view>
 
 #include <imgui.h>
@@ -14,6 +15,16 @@
 // "{name}_{row}_{column}" when a side exceeds the store's largest texture size.
 TiledTexture upload_tiled_texture(TextureStore& store, std::string_view name, const PixelImage& image);
 
-// Draws `texture` with its first pixel at `origin` (ImGui pixels), each picture pixel `scale`
-// ImGui pixels wide, with premultiplied blending. Tiles outside the clip rectangle are skipped.
-void draw_tiled_texture(TextureStore& store, ImDrawList& painter, const TiledTexture& texture, ImVec2 origin, float scale);
+// How draw_tiled_texture shows a picture beyond where and how large.
+struct TileDrawing {
+    // Clockwise degrees, a multiple of 90: the picture is drawn turned as quarter_turn would
+    // turn its pixels, through the texture coordinates alone.
+    std::uint16_t rotation = 0;
+    bool nearest = false;  // each texel as a crisp square rather than filtered (enlarged pictures)
+};
+
+// Draws `texture` with the top-left corner of the (turned) picture at `origin` (ImGui pixels),
+// each picture pixel `scale` ImGui pixels wide, with premultiplied blending. Tiles outside the
+// clip rectangle are skipped.
+void draw_tiled_texture(TextureStore& store, ImDrawList& painter, const TiledTexture& texture, ImVec2 origin, float scale,
+                        TileDrawing how = {});

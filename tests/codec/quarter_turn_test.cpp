@@ -53,3 +53,23 @@ TEST(QuarterTurn, MovesPixelsAsDocumented) {
         EXPECT_EQ(numbers, c.rows);
     }
 }
+
+// A view that draws the unturned picture through turn_point shows each pixel where
+// quarter_turn puts it, so the screen and the compression tool's turned file agree.
+TEST(QuarterTurn, TurnPointPutsEachPixelWhereTheTurnedPictureHasIt) {
+    const PixelImage source = numbered_image(3, 2);
+    for (const std::uint16_t degrees : {0, 90, 180, 270}) {
+        SCOPED_TRACE(degrees);
+        const PixelImage turned = quarter_turn(source, degrees);
+        for (std::uint32_t y = 0; y < source.height; ++y)
+            for (std::uint32_t x = 0; x < source.width; ++x) {
+                const TurnedPoint centre = turn_point(x + 0.5f, y + 0.5f, 3.0f, 2.0f, degrees);
+                ASSERT_GE(centre.x, 0.0f);
+                ASSERT_GE(centre.y, 0.0f);
+                const auto column = static_cast<std::uint32_t>(centre.x), row = static_cast<std::uint32_t>(centre.y);
+                ASSERT_LT(column, turned.width);
+                ASSERT_LT(row, turned.height);
+                EXPECT_EQ(pixel_number(turned, column, row), y * source.width + x);
+            }
+    }
+}

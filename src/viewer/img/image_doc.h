@@ -14,8 +14,8 @@ struct Vec2 {
 };
 
 struct ImageDoc {
-    TiledTexture texture;  // the picture as currently displayed (rotated)
-    PixelImage image;    // as decoded, premultiplied, unrotated
+    TiledTexture texture;  // `image` on the GPU, unturned: the view turns it as it draws
+    PixelImage image;      // as decoded, premultiplied, unturned
     std::filesystem::path path;
     float display_width = 0.0f;  // pixels, after rotation
     float display_height = 0.0f;

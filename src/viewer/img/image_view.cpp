@@ -7,7 +7,7 @@
 #include <imgui.h>
 
 #include "codec/quarter_turn.h"
-#include "viewer/img/picture.h"
+#include "viewer/img/checkerboard.h"
 #include "viewer/input.h"
 #include "viewer/status_line.h"
 #include "viewer/tiled_texture.h"
@@ -26,13 +26,26 @@ void refit(ImageDoc& document, ImVec2 area) {
     document.pan = Vec2{};
 }
 
+// The picture stays on the GPU as loaded; a turn only changes the sides it is drawn with.
+void take_turned_size(ImageDoc& document) {
+    const bool swap = turn_swaps_sides(document.rotation);
+    document.display_width = static_cast<float>(swap ? document.texture.height : document.texture.width);
+    document.display_height = static_cast<float>(swap ? document.texture.width : document.texture.height);
+}
+
 // `centre` in ImGui pixels; zoom and pan are in points, scaled by the UI scale here.
 void draw_picture(Frame& frame, const ImageDoc& document, ImVec2 centre) {
     if (!document.texture.valid() || document.display_width <= 0.0f || document.display_height <= 0.0f) return;
     const float zoom = frame.px(document.zoom);
     const ImVec2 origin(centre.x + frame.px(document.pan.x) - zoom * document.display_width / 2.0f,
                         centre.y + frame.px(document.pan.y) - zoom * document.display_height / 2.0f);
-    draw_tiled_texture(frame.textures, *ImGui::GetWindowDrawList(), document.texture, origin, zoom);
+    ImDrawList& painter = *ImGui::GetWindowDrawList();
+    if (document.image.has_alpha) {
+        const ImVec2 end(origin.x + zoom * document.display_width, origin.y + zoom * document.display_height);
+        draw_checkerboard(painter, origin, end, frame.px(CHECKER_CELL_POINTS));
+    }
+    draw_tiled_texture(frame.textures, painter, document.texture, origin, zoom,
+                       TileDrawing{document.rotation, document.zoom > NEAREST_ABOVE_ZOOM});
 }
 
 }  // namespace
@@ -62,13 +75,7 @@ std::string show_image_view(Frame& frame, ImageDoc& document, const ViewArea& ar
 
     if (document.zoom < 0.0f) refit(document, size);
     const TurnKeys keys = apply_turn_keys(frame, document.rotation);
-    if (keys.turned) {
-        if (document.rotation != 0) {
-            set_displayed_picture(document, frame.textures, quarter_turn(document.image, document.rotation));
-        } else {
-            set_displayed_picture(document, frame.textures, document.image);
-        }
-    }
+    if (keys.turned) take_turned_size(document);
     if (keys.turned || keys.reset) refit(document, size);
 
     // One region over the whole area, sensing drags; ImGui wants a non-empty item.

@@ -14,6 +14,9 @@ inline constexpr float WHEEL_ZOOM_PER_POINT = 0.004f;
 inline constexpr float WHEEL_POINTS_PER_NOTCH = 50.0f;
 inline constexpr float WHEEL_ZOOM_MIN = 0.01f;
 inline constexpr float WHEEL_ZOOM_MAX = 64.0f;
+// Above this zoom (400 %) each picture pixel is drawn as a crisp square: enlarged that far,
+// a picture is looked at for its pixels, which linear filtering would blur into each other.
+inline constexpr float NEAREST_ABOVE_ZOOM = 4.0f;
 
 // Draws one frame of the view over `area` and returns its status line text.
 std::string show_image_view(Frame& frame, ImageDoc& document, const ViewArea& area);

@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include "headless/headless.h"
+#include "viewer/img/checkerboard.h"
 #include "viewer/img/picture.h"
 #include "viewer/view_area.h"
 
@@ -162,10 +163,15 @@ TEST_F(ImageViewTest, DragMovesThePictureAndFBringsItBack) {
     EXPECT_EQ(ui_.textures.uploads.size(), uploads);  // F at 0 degrees uploads nothing
 }
 
+// A turn is drawn, not made: the texture uploaded at load stays, unturned, through every R
+// and F, and only the displayed size swaps.
 TEST_F(ImageViewTest, RTurnsAndRefitsFourTimesThenFUndoes) {
     ImageDoc document = document_for(1920, 1080);
     document.file_size = 2621440;
     EXPECT_EQ(run(document), "1920×1080  47%  2.5 MB");
+    const std::size_t uploads = ui_.textures.uploads.size();
+    ASSERT_EQ(document.texture.tiles.size(), 1u);
+    const TextureId texture = document.texture.tiles[0].texture.id();
     const char* expected[] = {"1080×1920  34%  90°  2.5 MB", "1920×1080  47%  180°  2.5 MB",
                               "1080×1920  34%  270°  2.5 MB", "1920×1080  47%  2.5 MB"};
     for (const char* text : expected) {
@@ -174,14 +180,56 @@ TEST_F(ImageViewTest, RTurnsAndRefitsFourTimesThenFUndoes) {
         EXPECT_EQ(run(document, Input{{KeyPress{Key::R}}}), text);
         EXPECT_FLOAT_EQ(document.pan.x, 0.0f);
         ASSERT_EQ(document.texture.tiles.size(), 1u);
-        EXPECT_EQ(document.texture.tiles[0].texture.width(), static_cast<std::uint32_t>(document.display_width));
+        EXPECT_EQ(document.texture.tiles[0].texture.id(), texture);
+        EXPECT_EQ(document.texture.tiles[0].texture.width(), 1920u);
     }
     run(document, Input{{KeyPress{Key::R}}});
     run(document, Input{{KeyPress{Key::R}}});
     EXPECT_EQ(document.rotation, 180);
     EXPECT_EQ(run(document, Input{{KeyPress{Key::F}}}), "1920×1080  47%  2.5 MB");
     EXPECT_EQ(document.rotation, 0);
-    EXPECT_EQ(ui_.textures.live, 1u);  // every replaced texture was released
+    EXPECT_EQ(ui_.textures.uploads.size(), uploads);
+    EXPECT_TRUE(ui_.textures.releases.empty());
+    EXPECT_EQ(ui_.textures.live, 1u);
+}
+
+// The checkerboard shows through transparency, so only a picture that has some gets one.
+TEST_F(ImageViewTest, CheckerboardOnlyBehindPicturesWithAlpha) {
+    for (const bool has_alpha : {true, false}) {
+        SCOPED_TRACE(has_alpha);
+        ImageDoc document = document_for(300, 200);
+        document.image.has_alpha = has_alpha;
+        run(document);
+        int light = 0, dark = 0;
+        const ImDrawData& data = *ImGui::GetDrawData();
+        for (int l = 0; l < data.CmdListsCount; ++l)
+            for (const ImDrawVert& vertex : data.CmdLists[l]->VtxBuffer) {
+                light += vertex.col == CHECKER_LIGHT;
+                dark += vertex.col == CHECKER_DARK;
+            }
+        EXPECT_EQ(light > 0, has_alpha);
+        EXPECT_EQ(dark > 0, has_alpha);
+    }
+}
+
+// Up to 400 % the picture is filtered; beyond, every tile is drawn with nearest sampling.
+TEST_F(ImageViewTest, NearestSamplingAboveFourHundredPercent) {
+    struct Case {
+        float zoom;
+        bool nearest;
+    };
+    const Case CASES[] = {{0.5f, false}, {1.0f, false}, {4.0f, false}, {4.01f, true}, {20.0f, true}};
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.zoom);
+        ImageDoc document = document_for(300, 200);
+        document.zoom = c.zoom;
+        ui_.textures.nearest_draws.clear();
+        run(document);
+        const std::vector<TextureId> expected =
+            c.nearest ? std::vector<TextureId>{document.texture.tiles[0].texture.id()} : std::vector<TextureId>{};
+        EXPECT_EQ(ui_.textures.nearest_draws, expected);
+        EXPECT_EQ(ui_.textures.nearest_open, 0);
+    }
 }
 
 TEST_F(ImageViewTest, ZeroSizedAreaFitsAtZero) {
