@@ -366,6 +366,13 @@ void run_event_loop(GLFWwindow* window, PendingInput& pending_input, float scale
 
         ImGui::NewFrame();
         update(app, frame);
+        if (frame.commands.close) {
+            // Nobody sees the frame that closes the window, and drawing it was most of the way
+            // from Q or Escape to the exit: a whole window through the GL renderer (mostly
+            // Mesa's software rasteriser under Xvfb), longer the larger the picture on show.
+            ImGui::EndFrame();
+            return;
+        }
         ImGui::Render();
         present(window);
 
