@@ -10,11 +10,6 @@
 #include "platform/platform.h"
 #include "viewer/compression_output.h"
 
-namespace {
-
-
-}  // namespace
-
 ToolOutcome compress_image(const ImageDoc& document) {
     return compress_image(document.path, document.rotation);
 }
