@@ -34,7 +34,8 @@ wait_for_window() {
   for _ in $(seq 1 200); do
     id=$(xdotool search --onlyvisible --pid "$APP_PID" --name "^${name}\$" 2>/dev/null | head -n 1 || true)
     if [ -n "$id" ]; then echo "$id"; return 0; fi
-    kill -0 "$APP_PID" 2>/dev/null || fail "the program exited before showing a window named '$name'"
+    kill -0 "$APP_PID" 2>/dev/null ||
+      fail "the program exited before showing a window named '$name'; it wrote: $(cat "$WORK/stderr" 2>/dev/null)"
     sleep 0.1
   done
   fail "no window named '$name' appeared"
