@@ -88,16 +88,22 @@ void note_rows_nearby(FontLibrary& fonts, std::string_view text, const TextLineI
     note(std::min(total, first_row + row_count), std::min(total, first_row + row_count + margin));
 }
 
+// The line index, built the first time the text is shown, and the characters it found noted
+// for the font once.
+void index_text_once(FontLibrary& fonts, std::string_view text, TextLineIndex& index) {
+    if (!index.built) build_line_index(text, index);
+    if (!index.characters_noted && index.characters) {
+        index.characters->for_each([&](char32_t c) {
+            if (c >= 0x80) fonts.note_code_point(c);
+        });
+        index.characters_noted = true;
+    }
+}
+
 }  // namespace
 
 void show_text_grid(Frame& frame, std::string_view text, TextLayoutCache& cache, float points, const ViewArea& view) {
-    if (!cache.index.built) build_line_index(text, cache.index);
-    if (!cache.index.characters_noted && cache.index.characters) {
-        cache.index.characters->for_each([&](char32_t c) {
-            if (c >= 0x80) frame.fonts.note_code_point(c);
-        });
-        cache.index.characters_noted = true;
-    }
+    index_text_once(frame.fonts, text, cache.index);
 
     ImFont* font = frame.fonts.get(FontFace::Monospace, points);
     const float size = frame.fonts.pixel_size(points);
