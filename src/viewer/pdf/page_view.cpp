@@ -1,7 +1,10 @@
 #include "viewer/pdf/page_view.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+
+#include <imgui_internal.h>  // SetNextWindowScroll
 
 #include "codec/quarter_turn.h"
 #include "core/texts.h"
@@ -14,6 +17,15 @@
 #include "viewer/view_area.h"
 
 namespace {
+
+// The resistance at an end of the page: three wheel notches (or a drag as long as the
+// distance they scroll) past the end, each within half a second of the one before, turn the
+// page; one flick that runs into the end stops there.
+constexpr float PAGE_TURN_NOTCHES = 3.0f;
+constexpr double PAGE_TURN_PAUSE_SECONDS = 0.5;
+
+// Far below any page; ImGui clamps a scroll target to the content's end.
+constexpr float SCROLL_TO_END = 1.0e9f;
 
 void release_page_textures(PdfDoc& document) {
     document.page_textures.clear();
@@ -49,7 +61,8 @@ PageFit fit_page(ImVec2 pixels, float zoom, ImVec2 view) {
 // A drag with the primary button on the page moves it, the drag kept with the scroll area
 // the way ImGui keeps its scroll offset. ImGui applies the offset on the next frame, so one
 // is asked for.
-void drag_page(Frame& frame, const ViewArea& visible) {
+// Returns the vertical scroll asked for, in pixels.
+float drag_page(Frame& frame, const ViewArea& visible) {
     ImGuiStorage& storage = *ImGui::GetStateStorage();
     const ImGuiID key = ImGui::GetID("##content_drag");
     auto drag = static_cast<ContentDrag>(storage.GetInt(key, static_cast<int>(ContentDrag::None)));
@@ -58,10 +71,85 @@ void drag_page(Frame& frame, const ViewArea& visible) {
                            pointer.y >= visible.min.y && pointer.y < visible.max.y;
     const ImVec2 scroll = content_drag_scroll(drag, over_page);
     storage.SetInt(key, static_cast<int>(drag));
-    if (scroll.x == 0.0f && scroll.y == 0.0f) return;
+    if (scroll.x == 0.0f && scroll.y == 0.0f) return 0.0f;
     ImGui::SetScrollX(ImGui::GetScrollX() + scroll.x);
     ImGui::SetScrollY(ImGui::GetScrollY() + scroll.y);
     frame.request_redraw_after(0.0);
+    return scroll.y;
+}
+
+// The distance ImGui scrolls a window of this inside height by one wheel notch.
+float wheel_step(float visible_height) {
+    return std::floor(std::min(5.0f * ImGui::GetFontSize(), visible_height * 0.67f));
+}
+
+// Shows `page` next, entered at `entry`; the push towards it is spent.
+void enter_page(PdfDoc& document, std::size_t page, PageEntry entry) {
+    document.current_page = page;
+    document.entry = entry;
+    document.push = PagePush{0.0f, 0.0, entry != PageEntry::Bottom, entry == PageEntry::Bottom};
+}
+
+// Sets the scroll offset the entry asks for, before the scroll area opens.
+void apply_entry(PdfDoc& document) {
+    switch (document.entry) {
+        case PageEntry::Keep: return;
+        case PageEntry::Top: ImGui::SetNextWindowScroll(ImVec2(-1.0f, 0.0f)); break;
+        case PageEntry::Bottom: ImGui::SetNextWindowScroll(ImVec2(-1.0f, SCROLL_TO_END)); break;
+        case PageEntry::Origin: ImGui::SetNextWindowScroll(ImVec2(0.0f, 0.0f)); break;
+    }
+    document.entry = PageEntry::Keep;
+}
+
+// Left/PageUp, Right/PageDown, Home and End; a page changed by a key shows its top, and Home
+// and End show the top of the first and last page even when already there.
+void apply_paging_keys(const Frame& frame, PdfDoc& document) {
+    const std::size_t count = document.pages.size();
+    std::size_t page = document.current_page;
+    if ((key_pressed(frame, Key::Left) || key_pressed(frame, Key::PageUp)) && page > 0) page -= 1;
+    if ((key_pressed(frame, Key::Right) || key_pressed(frame, Key::PageDown)) && page + 1 < count) page += 1;
+    const bool home = key_pressed(frame, Key::Home);
+    const bool end = key_pressed(frame, Key::End);
+    if (home) page = 0;
+    if (end) page = count - 1;
+    if (page != document.current_page || home || end) enter_page(document, page, PageEntry::Top);
+}
+
+// Adds a push past an end (in notches, positive towards the next page) and returns the
+// direction to turn in once the resistance is overcome, else 0. A pause or a push the other
+// way starts the count anew.
+int add_push(PagePush& push, float notches, double now) {
+    if (notches == 0.0f) return 0;
+    const bool fresh = now - push.last_time > PAGE_TURN_PAUSE_SECONDS || (notches > 0.0f) != (push.notches > 0.0f);
+    push.notches = fresh ? notches : push.notches + notches;
+    push.last_time = now;
+    if (push.notches >= PAGE_TURN_NOTCHES) return 1;
+    if (push.notches <= -PAGE_TURN_NOTCHES) return -1;
+    return 0;
+}
+
+// Inside the scroll area, after the page is drawn: the wheel or a drag (`drag_y` pixels,
+// positive towards the end) pushing on past the page's end turns to the next page's top, past
+// its start to the previous page's bottom. The turn shows from the next frame.
+void push_past_ends(Frame& frame, PdfDoc& document, float drag_y, float visible_height) {
+    const float scroll = ImGui::GetScrollY();
+    const bool at_start = scroll <= 0.5f;
+    const bool at_end = scroll >= ImGui::GetScrollMaxY() - 0.5f;
+    const ImGuiIO& io = ImGui::GetIO();
+    float notches = 0.0f;
+    if (ImGui::IsWindowHovered() && !io.KeyShift && !io.KeyCtrl) {  // Shift+wheel scrolls sideways
+        if ((io.MouseWheel < 0.0f && document.push.at_end) || (io.MouseWheel > 0.0f && document.push.at_start))
+            notches -= io.MouseWheel;
+    }
+    if ((drag_y > 0.0f && at_end) || (drag_y < 0.0f && at_start)) notches += drag_y / wheel_step(visible_height);
+    document.push.at_start = at_start;
+    document.push.at_end = at_end;
+
+    const int turn = add_push(document.push, notches, frame.input.time);
+    const std::size_t page = document.current_page;
+    if (turn > 0 && page + 1 < document.pages.size()) enter_page(document, page + 1, PageEntry::Top);
+    if (turn < 0 && page > 0) enter_page(document, page - 1, PageEntry::Bottom);
+    if (document.entry != PageEntry::Keep) frame.request_redraw_after(0.0);
 }
 
 // The page's pixel size as shown, turned by the view rotation; zero when there is nothing to
@@ -114,13 +202,10 @@ std::string show_pdf_view(Frame& frame, PdfDoc& document, const ViewArea& area) 
     const std::size_t count = document.pages.size();
     if (count == 0) return {};
 
-    if (key_pressed(frame, Key::Left) || key_pressed(frame, Key::PageUp)) {
-        if (document.current_page > 0) document.current_page -= 1;
-    }
-    if (key_pressed(frame, Key::Right) || key_pressed(frame, Key::PageDown)) {
-        if (document.current_page + 1 < count) document.current_page += 1;
-    }
-    if (apply_turn_keys(frame, document.rotation).turned) release_page_textures(document);
+    apply_paging_keys(frame, document);
+    const TurnKeys turn_keys = apply_turn_keys(frame, document.rotation);
+    if (turn_keys.turned) release_page_textures(document);
+    if (turn_keys.reset) enter_page(document, document.current_page, PageEntry::Origin);
     apply_zoom_gesture(frame, document.zoom, PDF_MIN_ZOOM, PDF_MAX_ZOOM, 1.0f);
 
     ensure_page_texture(frame, document);
@@ -130,10 +215,12 @@ std::string show_pdf_view(Frame& frame, PdfDoc& document, const ViewArea& area) 
     PageFit fit{ImVec2(0.0f, 0.0f), area.size()};
     if (shown) fit = fit_page(pixels, document.zoom, area.size());
     ImGui::SetNextWindowContentSize(fit.page);
+    apply_entry(document);
     ImGui::BeginChild("pdf_page", ImVec2(0.0f, 0.0f), false,
                       ImGuiWindowFlags_HorizontalScrollbar | (fit.vertical_bar ? ImGuiWindowFlags_AlwaysVerticalScrollbar : 0));
     if (shown) {
-        const ImVec2 origin = ImGui::GetCursorScreenPos();
+        ImVec2 origin = ImGui::GetCursorScreenPos();
+        origin.x += std::max(0.0f, std::floor((fit.visible.x - fit.page.x) / 2.0f));  // a narrower page is centred
         const PackedPage& page = document.pages[document.current_page];
         if (!page.placeholder.empty()) {
             draw_placeholder(frame, *ImGui::GetWindowDrawList(), origin, fit.page, page.placeholder);
@@ -143,7 +230,8 @@ std::string show_pdf_view(Frame& frame, PdfDoc& document, const ViewArea& area) 
                                origin, fit.page.x / pixels.x);
         }
     }
-    drag_page(frame, ViewArea{area.min, ImVec2(area.min.x + fit.visible.x, area.min.y + fit.visible.y)});
+    const float drag_y = drag_page(frame, ViewArea{area.min, ImVec2(area.min.x + fit.visible.x, area.min.y + fit.visible.y)});
+    push_past_ends(frame, document, drag_y, fit.visible.y);
     ImGui::EndChild();
     return pdf_status_text(document);
 }

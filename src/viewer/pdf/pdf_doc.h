@@ -26,6 +26,20 @@ struct PackedPage {
     std::string placeholder;
 };
 
+// Where the page view puts the scroll offset the next time it opens the page: where it was,
+// the page's top (the horizontal offset kept), its bottom, or the top-left corner.
+enum class PageEntry { Keep, Top, Bottom, Origin };
+
+// The reader pushing the wheel or a drag on past an end of the page, the resistance before the
+// page turns. In wheel notches, positive towards the next page; the ends are as of the last
+// frame, so the notch that reaches an end is not yet a push past it.
+struct PagePush {
+    float notches = 0.0f;
+    double last_time = 0.0;  // frame clock of the last push, seconds
+    bool at_start = true;
+    bool at_end = false;
+};
+
 struct PdfDoc {
     std::vector<PackedPage> pages;  // one per page, 1400 pixels wide, unturned
     std::vector<std::optional<TiledTexture>> page_textures;  // turned by the view rotation, uploaded when first shown
@@ -35,6 +49,8 @@ struct PdfDoc {
     std::uint64_t file_size = 0;
     float zoom = 1.0f;
     std::uint16_t rotation = 0;  // clockwise degrees
+    PageEntry entry = PageEntry::Keep;
+    PagePush push;
     // Why the document shows fewer pages than it has, for the frame update to tell the user;
     // empty when every page loaded.
     std::string load_notice;
