@@ -91,6 +91,13 @@ protected:
         frame();
     }
 
+    // Wheel notches over the middle of the page (negative: towards the page's end).
+    void wheel(float notches) {
+        ImGui::GetIO().MousePos = ImVec2(450.0f, 350.0f);
+        ImGui::GetIO().MouseWheel = notches;
+        frame();
+    }
+
     pdf_fixture::TempFolder folder_{"pdf-view"};
     HeadlessUi ui_;
     App app_;
@@ -312,4 +319,116 @@ TEST_F(PdfViewTest, PagesBeyondTheTextureLimitAreTiled) {
     EXPECT_EQ(ui_.textures.uploads[3].height, 983u);
     const Rect page = drawn_page();
     EXPECT_NEAR(page.height() / page.width(), 1981.0 / 1400.0, 0.01);
+}
+
+// Whichever key changes the page, and from wherever on the page, the new page shows its top;
+// Home and End go to the top of the first and the last page.
+TEST_F(PdfViewTest, APageChangeShowsTheTopOfTheNewPage) {
+    struct Case {
+        const char* name;
+        std::size_t start;
+        float notches;  // scrolled down the start page first
+        Key key;
+        std::size_t expected;
+    };
+    const Case CASES[] = {
+        {"right from mid-page", 0, -3.0f, Key::Right, 1},
+        {"page down from the bottom", 1, -100.0f, Key::PageDown, 2},
+        {"left from the bottom", 2, -100.0f, Key::Left, 1},
+        {"page up from mid-page", 1, -3.0f, Key::PageUp, 0},
+        {"end from mid-page", 0, -3.0f, Key::End, 2},
+        {"home from the bottom", 2, -100.0f, Key::Home, 0},
+        {"home on the first page", 0, -3.0f, Key::Home, 0},
+    };
+    frame({}, 2.0f);
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        pdf().current_page = c.start;
+        frame();
+        wheel(c.notches);
+        frame();
+        ASSERT_GT(scroll_area().Scroll.y, 0.0f);
+        frame({c.key});
+        EXPECT_EQ(pdf().current_page, c.expected);
+        EXPECT_EQ(scroll_area().Scroll.y, 0.0f);
+    }
+}
+
+// The wheel stops at the end of a page; three more notches, each within half a second of the
+// last, go on to the next page's top, and as many at the top go back to the previous page's
+// bottom.
+TEST_F(PdfViewTest, TheWheelGoesOnToTheNextPageAfterAResistance) {
+    frame();
+    wheel(-100.0f);  // one flick runs into the end and stops there
+    frame();
+    EXPECT_EQ(pdf().current_page, 0u);
+    const float bottom = scroll_area().ScrollMax.y;
+    ASSERT_GT(bottom, 0.0f);
+    EXPECT_EQ(scroll_area().Scroll.y, bottom);
+
+    wheel(-1.0f);
+    wheel(-1.0f);
+    EXPECT_EQ(pdf().current_page, 0u);
+    time_ += 1.0;  // a pause: the count starts again
+    wheel(-1.0f);
+    wheel(-1.0f);
+    EXPECT_EQ(pdf().current_page, 0u);
+    wheel(-1.0f);
+    frame();
+    EXPECT_EQ(pdf().current_page, 1u);
+    EXPECT_EQ(scroll_area().Scroll.y, 0.0f);
+
+    wheel(1.0f);  // at the top of the new page the way back has its resistance too
+    wheel(1.0f);
+    EXPECT_EQ(pdf().current_page, 1u);
+    wheel(1.0f);
+    frame();
+    EXPECT_EQ(pdf().current_page, 0u);
+    EXPECT_EQ(scroll_area().Scroll.y, bottom);
+
+    pdf().current_page = 2;  // and the last page's end goes nowhere
+    frame({Key::End});
+    wheel(-100.0f);
+    for (int notch = 0; notch < 4; ++notch) wheel(-1.0f);
+    EXPECT_EQ(pdf().current_page, 2u);
+}
+
+// A drag that keeps pulling the page up past its end turns to the next page the same way.
+TEST_F(PdfViewTest, ADragPastTheEndGoesOnToTheNextPage) {
+    frame();
+    wheel(-100.0f);
+    frame();
+    pointer(ImVec2(450.0f, 600.0f), false);
+    pointer(ImVec2(450.0f, 600.0f), true);
+    pointer(ImVec2(450.0f, 550.0f), true);
+    EXPECT_EQ(pdf().current_page, 0u);
+    for (float y = 500.0f; y > 0.0f; y -= 50.0f) pointer(ImVec2(450.0f, y), true);
+    pointer(ImVec2(450.0f, 0.0f), false);
+    EXPECT_EQ(pdf().current_page, 1u);
+}
+
+TEST_F(PdfViewTest, FResetsTheScroll) {
+    frame({}, 2.0f);
+    frame();
+    pointer(ImVec2(500.0f, 500.0f), true);
+    pointer(ImVec2(400.0f, 300.0f), true);
+    pointer(ImVec2(200.0f, 200.0f), true);
+    pointer(ImVec2(200.0f, 200.0f), false);
+    ASSERT_GT(scroll_area().Scroll.x, 0.0f);
+    ASSERT_GT(scroll_area().Scroll.y, 0.0f);
+    frame({Key::F});
+    EXPECT_EQ(scroll_area().Scroll.x, 0.0f);
+    EXPECT_EQ(scroll_area().Scroll.y, 0.0f);
+    EXPECT_EQ(pdf().zoom, 1.0f);
+}
+
+// Zoomed out, the page sits in the middle of the view's width, not at its left edge.
+TEST_F(PdfViewTest, ANarrowPageIsCentred) {
+    const float padding = ImGui::GetStyle().WindowPadding.x;
+    const float view = 900.0f - 2.0f * padding;
+    frame({}, 0.25f);
+    frame();
+    const Rect page = drawn_page();
+    EXPECT_NEAR(page.width(), 0.25f * view, 0.01);
+    EXPECT_NEAR(page.x0 - padding, view - page.x1 + padding, 1.0);
 }
