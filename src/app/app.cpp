@@ -1,7 +1,5 @@
 #include "app/app.h"
 
-#include <algorithm>
-
 #include "app/external_launch.h"
 #include "app/fonts.h"
 #include "app/notice.h"

@@ -66,8 +66,8 @@ static_assert(std::size(KINDS) == std::variant_size_v<Document>, "one row per al
 
 const DocumentKind& kind_of(const Document& document) { return KINDS[document.index()]; }
 
-const DocumentKind& kind_for(FileKind file_kind) {
+const DocumentKind* kind_for(FileKind file_kind) {
     for (const DocumentKind& kind : KINDS)
-        if (kind.file_kind == file_kind) return kind;
-    return KINDS[std::variant_size_v<Document> - 1];  // unreachable: every file kind has its row
+        if (kind.file_kind == file_kind) return &kind;
+    return nullptr;
 }

@@ -37,5 +37,5 @@ struct DocumentKind {
 // The row of `document`'s kind.
 const DocumentKind& kind_of(const Document& document);
 
-// The row that loads files of `file_kind`.
-const DocumentKind& kind_for(FileKind file_kind);
+// The row that loads files of `file_kind`; null for a kind no row takes.
+const DocumentKind* kind_for(FileKind file_kind);

@@ -12,8 +12,9 @@ Document load_document(const std::filesystem::path& path, TextureStore& textures
     // machine becomes the Error document instead of ending the program.
     try {
         const auto file_kind = detect_file_kind(path);
-        if (!file_kind) return error_document(UNSUPPORTED_FILE_KIND + platform::path_display_text(path));
-        return kind_for(*file_kind).load(path, textures);
+        const DocumentKind* kind = file_kind ? kind_for(*file_kind) : nullptr;
+        if (kind == nullptr) return error_document(UNSUPPORTED_FILE_KIND + platform::path_display_text(path));
+        return kind->load(path, textures);
     } catch (const std::bad_alloc&) {
         return error_document(platform::out_of_memory_text());
     }
