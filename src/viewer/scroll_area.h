@@ -1,5 +1,5 @@
 #pragma once
-// Vertical scrolling for the views that keep their position themselves, as a double in rows
+// Scrolling for the views that keep their position themselves, as a double in rows
 // or pixels (ImGui's float window scrolling would lose whole rows on long files): the text
 // grid, the rendered Markdown and the CSV table. Every way of moving such a view goes
 // through scroll_area(), so a new one is added there once for all of them. The PDF view,
@@ -36,10 +36,19 @@ struct ScrollPointer {
 // setting `drag` to None.
 ImVec2 content_drag_scroll(ContentDrag& drag, bool over_content);
 
-// One frame of scrolling, in this order: a pending fraction of the total, the wheel (only
+// One frame of vertical scrolling, in this order: a pending fraction of the total, the wheel (only
 // while the pointer is over the view), Up/Down, PageUp/PageDown, Home/End, a drag of the
 // content, the clamp to [0, total - page], then the scroll bar in `bar`, which shows only
 // while the content is taller than the page. A press on the bar's thumb drags it from where
-// it was taken; a press beside the thumb first centres the thumb under the pointer.
-void scroll_area(const Frame& frame, ScrollState& state, const ScrollExtent& extent, ScrollPointer pointer, const ViewArea& bar,
-                 const char* bar_id);
+// it was taken; a press beside the thumb first centres the thumb under the pointer. Returns the
+// content drag it read (content_drag_scroll), whose x a view that also scrolls sideways hands
+// to scroll_sideways().
+ImVec2 scroll_area(const Frame& frame, ScrollState& state, const ScrollExtent& extent, ScrollPointer pointer, const ViewArea& bar,
+                   const char* bar_id);
+
+// One frame of sideways scrolling, in the extent's unit across: the horizontal wheel and
+// Shift with the vertical wheel (while `over_view`; the view then keeps the vertical wheel
+// from scrolling rows), `drag_x` pixels of a content drag, the clamp, then a horizontal bar
+// in `bar` that shows only while the content is wider than the page.
+void scroll_sideways(ScrollState& state, const ScrollExtent& extent, bool over_view, float drag_x, const ViewArea& bar,
+                     const char* bar_id);

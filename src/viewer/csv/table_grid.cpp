@@ -8,93 +8,114 @@
 #include <utility>
 #include <vector>
 
-#include "core/utf8.h"
 #include "toolkit/font_library.h"
+#include "toolkit/type_sizes.h"
 #include "viewer/csv/cell_painter.h"
-#include "viewer/csv/cell_text.h"
+#include "viewer/csv/table_cells.h"
+#include "viewer/csv/table_columns.h"
 #include "viewer/scroll_area.h"
 
 namespace {
 
 constexpr float RESIZE_HANDLE_HALF_WIDTH = 4.0f;  // points either side of a column border
 constexpr float MIN_SCROLLED_BODY = 200.0f;       // points: the body's least height while its rows overflow it
-
-// No cell, header or body, shows more than this many bytes of its text: far more than fits
-// across any screen, and few enough that a cell of a hundred megabytes costs nothing per frame.
-constexpr std::size_t MAX_SHOWN_BYTES = 16 * 1024;
-
-// The head of `text` (or its tail, for right-aligned cells) within MAX_SHOWN_BYTES, cut at a
-// character boundary.
-std::string_view bounded_text(std::string_view text, bool tail) {
-    if (text.size() <= MAX_SHOWN_BYTES) return text;
-    const auto is_continuation = [&](std::size_t i) { return utf8::is_continuation(text[i]); };
-    if (tail) {
-        std::size_t begin = text.size() - MAX_SHOWN_BYTES;
-        while (begin < text.size() && is_continuation(begin)) ++begin;
-        return text.substr(begin);
-    }
-    std::size_t end = MAX_SHOWN_BYTES;
-    while (end > 0 && is_continuation(end)) --end;
-    return text.substr(0, end);
-}
-
-// A money cell as shown. Cells too long to be shown whole skip the regrouping: nothing of
-// that length reads as an amount in a useful way, and formatting would copy it every frame.
-std::string shown_amount(std::string_view cell) {
-    if (cell.size() > MAX_SHOWN_BYTES) return std::string(bounded_text(utf8::trim_white_space(cell), true));
-    return format_amount(cell);
-}
-
-struct Metrics {
-    float row_height = 0.0f;  // pixels
-    float padding = 0.0f;
-    float min_width = 0.0f;
-    float ui_scale = 1.0f;
-    CellFont body;
-    CellFont header;
-};
-
-struct ColumnSpan {
-    std::size_t column = 0;
-    float left = 0.0f;  // pixels, screen
-    float width = 0.0f;
-    bool border_hovered = false;  // its right border's resize handle
-    bool border_held = false;
-    ImGuiCol header_colour = ImGuiCol_COUNT;  // the header cell's hover or press colour; COUNT: none
-};
+constexpr float PINNED_SHARE = 1.0f / 3.0f;       // column 0 stays pinned while no wider than this share of the view
+constexpr float SIDEWAYS_LINE_EMS = 2.0f;         // one sideways wheel step, in font sizes
+// Cells measured a frame for columns out of view: a table of a few hundred columns is sized
+// whole in its first frame, one of a hundred thousand over a few frames.
+constexpr std::size_t SIZING_CELL_BUDGET = 64 * 1024;
+constexpr double TOOLTIP_DELAY = 0.4;     // seconds the pointer rests on a cut cell before its text shows
+constexpr float TOOLTIP_WIDTH_EMS = 36.0f;
 
 // Where the table is this frame, in screen pixels, and the rows its body can show.
 struct GridPlacement {
     ImVec2 min;
-    ImVec2 max;
+    ImVec2 max;                    // max.y: the body's bottom
     float header_bottom = 0.0f;
-    float content_right = 0.0f;    // the scroll bar, when there is one, is right of this
     float body_height = 0.0f;
+    bool sideways = false;         // the columns overflow: a horizontal bar runs below the body
+    ColumnsAcross across;          // across.right: the vertical bar, when there is one, is right of this
     std::size_t first_row = 0;
     std::size_t rows_in_view = 0;  // as many as fit, plus one cut at an edge
 };
 
-// A column's width from its header (with room for the sort arrow) and the rows in view.
-float automatic_width(CellPainter& cells, const Metrics& metrics, const CsvDoc& csv, std::size_t column,
-                      std::size_t first_row, std::size_t row_limit, float cap) {
-    const float limit = cap - 2.0f * metrics.padding;
-    float widest = cells.measure(metrics.header, std::string(bounded_text(csv.header(column), false)) + " ▼", limit);
-    const bool amount = csv.amount_columns[column];
-    for (std::size_t row = first_row; row < csv.row_count() && row < first_row + row_limit; ++row) {
-        const std::string_view text = csv.cell(row, column);
-        widest = std::max(widest, amount ? cells.measure(metrics.body, shown_amount(text), limit)
-                                         : cells.measure(metrics.body, bounded_text(text, false), limit));
-    }
-    return std::clamp(widest + 2.0f * metrics.padding, metrics.min_width, std::max(cap, metrics.min_width));
+// The body's height: down to `bottom`, but while the rows overflow that, at least
+// MIN_SCROLLED_BODY points (never more than the rows need); a body taller than the area runs
+// on below it and is cut off there.
+float body_height(const Frame& frame, std::size_t row_count, float row_height, float available) {
+    const double rows_height = static_cast<double>(row_count) * row_height;
+    if (rows_height <= available) return available;
+    return std::max(available, static_cast<float>(std::min<double>(rows_height, frame.px(MIN_SCROLLED_BODY))));
+}
+
+// The table's shape this frame: the header row, the body, and which scroll bars it needs.
+// Each bar takes room the other may then need, so the horizontal one is decided on the width
+// left by the vertical one and the vertical one again on the height left by both.
+GridPlacement grid_shape(const Frame& frame, const CsvDoc& csv, const TableMetrics& metrics, ImVec2 min, ImVec2 max) {
+    const CsvTableLayout& layout = csv.layout;
+    GridPlacement place{min, max};
+    const float bar = ImGui::GetStyle().ScrollbarSize;
+    place.header_bottom = std::min(max.y, min.y + metrics.row_height);
+    const float open = max.y - place.header_bottom;
+    const auto rows_overflow = [&](float height) { return static_cast<double>(csv.row_count()) * metrics.row_height > height; };
+
+    const float unsized = unsized_width_estimate(layout, csv.font_size);
+    double columns_width = 0.0;
+    for (std::size_t column = 0; column < csv.column_count; ++column) columns_width += column_pixels(layout, column, metrics, unsized);
+    const bool tall = rows_overflow(open);
+    const float width_left = (max.x - min.x) - (tall ? bar : 0.0f);
+    place.sideways = columns_width > width_left;
+    place.body_height = body_height(frame, csv.row_count(), metrics.row_height, open - (place.sideways ? bar : 0.0f));
+    const bool vertical_bar = rows_overflow(place.body_height);
+    place.max.y = place.header_bottom + place.body_height;
+    place.across.left = min.x;
+    place.across.right = vertical_bar ? std::max(min.x, max.x - bar) : max.x;
+    const float first_width = csv.column_count > 0 ? column_pixels(layout, 0, metrics, unsized) : 0.0f;
+    place.across.pinned = place.sideways && csv.column_count > 1 && first_width <= PINNED_SHARE * (place.across.right - min.x);
+
+    const double visible_rows = place.body_height / metrics.row_height;
+    place.rows_in_view = static_cast<std::size_t>(std::ceil(visible_rows)) + 1;
+    return place;
+}
+
+// Vertical: rows, by the wheel (without Shift), the keys, a drag and the bar. Returns the
+// drag's sideways share.
+float scroll_rows(const Frame& frame, CsvTableLayout& layout, std::size_t row_count, float row_height, GridPlacement& place) {
+    const double visible_rows = place.body_height / row_height;
+    const ScrollExtent extent{static_cast<double>(row_count), visible_rows, 1.0, std::max(1.0, std::floor(visible_rows) - 1.0), row_height};
+    const bool hovered = ImGui::IsWindowHovered();
+    const ImVec2 pointer = ImGui::GetIO().MousePos;
+    // A drag starts on the body only: the header row and the bars take their own presses.
+    const bool over_body = hovered && pointer.y >= place.header_bottom && pointer.y < place.max.y && pointer.x < place.across.right;
+    const ImVec2 drag = scroll_area(frame, layout.scroll, extent, ScrollPointer{hovered && !ImGui::GetIO().KeyShift, over_body},
+                                    ViewArea{ImVec2(place.across.right, place.header_bottom), place.max}, "##row_scrollbar");
+    place.first_row = static_cast<std::size_t>(std::floor(layout.scroll.position));
+    return drag.x;
+}
+
+// Sideways: the scrolled columns, by the horizontal wheel, Shift with the wheel, a drag and
+// the bar below the body.
+void scroll_columns(const Frame& frame, CsvDoc& csv, const TableMetrics& metrics, GridPlacement& place, float drag_x) {
+    CsvTableLayout& layout = csv.layout;
+    const float unsized = unsized_width_estimate(layout, csv.font_size);
+    double scrolled_width = 0.0;
+    for (std::size_t column = place.across.pinned ? 1 : 0; column < csv.column_count; ++column)
+        scrolled_width += column_pixels(layout, column, metrics, unsized);
+    const float pinned_width = place.across.pinned ? column_pixels(layout, 0, metrics, unsized) : 0.0f;
+    const float page = std::max(0.0f, place.across.right - place.across.left - pinned_width);
+    const ScrollExtent extent{scrolled_width / metrics.ui_scale, page / metrics.ui_scale, SIDEWAYS_LINE_EMS * csv.font_size, 1.0,
+                              metrics.ui_scale};
+    const ViewArea bar{ImVec2(place.min.x, place.max.y), ImVec2(place.across.right, place.max.y + ImGui::GetStyle().ScrollbarSize)};
+    scroll_sideways(layout.sideways, extent, ImGui::IsWindowHovered(), drag_x, bar, "##column_scrollbar");
+    place.across.offset = frame.px(static_cast<float>(layout.sideways.position));
 }
 
 // Dragging a border resizes the column on its left. Returns true on a double click, which
 // asks to fit the column to its contents.
-bool column_border(const Frame& frame, CsvTableLayout& layout, ColumnSpan& span, float top, float bottom,
-                   const Metrics& metrics) {
+bool column_border(const Frame& frame, CsvTableLayout& layout, ColumnSpan& span, float top, float bottom) {
     const float half = frame.px(RESIZE_HANDLE_HALF_WIDTH);
     const float x = span.left + span.width;
-    const ImRect handle(x - half, top, x + half, bottom);
+    const ImRect handle(std::max(x - half, span.shown_left), top, x + half, bottom);
     ImGui::PushID(static_cast<int>(span.column));
     const ImGuiID id = ImGui::GetID("##border");
     ImGui::PopID();
@@ -102,7 +123,7 @@ bool column_border(const Frame& frame, CsvTableLayout& layout, ColumnSpan& span,
     const bool pressed = ImGui::ButtonBehavior(handle, id, &span.border_hovered, &span.border_held,
                                                ImGuiButtonFlags_PressedOnClick | ImGuiButtonFlags_PressedOnDoubleClick);
     if (span.border_hovered || span.border_held) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
-    if (span.border_held) layout.scroll.content_drag = ContentDrag::None;
+    if (span.border_held) layout.scroll.content_drag = layout.sideways.content_drag = ContentDrag::None;
     float& width = layout.column_widths[span.column];
     const float pointer = ImGui::GetIO().MousePos.x;
     if (pressed) {
@@ -111,89 +132,29 @@ bool column_border(const Frame& frame, CsvTableLayout& layout, ColumnSpan& span,
         return ImGui::GetIO().MouseDoubleClicked[0];
     }
     if (span.border_held)
-        width = std::max(MIN_COLUMN_WIDTH, layout.resize_start_width + (pointer - layout.resize_start_pointer) / metrics.ui_scale);
+        width = std::max(MIN_COLUMN_WIDTH, layout.resize_start_width + (pointer - layout.resize_start_pointer) / frame.ui_scale);
     return false;
 }
 
-Metrics table_metrics(const Frame& frame, const CsvDoc& csv) {
-    Metrics metrics;
-    metrics.row_height = frame.px(ROW_HEIGHT_PER_POINT * csv.font_size);
-    metrics.padding = frame.px(CELL_PADDING);
-    metrics.min_width = frame.px(MIN_COLUMN_WIDTH);
-    metrics.ui_scale = frame.ui_scale;
-    metrics.body = CellFont{frame.fonts.get(FontFace::Proportional, csv.font_size), frame.fonts.pixel_size(csv.font_size)};
-    metrics.header = CellFont{frame.fonts.get(FontFace::ProportionalBold, csv.font_size), frame.fonts.pixel_size(csv.font_size)};
-    return metrics;
-}
-
-// The body's height: down to the bottom of the area, but while the rows overflow that, at
-// least MIN_SCROLLED_BODY points (never more than the rows need); a body taller than the
-// area runs on below it and is cut off there.
-float body_height(const Frame& frame, std::size_t row_count, float row_height, float available) {
-    const double rows_height = static_cast<double>(row_count) * row_height;
-    if (rows_height <= available) return available;
-    return std::max(available, static_cast<float>(std::min<double>(rows_height, frame.px(MIN_SCROLLED_BODY))));
-}
-
-// Vertical extent: the header row, then the body, scrolled in rows. The scroll bar takes its
-// width from the columns only while the rows overflow the body.
-GridPlacement scroll_rows(const Frame& frame, CsvTableLayout& layout, std::size_t row_count, float row_height, ImVec2 min, ImVec2 max) {
-    GridPlacement place{min, max};
-    place.header_bottom = std::min(max.y, min.y + row_height);
-    place.body_height = body_height(frame, row_count, row_height, max.y - place.header_bottom);
-    place.max.y = place.header_bottom + place.body_height;
-    const double visible_rows = place.body_height / row_height;
-    const bool overflow = static_cast<double>(row_count) > visible_rows;
-    place.content_right = overflow ? std::max(min.x, max.x - ImGui::GetStyle().ScrollbarSize) : max.x;
-
-    const ScrollExtent extent{static_cast<double>(row_count), visible_rows, 1.0, std::max(1.0, std::floor(visible_rows) - 1.0), row_height};
-    const bool hovered = ImGui::IsWindowHovered();
-    const ImVec2 pointer = ImGui::GetIO().MousePos;
-    // A drag starts on the body only: the header row and the bar take their own presses.
-    const bool over_body = hovered && pointer.y >= place.header_bottom && pointer.x < place.content_right;
-    scroll_area(frame, layout.scroll, extent, ScrollPointer{hovered, over_body},
-                ViewArea{ImVec2(place.content_right, place.header_bottom), place.max}, "##row_scrollbar");
-    place.first_row = static_cast<std::size_t>(std::floor(layout.scroll.position));
-    place.rows_in_view = static_cast<std::size_t>(std::ceil(visible_rows)) + 1;
-    return place;
-}
-
-// Columns from the left until the right edge; the rest are cut off. A column gets its
-// automatic width when it first comes into view.
-std::vector<ColumnSpan> place_columns(const Frame& frame, CellPainter& cells, const Metrics& metrics, CsvDoc& csv,
-                                      const GridPlacement& place, float automatic_cap) {
-    std::vector<ColumnSpan> spans;
-    float x = place.min.x;
-    for (std::size_t column = 0; column < csv.column_count && x < place.content_right; ++column) {
-        float& width = csv.layout.column_widths[column];
-        if (width <= 0.0f)
-            width = automatic_width(cells, metrics, csv, column, place.first_row, place.rows_in_view, automatic_cap) / metrics.ui_scale;
-        spans.push_back(ColumnSpan{column, x, frame.px(std::max(width, MIN_COLUMN_WIDTH))});
-        x += spans.back().width;
-    }
-    return spans;
-}
-
-// The columns as placed after this frame's border drags and double clicks.
-std::vector<ColumnSpan> size_columns(const Frame& frame, CellPainter& cells, const Metrics& metrics, CsvDoc& csv,
-                                     const GridPlacement& place) {
+// The columns as placed after this frame's border drags and double clicks (a double click
+// fits the column to its contents).
+std::vector<ColumnSpan> size_columns(const Frame& frame, CellPainter& cells, const TableMetrics& metrics, CsvDoc& csv,
+                                     const WidthRows& rows, const GridPlacement& place) {
     CsvTableLayout& layout = csv.layout;
-    layout.column_widths.resize(csv.column_count, 0.0f);
-    // Contents decide a starting width; only a column wider than the whole view starts at the
-    // view's width (a border drag still widens it), so no column is cut while there is room.
-    const float automatic_cap = place.content_right - place.min.x;
-    std::vector<ColumnSpan> before = place_columns(frame, cells, metrics, csv, place, automatic_cap);
+    std::vector<ColumnSpan> before = place_columns(cells, metrics, csv, rows, place.across);
     for (ColumnSpan& span : before) {
-        if (span.left + span.width >= place.content_right) break;
-        if (column_border(frame, layout, span, place.min.y, place.max.y, metrics)) {
-            const float fitted = automatic_width(cells, metrics, csv, span.column, place.first_row, place.rows_in_view, automatic_cap);
+        if (span.left + span.width >= place.across.right) break;
+        if (column_border(frame, layout, span, place.min.y, place.max.y)) {
+            const float fitted = automatic_width(cells, metrics, csv, span.column, rows, place.across.right - place.across.left);
             layout.column_widths[span.column] = layout.resize_start_width = fitted / metrics.ui_scale;
         }
     }
-    std::vector<ColumnSpan> spans = place_columns(frame, cells, metrics, csv, place, automatic_cap);
-    for (std::size_t i = 0; i < spans.size() && i < before.size(); ++i) {  // both start at column 0
-        spans[i].border_hovered = before[i].border_hovered;
-        spans[i].border_held = before[i].border_held;
+    std::vector<ColumnSpan> spans = place_columns(cells, metrics, csv, rows, place.across);
+    for (ColumnSpan& span : spans) {
+        const auto same = std::find_if(before.begin(), before.end(), [&](const ColumnSpan& b) { return b.column == span.column; });
+        if (same == before.end()) continue;
+        span.border_hovered = same->border_hovered;
+        span.border_held = same->border_held;
     }
     return spans;
 }
@@ -202,7 +163,7 @@ std::vector<ColumnSpan> size_columns(const Frame& frame, CellPainter& cells, con
 std::optional<std::size_t> header_clicks(CsvTableLayout& layout, std::vector<ColumnSpan>& spans, const GridPlacement& place) {
     std::optional<std::size_t> clicked;
     for (ColumnSpan& span : spans) {
-        const ImRect rect(span.left, place.min.y, std::min(span.left + span.width, place.content_right), place.header_bottom);
+        const ImRect rect(span.shown_left, place.min.y, span.shown_right, place.header_bottom);
         ImGui::PushID(static_cast<int>(span.column));
         const ImGuiID id = ImGui::GetID("##header");
         ImGui::PopID();
@@ -212,82 +173,141 @@ std::optional<std::size_t> header_clicks(CsvTableLayout& layout, std::vector<Col
         if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
         if (held) {
             span.header_colour = ImGuiCol_HeaderActive;
-            layout.scroll.content_drag = ContentDrag::None;
+            layout.scroll.content_drag = layout.sideways.content_drag = ContentDrag::None;
         }
         else if (hovered) span.header_colour = ImGuiCol_HeaderHovered;
     }
     return clicked;
 }
 
-// Body rows, striped from the first; records what they showed in the layout.
-void draw_body_rows(ImDrawList& painter, CellPainter& cells, const Metrics& metrics, CsvDoc& csv, const std::vector<ColumnSpan>& spans,
-                    const GridPlacement& place) {
+bool pointer_in(const ImVec2& pointer, float left, float top, float right, float bottom) {
+    return pointer.x >= left && pointer.x < right && pointer.y >= top && pointer.y < bottom;
+}
+
+// Body rows, striped from the first; records what they showed in the layout. Returns the cut
+// cell under the pointer, if any.
+std::optional<TableCellRef> draw_body_rows(ImDrawList& painter, CellPainter& cells, const TableMetrics& metrics, CsvDoc& csv,
+                                           const std::vector<ColumnSpan>& spans, const GridPlacement& place) {
     CsvTableLayout& layout = csv.layout;
     const ImVec2 min = place.min, max = place.max;
-    const float content_right = place.content_right;
+    const float right = place.across.right;
     const ImU32 text_colour = ImGui::GetColorU32(ImGuiCol_Text);
     const float text_offset = (metrics.row_height - metrics.body.size) * 0.5f;
-    const ImVec4 body_clip(min.x, place.header_bottom, content_right, max.y);
-    painter.PushClipRect(ImVec2(min.x, place.header_bottom), ImVec2(content_right, max.y), true);
+    const ImVec2 pointer = ImGui::GetIO().MousePos;
+    std::optional<TableCellRef> cut_under_pointer;
+    painter.PushClipRect(ImVec2(min.x, place.header_bottom), ImVec2(right, max.y), true);
     const auto scrolled_into_row = static_cast<float>((layout.scroll.position - static_cast<double>(place.first_row)) * metrics.row_height);
     float y = place.header_bottom - scrolled_into_row;
     std::size_t row = place.first_row;
     for (; row < csv.row_count() && y < max.y; ++row, y += metrics.row_height) {
         if (row % 2 == 0)
-            painter.AddRectFilled(ImVec2(min.x, y), ImVec2(content_right, y + metrics.row_height),
-                                  ImGui::GetColorU32(ImGuiCol_TableRowBgAlt));
+            painter.AddRectFilled(ImVec2(min.x, y), ImVec2(right, y + metrics.row_height), ImGui::GetColorU32(ImGuiCol_TableRowBgAlt));
         for (const ColumnSpan& span : spans) {
-            const std::string_view text = csv.cell(row, span.column);
-            const float left = span.left + metrics.padding;
-            const float right = std::min(span.left + span.width - metrics.padding, content_right);
-            if (csv.amount_columns[span.column]) {
-                cells.draw(metrics.body, shown_amount(text), left, right, y + text_offset, true, text_colour, body_clip);
-            } else {
-                cells.draw(metrics.body, bounded_text(text, false), left, right, y + text_offset, false, text_colour, body_clip);
-            }
+            const ImVec4 clip(span.shown_left, place.header_bottom, span.shown_right, max.y);
+            const bool cut = cells.draw(metrics.body, shown_cell_text(csv, row, span.column), span.left + metrics.padding,
+                                        span.left + span.width - metrics.padding, y + text_offset, csv.amount_columns[span.column],
+                                        text_colour, clip);
+            if (cut && pointer_in(pointer, span.shown_left, std::max(y, place.header_bottom), span.shown_right, y + metrics.row_height))
+                cut_under_pointer = TableCellRef{row, span.column};
         }
     }
     painter.PopClipRect();
     layout.first_shown_row = place.first_row;
     layout.shown_row_count = row - place.first_row;
-    layout.shown_column_count = spans.size();
     layout.last_row_bottom = y - place.header_bottom;
     layout.body_height = place.body_height;
+    return cut_under_pointer;
 }
 
-// The header row, over the body rows.
-void draw_header(ImDrawList& painter, CellPainter& cells, const Metrics& metrics, const CsvDoc& csv, const std::vector<ColumnSpan>& spans,
-                 const GridPlacement& place) {
+// The header row, over the body rows. Returns the cut header cell under the pointer, if any.
+std::optional<TableCellRef> draw_header(ImDrawList& painter, CellPainter& cells, const TableMetrics& metrics, const CsvDoc& csv,
+                                        const std::vector<ColumnSpan>& spans, const GridPlacement& place) {
     const ImVec2 min = place.min;
     const ImU32 text_colour = ImGui::GetColorU32(ImGuiCol_Text);
-    const ImVec4 header_clip(min.x, min.y, place.content_right, place.header_bottom);
-    painter.AddRectFilled(min, ImVec2(place.content_right, place.header_bottom), ImGui::GetColorU32(ImGuiCol_TableHeaderBg));
+    const ImVec2 pointer = ImGui::GetIO().MousePos;
+    std::optional<TableCellRef> cut_under_pointer;
+    painter.AddRectFilled(min, ImVec2(place.across.right, place.header_bottom), ImGui::GetColorU32(ImGuiCol_TableHeaderBg));
     for (const ColumnSpan& span : spans) {
-        const float right = std::min(span.left + span.width, place.content_right);
         if (span.header_colour != ImGuiCol_COUNT)
-            painter.AddRectFilled(ImVec2(span.left, min.y), ImVec2(right, place.header_bottom), ImGui::GetColorU32(span.header_colour));
-        cells.draw(metrics.header, csv_header_label(csv, span.column), span.left + metrics.padding, right - metrics.padding,
-                   min.y + (metrics.row_height - metrics.header.size) * 0.5f, csv.amount_columns[span.column], text_colour,
-                   header_clip);
+            painter.AddRectFilled(ImVec2(span.shown_left, min.y), ImVec2(span.shown_right, place.header_bottom),
+                                  ImGui::GetColorU32(span.header_colour));
+        const ImVec4 clip(span.shown_left, min.y, span.shown_right, place.header_bottom);
+        const bool cut = cells.draw(metrics.header, csv_header_label(csv, span.column), span.left + metrics.padding,
+                                    span.left + span.width - metrics.padding, min.y + (metrics.row_height - metrics.header.size) * 0.5f,
+                                    csv.amount_columns[span.column], text_colour, clip);
+        if (cut && pointer_in(pointer, span.shown_left, min.y, span.shown_right, place.header_bottom))
+            cut_under_pointer = TableCellRef{std::nullopt, span.column};
     }
+    return cut_under_pointer;
 }
 
-// Column borders, lit while their resize handle is under the pointer or dragged, and the
-// line under the header.
+// Column borders, lit while their resize handle is under the pointer or dragged, the pinned
+// column's edge in the strong colour, and the line under the header.
 void draw_column_borders(ImDrawList& painter, const CsvTableLayout& layout, const std::vector<ColumnSpan>& spans,
                          const GridPlacement& place) {
     const ImVec2 min = place.min;
     const float borders_bottom = std::min(place.max.y, place.header_bottom + std::max(0.0f, layout.last_row_bottom));
     for (const ColumnSpan& span : spans) {
         const float x = std::floor(span.left + span.width) - 0.5f;
-        if (x >= place.content_right) break;
-        const ImGuiCol colour = span.border_held ? ImGuiCol_SeparatorActive
+        if (x >= place.across.right) break;
+        if (x < span.shown_left) continue;
+        const bool pinned_edge = place.across.pinned && span.column == 0;
+        const ImGuiCol colour = span.border_held      ? ImGuiCol_SeparatorActive
                                 : span.border_hovered ? ImGuiCol_SeparatorHovered
+                                : pinned_edge         ? ImGuiCol_TableBorderStrong
                                                       : ImGuiCol_TableBorderLight;
         painter.AddLine(ImVec2(x, min.y), ImVec2(x, borders_bottom), ImGui::GetColorU32(colour));
     }
-    painter.AddLine(ImVec2(min.x, place.header_bottom - 0.5f), ImVec2(place.content_right, place.header_bottom - 0.5f),
+    painter.AddLine(ImVec2(min.x, place.header_bottom - 0.5f), ImVec2(place.across.right, place.header_bottom - 0.5f),
                     ImGui::GetColorU32(ImGuiCol_TableBorderStrong));
+}
+
+// The whole text of the cut cell under the pointer, once the pointer has rested on it for
+// TOOLTIP_DELAY, and not while the table is being dragged.
+void cut_cell_tooltip(Frame& frame, CsvDoc& csv, std::optional<TableCellRef> hovered) {
+    CsvTableLayout& layout = csv.layout;
+    const bool dragging = layout.scroll.content_drag == ContentDrag::Moving || ImGui::IsMouseDown(ImGuiMouseButton_Left);
+    if (!hovered || dragging || !ImGui::IsWindowHovered()) {
+        layout.hovered_cut_cell.reset();
+        return;
+    }
+    if (layout.hovered_cut_cell != hovered) {
+        layout.hovered_cut_cell = hovered;
+        layout.hovered_since = frame.input.time;
+    }
+    const double rested = frame.input.time - layout.hovered_since;
+    if (rested < TOOLTIP_DELAY) {
+        frame.request_redraw_after(TOOLTIP_DELAY - rested);
+        return;
+    }
+    const std::string text = cell_tooltip_text(hovered->row ? csv.cell(*hovered->row, hovered->column) : csv.header(hovered->column));
+    ImFont* font = frame.fonts.get(FontFace::Proportional, BODY_POINTS);
+    frame.fonts.note_drawn_text(text, font);
+    ImGui::BeginTooltip();
+    ImGui::PushFont(font);
+    ImGui::PushTextWrapPos(frame.px(TOOLTIP_WIDTH_EMS * BODY_POINTS));
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    ImGui::PopTextWrapPos();
+    ImGui::PopFont();
+    ImGui::EndTooltip();
+}
+
+// Columns out of view are sized in bounded steps; the next frame goes on while some are left.
+void size_columns_out_of_view(Frame& frame, CellPainter& cells, const TableMetrics& metrics, CsvDoc& csv, const WidthRows& rows,
+                              const GridPlacement& place) {
+    const float cap = place.across.right - place.across.left;
+    if (size_columns_in_steps(cells, metrics, csv, rows, cap, csv.layout.first_shown_column, SIZING_CELL_BUDGET))
+        frame.request_redraw_after(0.0);
+}
+
+void record_shown_columns(CsvTableLayout& layout, const std::vector<ColumnSpan>& spans, const GridPlacement& place) {
+    layout.first_column_pinned = place.across.pinned;
+    layout.shown_column_count = spans.size();
+    const auto first_scrolled = std::find_if(spans.begin(), spans.end(), [&](const ColumnSpan& span) {
+        return !(place.across.pinned && span.column == 0);
+    });
+    layout.first_shown_column = first_scrolled == spans.end() ? 0 : first_scrolled->column;
+    layout.columns_right = spans.empty() ? place.min.x : spans.back().left + spans.back().width;
 }
 
 }  // namespace
@@ -305,15 +325,24 @@ std::optional<std::size_t> draw_csv_table(Frame& frame, CsvDoc& csv, ImVec2 min,
     ImGui::BeginChild("csv_table", ImVec2(max.x - min.x, max.y - min.y), false,
                       ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoNav);
     ImDrawList& painter = *ImGui::GetWindowDrawList();
-    const Metrics metrics = table_metrics(frame, csv);
+    const TableMetrics metrics = table_metrics(frame, csv);
     CellPainter cells(painter, frame.fonts);
+    follow_font_size(csv.layout, csv.column_count, csv.font_size);
+    const std::vector<std::size_t> sample = width_sample_rows(csv.row_count());
 
-    const GridPlacement place = scroll_rows(frame, csv.layout, csv.row_count(), metrics.row_height, min, max);
-    std::vector<ColumnSpan> spans = size_columns(frame, cells, metrics, csv, place);
+    GridPlacement place = grid_shape(frame, csv, metrics, min, max);
+    const float drag_x = scroll_rows(frame, csv.layout, csv.row_count(), metrics.row_height, place);
+    const WidthRows rows{sample, place.first_row, place.rows_in_view};
+    size_columns_out_of_view(frame, cells, metrics, csv, rows, place);
+    if (place.sideways) scroll_columns(frame, csv, metrics, place, drag_x);
+    else csv.layout.sideways.position = 0.0;
+    std::vector<ColumnSpan> spans = size_columns(frame, cells, metrics, csv, rows, place);
     const std::optional<std::size_t> clicked = header_clicks(csv.layout, spans, place);
-    draw_body_rows(painter, cells, metrics, csv, spans, place);
-    draw_header(painter, cells, metrics, csv, spans, place);
+    const std::optional<TableCellRef> cut_body = draw_body_rows(painter, cells, metrics, csv, spans, place);
+    const std::optional<TableCellRef> cut_header = draw_header(painter, cells, metrics, csv, spans, place);
     draw_column_borders(painter, csv.layout, spans, place);
+    record_shown_columns(csv.layout, spans, place);
+    cut_cell_tooltip(frame, csv, cut_header ? cut_header : cut_body);
 
     ImGui::EndChild();
     return clicked;

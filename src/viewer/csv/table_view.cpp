@@ -19,7 +19,10 @@ std::string csv_status_text(const CsvDoc& document) {
 
 std::string show_csv_view(Frame& frame, CsvDoc& document, const ViewArea& area) {
     apply_zoom_gesture(frame, document.font_size, MIN_ZOOM_POINTS, MAX_ZOOM_POINTS, BODY_POINTS);
-    const std::optional<std::size_t> clicked = draw_csv_table(frame, document, area.min, area.max);
+    // The table ends above the status line, so neither its last row nor its sideways bar is
+    // ever under it.
+    const ImVec2 bottom_right(area.max.x, area.max.y - area.status_band);
+    const std::optional<std::size_t> clicked = draw_csv_table(frame, document, area.min, bottom_right);
 
     if (clicked) {
         if (document.sort_column == *clicked) {

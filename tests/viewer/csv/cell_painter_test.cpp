@@ -93,4 +93,47 @@ TEST(CellPainter, ZeroWidthRunsDrawABoundedTail) {
     }
 }
 
+// A text wider than its cell shows the whole characters that fit and an ellipsis where the
+// rest would be (before the tail when drawn from the right), so a cut number never reads as a
+// smaller one; a text that fits shows whole, without one.
+TEST(CellPainter, CutTextEndsInAnEllipsis) {
+    struct Case {
+        const char* name;
+        std::string text;
+        float room;  // in widths of "0"
+        bool align_right;
+        std::string drawn;  // empty: cut, wherever the face's widths put the cut
+    };
+    const Case CASES[] = {
+        {"fits", "819607", 6.5f, false, "819607"},
+        {"cut from the left edge", "8196072", 6.0f, false, "8196…"},  // the ellipsis is 1.6 digits wide
+        {"cut from the right edge", "10000000", 6.0f, true, "…0000"},
+        {"Japanese", "金額金額", 3.2f, false, ""},
+        {"no room for a digit", "12", 0.5f, false, "…"},
+    };
+    HeadlessUi ui;
+    for (int pass = 0; pass < 2; ++pass) {  // the first pass notes the glyphs, the second measures them baked
+        Frame frame = ui.make_frame(0.0);
+        ui.run_frame(frame, [&] {
+            const CellFont font{frame.fonts.get(FontFace::Proportional, 14.0f), frame.fonts.pixel_size(14.0f)};
+            const float digit = font.font->CalcTextSizeA(font.size, FLT_MAX, 0.0f, "0").x;
+            CellPainter painter(*ImGui::GetForegroundDrawList(), frame.fonts);
+            for (const Case& c : CASES) {
+                SCOPED_TRACE(c.name);
+                const float room = c.room * digit;
+                const bool cut = painter.draw(font, c.text, 0.0f, room, 0.0f, c.align_right, IM_COL32_WHITE, ImVec4(0, 0, 1e6f, 1e6f));
+                if (pass == 0) continue;
+                EXPECT_EQ(cut, c.drawn != c.text);
+                if (!c.drawn.empty()) {
+                    EXPECT_EQ(painter.last_drawn(), c.drawn);
+                }
+                if (cut) {
+                    EXPECT_NE(painter.last_drawn().find("…"), std::string::npos);
+                }
+                EXPECT_LE(painter.measure(font, painter.last_drawn(), 1e6f), std::max(room, painter.measure(font, "…", 1e6f)) + 0.01f);
+            }
+        });
+    }
+}
+
 }  // namespace

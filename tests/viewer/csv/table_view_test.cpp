@@ -1,7 +1,9 @@
 #include "viewer/csv/table_view.h"
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -11,7 +13,10 @@
 #include "headless/headless.h"
 #include "temp_folder.h"
 #include "viewer/csv/csv_loader.h"
+#include "viewer/csv/table_cells.h"
+#include "viewer/csv/table_columns.h"
 #include "viewer/csv/table_grid.h"
+#include "viewer/status_line.h"
 
 namespace {
 
@@ -47,6 +52,8 @@ protected:
         run();
     }
     void click(ImVec2 at) { drag(at, at); }
+
+    float status_band() { return status_line_band(ui_.make_frame(time_)); }
 
     // The table starts at the central panel's padding.
     ImVec2 origin() const { return ImGui::GetStyle().WindowPadding; }
@@ -216,11 +223,11 @@ TEST_F(CsvViewTest, DraggingTheBodyScrollsItsRows) {
 }
 
 // While the rows overflow it, the body is at least 200 points high, as much of it as the
-// window has room for shown; rows that fit take no more than they need.
+// window has room for above the status line shown; rows that fit take no more than they need.
 TEST_F(CsvViewTest, ScrolledBodyIsAtLeast200PointsHigh) {
     const float row = 1.6f * 14.0f;
     ImGui::GetIO().DisplaySize = ImVec2(900.0f, 150.0f);
-    const float available = 150.0f - 2.0f * origin().y - row;
+    const float available = 150.0f - 2.0f * origin().y - row - status_band();
     struct Case {
         const char* name;
         int rows;
@@ -243,7 +250,10 @@ TEST_F(CsvViewTest, ScrolledBodyIsAtLeast200PointsHigh) {
     }
     ImGui::GetIO().DisplaySize = ImVec2(900.0f, 700.0f);
     open("n\n1\n2\n");
-    EXPECT_NEAR(csv().layout.body_height, 700.0f - 2.0f * origin().y - row, 0.01f);
+    EXPECT_NEAR(csv().layout.body_height, 700.0f - 2.0f * origin().y - row - status_band(), 0.01f);
+    app_.show_status_line = false;
+    run();
+    EXPECT_NEAR(csv().layout.body_height, 700.0f - 2.0f * origin().y - row, 0.01f) << "no status line: down to the bottom";
 }
 
 // Columns start as wide as their contents while the table has room to their right; only a
@@ -258,6 +268,125 @@ TEST_F(CsvViewTest, StartingWidthsFollowTheContents) {
 
     open("id,description\n1," + std::string(1000, 'd') + "\n");
     EXPECT_EQ(csv().layout.column_widths[1], view) << "wider than the view: the view's width";
+}
+
+// A table wider than the view scrolls sideways by Shift+wheel, the horizontal wheel, a drag
+// of the body (both ways at once) and the bar below the body, which reaches the last column.
+// The narrow first column stays pinned at the left; the header moves with the body.
+TEST_F(CsvViewTest, ColumnsScrollSidewaysUnderAPinnedFirstColumn) {
+    std::string text = "id";
+    for (int column = 1; column < 200; ++column) text += ",column" + std::to_string(column);
+    text += "\n";
+    for (int row = 0; row < 100; ++row) {
+        text += std::to_string(row);
+        for (int column = 1; column < 200; ++column) text += "," + std::to_string(row * 1000 + column);
+        text += "\n";
+    }
+    open(text);
+    const CsvTableLayout& layout = csv().layout;
+    EXPECT_TRUE(layout.first_column_pinned);
+    EXPECT_LT(layout.shown_column_count, 30u);
+    for (const float width : layout.column_widths) EXPECT_GT(width, 0.0f) << "every column sized in the first frames";
+
+    ImGuiIO& io = ImGui::GetIO();
+    const ImVec2 body(origin().x + 300.0f, origin().y + 300.0f);
+    io.MousePos = body;
+    io.KeyShift = true;
+    io.MouseWheel = -1.0f;
+    run();
+    io.KeyShift = false;
+    EXPECT_GT(layout.sideways.position, 0.0) << "Shift+wheel";
+    EXPECT_EQ(layout.scroll.position, 0.0) << "scrolls no row";
+    const double after_shift_wheel = layout.sideways.position;
+    io.MouseWheelH = -1.0f;
+    run();
+    io.MouseWheelH = 0.0f;
+    EXPECT_GT(layout.sideways.position, after_shift_wheel) << "horizontal wheel";
+    EXPECT_GT(layout.first_shown_column, 1u);
+
+    const double before_drag = layout.sideways.position;
+    drag(body, ImVec2(body.x - 300.0f, body.y - 224.0f));
+    EXPECT_NEAR(layout.sideways.position, before_drag + 300.0, 1e-3);
+    EXPECT_NEAR(layout.scroll.position, 10.0, 1e-4);
+
+    const float bar_y = origin().y + 1.6f * 14.0f + layout.body_height + ImGui::GetStyle().ScrollbarSize * 0.5f;
+    drag(ImVec2(origin().x + 10.0f, bar_y), ImVec2(io.DisplaySize.x + 400.0f, bar_y));
+    EXPECT_TRUE(layout.first_column_pinned);
+    EXPECT_EQ(layout.first_shown_column + layout.shown_column_count - 2, 199u) << "the last column shows";
+    EXPECT_LE(layout.columns_right, io.DisplaySize.x - origin().x) << "whole";
+    EXPECT_NEAR(layout.scroll.position, 10.0, 1e-4) << "the rows stay";
+
+    click(ImVec2(layout.columns_right - 10.0f, origin().y + 8.0f));
+    EXPECT_EQ(csv().sort_column, 199u) << "the header scrolled with the body";
+}
+
+// Zooming scales the columns with their text, so zooming out shows more of them.
+TEST_F(CsvViewTest, ColumnWidthsFollowTheZoom) {
+    open("name,description\nalpha,a longer description\n");
+    const std::vector<float> at_14 = csv().layout.column_widths;
+    run({}, 2.0f);
+    ASSERT_EQ(csv().font_size, 28.0f);
+    for (std::size_t column = 0; column < at_14.size(); ++column) EXPECT_FLOAT_EQ(csv().layout.column_widths[column], 2.0f * at_14[column]);
+    run({{Key::F}});
+    for (std::size_t column = 0; column < at_14.size(); ++column) EXPECT_FLOAT_EQ(csv().layout.column_widths[column], at_14[column]);
+}
+
+// Starting widths come from rows across the whole file, not the first screen: the widest
+// value of a column of growing numbers is its last.
+TEST_F(CsvViewTest, StartingWidthsSampleTheWholeFile) {
+    open("n\n99999\n");
+    const float widest = csv().layout.column_widths[0];
+    std::string text = "n\n";
+    for (int i = 1; i <= 99'999; ++i) text += std::to_string(i) + "\n";
+    open(text);
+    EXPECT_GE(csv().layout.column_widths[0], widest);
+}
+
+TEST(CsvWidthSample, FirstLastAndSpreadRows) {
+    for (const std::size_t rows : {std::size_t{0}, std::size_t{1}, std::size_t{256}, std::size_t{257}, std::size_t{1'000'000}}) {
+        SCOPED_TRACE(rows);
+        const std::vector<std::size_t> sample = width_sample_rows(rows);
+        EXPECT_EQ(sample.size(), std::min<std::size_t>(rows, 256));
+        EXPECT_TRUE(std::is_sorted(sample.begin(), sample.end()));
+        EXPECT_EQ(std::adjacent_find(sample.begin(), sample.end()), sample.end()) << "no row twice";
+        if (rows == 0) continue;
+        EXPECT_EQ(sample.front(), 0u);
+        EXPECT_EQ(sample.back(), rows - 1);
+    }
+    const std::vector<std::size_t> sample = width_sample_rows(1'000'000);
+    EXPECT_TRUE(std::any_of(sample.begin(), sample.end(), [](std::size_t row) { return row > 400'000 && row < 600'000; })) << "the middle too";
+}
+
+// A double click on a column border fits the column to its contents again.
+TEST_F(CsvViewTest, DoubleClickOnABorderFitsTheColumn) {
+    open("name,value\nabcdefghijklmnop,1\n");
+    const float fitted = csv().layout.column_widths[0];
+    const float border = column_left(1);
+    drag(ImVec2(border, origin().y + 30.0f), ImVec2(border - 60.0f, origin().y + 30.0f));
+    ASSERT_NEAR(csv().layout.column_widths[0], fitted - 60.0f, 0.01f);
+    const ImVec2 narrowed(column_left(1), origin().y + 30.0f);
+    click(narrowed);
+    click(narrowed);
+    EXPECT_FLOAT_EQ(csv().layout.column_widths[0], fitted);
+}
+
+// Resting the pointer on a cut cell shows its whole text in a tooltip; a cell that fits has none.
+TEST_F(CsvViewTest, ACutCellShowsItsWholeTextOnHover) {
+    open("id,description,after\n1," + std::string(300, 'd') + ",x\n2,short,y\n");
+    ImGuiIO& io = ImGui::GetIO();
+    const float row = 1.6f * 14.0f;
+    io.MousePos = ImVec2(column_left(1) + 40.0f, origin().y + row * 1.5f);
+    for (int i = 0; i < 10; ++i) run();
+    ASSERT_TRUE(csv().layout.hovered_cut_cell.has_value());
+    EXPECT_EQ(*csv().layout.hovered_cut_cell, (TableCellRef{0, 1}));
+    const ImGuiWindow* tooltip = ImGui::FindWindowByName("##Tooltip_00");
+    ASSERT_NE(tooltip, nullptr);
+    EXPECT_TRUE(tooltip->WasActive);
+
+    io.MousePos.y += row;
+    run();
+    EXPECT_FALSE(csv().layout.hovered_cut_cell.has_value()) << "\"short\" fits";
+    EXPECT_EQ(cell_tooltip_text("a\r\nb\tc"), "a\nb c");
 }
 
 TEST_F(CsvViewTest, HostileInputShowsWithoutTrouble) {
