@@ -13,7 +13,7 @@ RUNS=${2:-5}
 
 if [ -z "${BENCH_INNER:-}" ]; then
   export BENCH_INNER=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$0" "$BRISKLET" "$RUNS"
+  exec bash "$root/tests/e2e/with_display.sh" bash "$0" "$BRISKLET" "$RUNS"
 fi
 
 work=$(mktemp -d)

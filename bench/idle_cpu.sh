@@ -13,7 +13,7 @@ SECONDS_IDLE=${3:-5}
 
 if [ -z "${BENCH_INNER:-}" ]; then
   export BENCH_INNER=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$0" "$BRISKLET" "$FILE" "$SECONDS_IDLE"
+  exec bash "$root/tests/e2e/with_display.sh" bash "$0" "$BRISKLET" "$FILE" "$SECONDS_IDLE"
 fi
 
 "$BRISKLET" "$FILE" >/dev/null 2>&1 &

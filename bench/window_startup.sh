@@ -14,7 +14,7 @@ RUNS=${3:-15}
 
 if [ -z "${BENCH_INNER:-}" ]; then
   export BENCH_INNER=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$0" "$BRISKLET" "$FILE" "$RUNS"
+  exec bash "$root/tests/e2e/with_display.sh" bash "$0" "$BRISKLET" "$FILE" "$RUNS"
 fi
 
 now_ms() { date +%s%3N; }

@@ -1,5 +1,5 @@
 # Shared helpers for the window-level tests. Each test script runs itself again inside its own
-# Xvfb server (xvfb-run -a picks a free display) and drives the real program with xdotool.
+# Xvfb server (with_display.sh) and drives the real program with xdotool.
 set -euo pipefail
 
 BRISKLET=${1:?usage: $0 PATH-TO-BRISKLET}
@@ -8,7 +8,7 @@ BRISKLET_LAUNCHER=${BRISKLET_LAUNCHER:-}
 
 if [ -z "${BRISKLET_E2E_INNER:-}" ]; then
   export BRISKLET_E2E_INNER=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$0" "$@"
+  exec bash "$(dirname "${BASH_SOURCE[0]}")/with_display.sh" bash "$0" "$@"
 fi
 
 WORK=$(mktemp -d)
