@@ -42,16 +42,19 @@ std::string document_facts(const Document& document) {
                        ",\"columns\":" + std::to_string(csv.column_count) + ",\"file_size\":" + std::to_string(csv.file_size);
             },
             [](const PdfDoc& pdf) {
-                std::string facts = "\"kind\":\"pdf\",\"pages\":" + std::to_string(pdf.pages.size()) + ",\"page_sizes\":[";
-                for (std::size_t i = 0; i < pdf.page_sizes.size(); ++i) {
+                std::string facts = "\"kind\":\"pdf\",\"pages\":" + std::to_string(pdf.page_count()) + ",\"page_sizes\":[";
+                for (std::size_t i = 0; i < pdf.page_count(); ++i) {
                     char size[64];
-                    std::snprintf(size, sizeof size, "%s[%.2f,%.2f]", i ? "," : "", static_cast<double>(pdf.page_sizes[i].width),
-                                  static_cast<double>(pdf.page_sizes[i].height));
+                    const PageSize& points = pdf.pages->size(i);
+                    std::snprintf(size, sizeof size, "%s[%.2f,%.2f]", i ? "," : "", static_cast<double>(points.width),
+                                  static_cast<double>(points.height));
                     facts += size;
                 }
                 facts += "],\"page_pixels\":[";
-                for (std::size_t i = 0; i < pdf.pages.size(); ++i)
-                    facts += (i ? ",[" : "[") + std::to_string(pdf.pages[i].width) + "," + std::to_string(pdf.pages[i].height) + "]";
+                for (std::size_t i = 0; i < pdf.page_count(); ++i) {
+                    const auto [width, height] = pdf.pages->shown_pixels(i);
+                    facts += (i ? ",[" : "[") + std::to_string(width) + "," + std::to_string(height) + "]";
+                }
                 return facts + "],\"file_size\":" + std::to_string(pdf.file_size);
             },
             [](const ErrorDoc& error) { return "\"kind\":\"error\",\"message\":" + json_string(error.message); },

@@ -43,7 +43,7 @@ int run_tool(const std::filesystem::path& path, std::uint16_t rotation, ToolOutc
     const auto started = std::chrono::steady_clock::now();
     const ToolOutcome outcome = tool(*pdf);
     std::printf("{\"ok\":%s,\"pages\":%zu,\"tool_ms\":%.3f,\"peak_memory_kib\":%ld}\n%s\n", outcome.ok ? "true" : "false",
-                pdf->pages.size(), seconds_since(started) * 1e3, peak_memory_kib(), outcome.message.c_str());
+                pdf->page_count(), seconds_since(started) * 1e3, peak_memory_kib(), outcome.message.c_str());
     return outcome.ok ? 0 : 1;
 }
 

@@ -21,6 +21,7 @@
 #include "bench/bench_csv.h"
 #include "bench/bench_image.h"
 #include "bench/bench_pdf.h"
+#include "viewer/pdf/engine_worker.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> served = run_pdf_engine_role_if_asked()) return *served;
     if (argc < 3) return usage();
     const std::string_view command = argv[1];
     const std::filesystem::path path = argv[2];

@@ -37,7 +37,6 @@
 //   "PDF レンダリング失敗: {reason}", "PDF レンダリング失敗: {width} x {height} ピクセルのページは描画できません"
 //   "{n}ページ目を読み込めませんでした: {reason}（全{count}ページ中 {kept}を表示）", where {kept} is
 //   "1ページ目のみ" or "1〜{n}ページ"
-//   "全{count}ページ中 {n}ページは時間またはメモリの上限のため描画していません（そのページに理由を表示しています）"
 //   "ページ数が上限を超えるため、全{count}ページ中 1〜{shown}ページを表示しています"
 #define BRISKLET_PDF_LOAD_TEXTS(TEXT)                                                                             \
     TEXT(PDF_PASSWORD_MESSAGE,                                                                                    \
@@ -55,17 +54,17 @@
     TEXT(PDF_CUT_SHORT_FIRST_ONLY, "1ページ目のみ")                                                               \
     TEXT(PDF_CUT_SHORT_FIRST_TO, "1〜")                                                                           \
     TEXT(PDF_CUT_SHORT_PAGES, "ページ")                                                                           \
-    TEXT(PDF_PLACEHOLDERS_TOTAL, "全")                                                                            \
-    TEXT(PDF_PLACEHOLDERS, "ページは時間またはメモリの上限のため描画していません（そのページに理由を表示しています）") \
     TEXT(PDF_PAGE_LIMIT, "ページ数が上限を超えるため、全")                                                        \
     TEXT(PDF_PAGE_LIMIT_PAGES_OF, "ページ中 1〜")                                                                 \
     TEXT(PDF_PAGE_LIMIT_END, "ページを表示しています")
 
-// PDF, a page left unrendered: what its placeholder sheet says instead of its content.
+// PDF, a page left unrendered: what its placeholder sheet says instead of its content; the
+// notice of it reads "{n}ページ目: {reason}".
 #define BRISKLET_PDF_PLACEHOLDER_TEXTS(TEXT)                                                   \
     TEXT(PDF_PAGE_TIME_TEXT, "このページは描画に時間がかかりすぎるため表示していません")       \
-    TEXT(PDF_LOAD_TIME_TEXT, "読み込みの時間の上限に達したため、このページは描画していません") \
-    TEXT(PDF_MEMORY_TEXT, "メモリの上限に達したため、このページは表示していません")
+    TEXT(PDF_MEMORY_TEXT, "メモリの上限に達したため、このページは表示していません")            \
+    TEXT(PDF_ENGINE_ENDED_TEXT, "PDFエンジンが異常終了したため、このページは表示していません")   \
+    TEXT(PDF_PAGE_NOTICE_SEPARATOR, "ページ目: ")
 
 // PDF engine: a missing or outdated engine library, and the engine's error codes.
 //   "{library} が見つかりません。\nhttps://github.com/bblanchon/pdfium-binaries/releases から\n"
@@ -83,7 +82,11 @@
     TEXT(PDF_ERROR_PASSWORD, "パスワードが必要か、違います (FPDF_ERR_PASSWORD)")                \
     TEXT(PDF_ERROR_SECURITY, "対応していないセキュリティ方式です (FPDF_ERR_SECURITY)")          \
     TEXT(PDF_ERROR_PAGE, "ページが見つからないか、壊れています (FPDF_ERR_PAGE)")                \
-    TEXT(PDF_ERROR_UNKNOWN, "不明なエラー (FPDF_ERR_UNKNOWN)")
+    TEXT(PDF_ERROR_UNKNOWN, "不明なエラー (FPDF_ERR_UNKNOWN)")                                  \
+    TEXT(PDF_ENGINE_START_FAILED, "PDFエンジンを起動できません")                                  \
+    TEXT(PDF_OPEN_TIME_TEXT, "開くのに時間がかかりすぎるため中止しました")                        \
+    TEXT(PDF_ENGINE_CRASHED, "PDFエンジンが異常終了しました")                                      \
+    TEXT(PDF_TOOL_TIME_TEXT, "PDFエンジンの応答がないため中止しました")
 
 // PDF tools: compression (pages re-encoded as JPEG) and split (one file per page).
 //   "{n}ページ目を描画していないため圧縮できません"

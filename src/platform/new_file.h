@@ -36,6 +36,7 @@ public:
 private:
     friend Result<OutputFolder> open_output_folder(const std::filesystem::path& path, FolderLink link, bool create);
     friend Result<NewFile> create_new_file(const OutputFolder& folder);
+    friend Status remove_file_in(const OutputFolder& folder, const std::filesystem::path& name);
     std::filesystem::path path_;
     std::intptr_t handle_ = -1;  // a descriptor (POSIX) or a HANDLE (Windows)
 };
@@ -44,6 +45,10 @@ private:
 // folder it sits in must exist). A link refused by `link`, or something other than a folder,
 // fails with the OS error text, as every other failure does.
 Result<OutputFolder> open_output_folder(const std::filesystem::path& path, FolderLink link, bool create);
+
+// Removes the file `name` (a plain name, no folder part) from `folder`, as the folder was
+// opened; the error is the OS error text.
+Status remove_file_in(const OutputFolder& folder, const std::filesystem::path& name);
 
 // The name of a new file: short and of fixed length, so it fits wherever any file name does.
 inline std::string temporary_file_name(std::uint64_t random) {

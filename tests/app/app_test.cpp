@@ -229,7 +229,7 @@ TEST_F(AppTest, APdfCutShortAtABrokenPageSaysSo) {
     Frame start = ui_.make_frame(0.0);
     App started = create_app(start, cut);
     ASSERT_TRUE(std::holds_alternative<PdfDoc>(*started.document));
-    EXPECT_EQ(std::get<PdfDoc>(*started.document).pages.size(), 2u);
+    EXPECT_EQ(std::get<PdfDoc>(*started.document).page_count(), 2u);
     EXPECT_EQ(started.notice, notice);
     EXPECT_FALSE(started.notice_ok);
 

@@ -146,3 +146,12 @@ Status NewFile::replace(const std::filesystem::path& name) {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+Status remove_file_in(const OutputFolder& folder, const std::filesystem::path& name) {
+    if (::unlinkat(static_cast<int>(folder.handle_), name.c_str(), 0) != 0) return Status::failure(os_error_text(errno));
+    return success();
+}
+
+}  // namespace platform

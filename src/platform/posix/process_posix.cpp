@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/posix/exec_signals.h"
 #include "platform/posix/process_posix.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/process.h"
@@ -92,15 +93,7 @@ int redirect_to_null_device(int error_fd) {
 // Runs in the grandchild; returns only by _exit. Everything here is async-signal-safe.
 [[noreturn]] void exec_program(const std::vector<std::string>& candidates, char* const argv[], StandardStreams streams,
                                int error_fd) {
-    // Signal masks and ignored signals survive exec; the program gets the defaults.
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    struct sigaction default_action {};
-    default_action.sa_handler = SIG_DFL;
-    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
-        if (signal_number != SIGKILL && signal_number != SIGSTOP) sigaction(signal_number, &default_action, nullptr);
-    }
+    reset_signals_for_exec();
     // Descriptors the viewer opened without close-on-exec stay with the viewer. Failure on an
     // old kernel only means they leak into the program, as with a plain exec.
     ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);

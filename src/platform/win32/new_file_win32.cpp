@@ -157,3 +157,12 @@ Status NewFile::replace(const std::filesystem::path& name) {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+Status remove_file_in(const OutputFolder& folder, const std::filesystem::path& name) {
+    if (!DeleteFileW((folder.path_ / name).c_str())) return Status::failure(os_error_text(static_cast<int>(GetLastError())));
+    return success();
+}
+
+}  // namespace platform

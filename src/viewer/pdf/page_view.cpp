@@ -10,7 +10,6 @@
 #include "core/texts.h"
 #include "toolkit/font_library.h"
 #include "viewer/input.h"
-#include "viewer/pdf/page_store.h"
 #include "viewer/scroll_area.h"
 #include "viewer/status_line.h"
 #include "viewer/tiled_texture.h"
@@ -27,10 +26,8 @@ constexpr double PAGE_TURN_PAUSE_SECONDS = 0.5;
 // Far below any page; ImGui clamps a scroll target to the content's end.
 constexpr float SCROLL_TO_END = 1.0e9f;
 
-void release_page_textures(PdfDoc& document) {
-    document.page_textures.clear();
-    document.page_textures.resize(document.pages.size());
-}
+// While the engine renders, frames come this often to take in its answer.
+constexpr double ENGINE_POLL_SECONDS = 0.015;
 
 // The page's size on screen and the scroll bars beside it, decided before the scroll area
 // opens. ImGui would decide the vertical bar from the last frame's content and the page's
@@ -104,7 +101,7 @@ void apply_entry(PdfDoc& document) {
 // Left/PageUp, Right/PageDown, Home and End; a page changed by a key shows its top, and Home
 // and End show the top of the first and last page even when already there.
 void apply_paging_keys(const Frame& frame, PdfDoc& document) {
-    const std::size_t count = document.pages.size();
+    const std::size_t count = document.page_count();
     std::size_t page = document.current_page;
     if ((key_pressed(frame, Key::Left) || key_pressed(frame, Key::PageUp)) && page > 0) page -= 1;
     if ((key_pressed(frame, Key::Right) || key_pressed(frame, Key::PageDown)) && page + 1 < count) page += 1;
@@ -147,24 +144,30 @@ void push_past_ends(Frame& frame, PdfDoc& document, float drag_y, float visible_
 
     const int turn = add_push(document.push, notches, frame.input.time);
     const std::size_t page = document.current_page;
-    if (turn > 0 && page + 1 < document.pages.size()) enter_page(document, page + 1, PageEntry::Top);
+    if (turn > 0 && page + 1 < document.page_count()) enter_page(document, page + 1, PageEntry::Top);
     if (turn < 0 && page > 0) enter_page(document, page - 1, PageEntry::Bottom);
     if (document.entry != PageEntry::Keep) frame.request_redraw_after(0.0);
 }
 
-// The page's pixel size as shown, turned by the view rotation; zero when there is nothing to
-// show.
+// The page's pixel size as shown, turned by the view rotation: rendered or not, its sheet
+// takes its place at its size.
 ImVec2 shown_page_pixels(const PdfDoc& document) {
-    const std::size_t index = document.current_page;
-    const PackedPage& page = document.pages[index];
-    if (!page.placeholder.empty()) {
-        const auto width = static_cast<float>(page.width);
-        const auto height = static_cast<float>(page.height);
-        return turn_swaps_sides(document.rotation) ? ImVec2(height, width) : ImVec2(width, height);
-    }
-    const auto& texture = document.page_textures[index];
-    if (!texture || texture->width == 0 || texture->height == 0) return ImVec2(0.0f, 0.0f);
-    return ImVec2(static_cast<float>(texture->width), static_cast<float>(texture->height));
+    const auto [width, height] = document.pages->shown_pixels(document.current_page);
+    const ImVec2 pixels(static_cast<float>(width), static_cast<float>(height));
+    return turn_swaps_sides(document.rotation) ? ImVec2(pixels.y, pixels.x) : pixels;
+}
+
+// Takes in what the engine rendered, asks for the page shown and then its neighbours, and
+// passes on what became of pages that could not be rendered.
+void pump_pages(Frame& frame, PdfDoc& document) {
+    PdfPages& pages = *document.pages;
+    const std::size_t page = document.current_page;
+    std::vector<std::size_t> wanted{page, page + 1};
+    if (page > 0) wanted.push_back(page - 1);
+    pages.want(std::move(wanted));
+    pages.pump();
+    while (std::optional<std::string> notice = pages.take_notice()) frame.request_notice(std::move(*notice), false);
+    if (pages.busy()) frame.request_redraw_after(ENGINE_POLL_SECONDS);
 }
 
 // A page left unrendered: a white sheet of its size with the loader's reason on it.
@@ -183,31 +186,29 @@ void draw_placeholder(Frame& frame, ImDrawList& list, ImVec2 origin, ImVec2 size
 
 void ensure_page_texture(Frame& frame, PdfDoc& document) {
     const std::size_t index = document.current_page;
-    if (document.page_textures[index] || !document.pages[index].placeholder.empty()) return;
-    auto unpacked = unpack_page(document.pages[index]);
-    if (!unpacked) return;  // only a memory fault could get here; the page stays blank
-    const PixelImage turned = quarter_turn(std::move(unpacked.value()), document.rotation);
-    document.page_textures[index] = upload_tiled_texture(frame.textures, "pdf_" + std::to_string(index), turned);
+    CachedPage* page = document.pages->page(index);
+    if (page == nullptr || page->texture || !page->placeholder.empty() || page->pixels.pixels.empty()) return;
+    page->texture = upload_tiled_texture(frame.textures, "pdf_" + std::to_string(index), page->pixels);
+    page->pixels = PixelImage{};  // the texture is the copy kept
 }
 
 std::string pdf_status_text(const PdfDoc& document) {
     char text[160];
     const std::string turn = document.rotation != 0 ? PDF_STATUS_TURN + std::to_string(document.rotation) + PDF_STATUS_TURN_END : "";
-    std::snprintf(text, sizeof text, PDF_STATUS_FORMAT, document.current_page + 1, document.pages.size(),
+    std::snprintf(text, sizeof text, PDF_STATUS_FORMAT, document.current_page + 1, document.page_count(),
                   static_cast<double>(document.zoom) * 100.0, turn.c_str());
     return text + format_file_size(document.file_size);
 }
 
 std::string show_pdf_view(Frame& frame, PdfDoc& document, const ViewArea& area) {
-    const std::size_t count = document.pages.size();
-    if (count == 0) return {};
+    if (document.page_count() == 0) return {};
 
     apply_paging_keys(frame, document);
     const TurnKeys turn_keys = apply_turn_keys(frame, document.rotation);
-    if (turn_keys.turned) release_page_textures(document);
     if (turn_keys.reset) enter_page(document, document.current_page, PageEntry::Origin);
     apply_zoom_gesture(frame, document.zoom, PDF_MIN_ZOOM, PDF_MAX_ZOOM, 1.0f);
 
+    pump_pages(frame, document);
     ensure_page_texture(frame, document);
 
     const ImVec2 pixels = shown_page_pixels(document);
@@ -221,13 +222,14 @@ std::string show_pdf_view(Frame& frame, PdfDoc& document, const ViewArea& area) 
     if (shown) {
         ImVec2 origin = ImGui::GetCursorScreenPos();
         origin.x += std::max(0.0f, std::floor((fit.visible.x - fit.page.x) / 2.0f));  // a narrower page is centred
-        const PackedPage& page = document.pages[document.current_page];
-        if (!page.placeholder.empty()) {
-            draw_placeholder(frame, *ImGui::GetWindowDrawList(), origin, fit.page, page.placeholder);
+        const CachedPage* page = document.pages->page(document.current_page);
+        if (page == nullptr || !page->texture) {
+            // Not here yet: its blank sheet until the engine has it.
+            draw_placeholder(frame, *ImGui::GetWindowDrawList(), origin, fit.page, page ? page->placeholder : std::string());
         } else {
             // Page pixels to ImGui pixels: at zoom 1 the page is exactly as wide as the inside of the view.
-            draw_tiled_texture(frame.textures, *ImGui::GetWindowDrawList(), *document.page_textures[document.current_page],
-                               origin, fit.page.x / pixels.x);
+            draw_tiled_texture(frame.textures, *ImGui::GetWindowDrawList(), *page->texture, origin, fit.page.x / pixels.x,
+                               TileDrawing{document.rotation, false});
         }
     }
     const float drag_y = drag_page(frame, ViewArea{area.min, ImVec2(area.min.x + fit.visible.x, area.min.y + fit.visible.y)});

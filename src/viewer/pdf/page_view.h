@@ -13,8 +13,9 @@ inline constexpr float PDF_MAX_ZOOM = 8.0f;
 // Draws one frame of the view over `area` and returns its status line text.
 std::string show_pdf_view(Frame& frame, PdfDoc& document, const ViewArea& area);
 
-// Uploads the current page, turned by the view rotation, unless it already is ("pdf_{index}";
-// pages larger than the texture limit go up as overlapping tiles "pdf_{index}_{row}_{column}").
+// Uploads the current page once the engine has rendered it, unless it already is
+// ("pdf_{index}"; pages larger than the texture limit go up as overlapping tiles
+// "pdf_{index}_{row}_{column}"). The view turns it as it draws.
 void ensure_page_texture(Frame& frame, PdfDoc& document);
 
 // "{page} / {count}ページ  {zoom}%{  rotation°}  {size}".

@@ -1,30 +1,15 @@
 #pragma once
-// An open PDF as the viewer holds it: every page rendered and packed, the page sizes, and the
-// view state the page view changes. The engine is not kept open (see pdf_loader.h).
+// An open PDF as the viewer holds it: the page sizes, the pages as far as they are rendered
+// (with the engine process that renders the rest on demand), and the view state the page
+// view changes.
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "toolkit/gpu_texture.h"
-
-struct PageSize {
-    float width = 0.0f;  // PDF points
-    float height = 0.0f;
-};
-
-// A rendered page held losslessly compressed: a long document keeps every page without
-// needing 11 MB of memory for each. Unpacked when shown or written by a tool.
-struct PackedPage {
-    std::uint32_t width = 0;  // pixels
-    std::uint32_t height = 0;
-    std::vector<std::uint8_t> data;  // one zstd frame of width * height * 4 premultiplied RGBA bytes
-    // Why the page was not rendered (a time or memory bound), shown in its place; data is
-    // then empty and width x height the size it would have had.
-    std::string placeholder;
-};
+#include "viewer/pdf/pdf_pages.h"
 
 // Where the page view puts the scroll offset the next time it opens the page: where it was,
 // the page's top (the horizontal offset kept), its bottom, or the top-left corner.
@@ -41,10 +26,8 @@ struct PagePush {
 };
 
 struct PdfDoc {
-    std::vector<PackedPage> pages;  // one per page, 1400 pixels wide, unturned
-    std::vector<std::optional<TiledTexture>> page_textures;  // turned by the view rotation, uploaded when first shown
     std::filesystem::path path;
-    std::vector<PageSize> page_sizes;
+    std::unique_ptr<PdfPages> pages;  // never null in a loaded document
     std::size_t current_page = 0;
     std::uint64_t file_size = 0;
     float zoom = 1.0f;
@@ -54,4 +37,6 @@ struct PdfDoc {
     // Why the document shows fewer pages than it has, for the frame update to tell the user;
     // empty when every page loaded.
     std::string load_notice;
+
+    std::size_t page_count() const { return pages ? pages->page_count() : 0; }
 };

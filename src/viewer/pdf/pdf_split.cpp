@@ -1,54 +1,91 @@
 #include "viewer/pdf/pdf_split.h"
 
+#include <system_error>
+#include <vector>
+
 #include "core/texts.h"
 #include "platform/file_name.h"
 #include "platform/platform.h"
-#include "viewer/pdf/pdf_engine.h"
-#include "viewer/pdf/pdf_engine_document.h"
+#include "viewer/pdf/engine_protocol.h"
 #include "viewer/pending_output.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-int quarter_turns(unsigned degrees) {
-    switch (degrees) {
-        case 90: return 1;
-        case 180: return 2;
-        case 270: return 3;
-        default: return 0;
-    }
-}
-
-// Copies page `index` of `source` into a new document turned by `rotation` and writes it as
-// `name` in `folder`. The error is the whole failure text.
-Status write_single_page(const PdfEngine& engine, const PdfEngineDocument& source, int index, std::uint16_t rotation,
-                         const platform::OutputFolder& folder, const fs::path& name) {
-    const PdfApi& api = engine.api();
-    const std::string number = std::to_string(index + 1);
-    const std::unique_ptr<PdfEngineDocument> single = PdfEngineDocument::create(engine);
-    if (!single) return Status::failure(PDF_CREATE_FAILED + engine.last_error());
-    if (!api.FPDF_ImportPagesByIndex(single->handle(), source.handle(), &index, 1, 0))
-        return Status::failure(number + PDF_PAGE_COPY_FAILED + engine.last_error());
-
-    if (rotation != 0) {
-        PdfPagePtr page = load_pdf_page(engine, single->handle(), 0);
-        if (!page) return Status::failure(number + PDF_PAGE_GET_FAILED + engine.last_error());
-        const int turns = api.FPDFPage_GetRotation(page.get());
-        if (turns < 0 || turns > 3) return Status::failure(engine.last_error());
-        api.FPDFPage_SetRotation(page.get(), quarter_turns((static_cast<unsigned>(turns) * 90u + rotation) % 360u));
+class SplitRun final : public PdfToolRun {
+public:
+    explicit SplitRun(const PdfDoc& document)
+        : PdfToolRun(document.path, document.page_count(), FrameWriter(EngineMessage::Split).u16(document.rotation).u32(static_cast<std::uint32_t>(document.page_count())).finish()),
+          stem_(platform::file_stem_or(document.path, "page")), count_(document.page_count()) {
+        const std::string folder_name = platform::file_stem_or(document.path, "output") + "_pages";
+        const fs::path folder_path = platform::folder_of(document.path) / platform::path_from_utf8(folder_name);
+        std::error_code error;
+        made_folder_ = !fs::exists(fs::symlink_status(folder_path, error));
+        // Held open from here on, and never a link: every page lands in this folder, not in one
+        // a link planted under its name points to.
+        auto folder = platform::open_output_folder(folder_path, platform::FolderLink::Refuse, true);
+        if (!folder) {
+            fail_early(folder.error());
+            return;
+        }
+        folder_.emplace(std::move(folder.value()));
     }
 
-    // Written beside the target first: a failed save never leaves a torn copy in place of a
-    // page file from an earlier run.
-    auto output = PendingOutput::create_in(folder, name);
-    if (!output) return Status::failure(number + PDF_PAGE_SAVE_FAILED + output.error());
-    if (Status saved = save_pdf_copy(engine, single->handle(), output.value().file()); !saved)
-        return Status::failure(number + PDF_PAGE_SAVE_FAILED + saved.error());
-    if (Status kept = output.value().commit(); !kept)
-        return Status::failure(number + PDF_PAGE_SAVE_FAILED + kept.error());
-    return success();
-}
+private:
+    std::string page_number() const { return std::to_string(written_.size() + 1); }
+
+    Status take_output(std::span<const std::uint8_t> bytes) override {
+        if (!folder_) return Status::failure(page_number() + PDF_PAGE_SAVE_FAILED);
+        if (!page_) {
+            const fs::path name = platform::path_from_utf8(split_page_file_name(stem_, written_.size() + 1, count_));
+            // Written beside the target first: a failed save never leaves a torn copy in place
+            // of a page file from an earlier run.
+            auto output = PendingOutput::create_in(*folder_, name);
+            if (!output) return Status::failure(page_number() + PDF_PAGE_SAVE_FAILED + output.error());
+            page_.emplace(std::move(output.value()));
+            page_name_ = name;
+        }
+        if (Status written = page_->file().write(bytes.data(), bytes.size()); !written)
+            return Status::failure(page_number() + PDF_PAGE_SAVE_FAILED + written.error());
+        return success();
+    }
+
+    Status end_output(std::uint32_t page) override {
+        if (!page_ || page != written_.size()) return Status::failure(page_number() + PDF_PAGE_SAVE_FAILED);
+        if (Status kept = page_->commit(); !kept) return Status::failure(page_number() + PDF_PAGE_SAVE_FAILED + kept.error());
+        page_.reset();
+        written_.push_back(page_name_);
+        return success();
+    }
+
+    ToolOutcome finish() override {
+        const std::string shown = platform::path_display_text(folder_->path().filename());
+        return tool_success(SPLIT_DONE + shown + SPLIT_DONE_IN + std::to_string(written_.size()) + SPLIT_DONE_END);
+    }
+
+    void abandon() override { page_.reset(); }
+
+    // The pages this run wrote go, and the folder with them when this run made it.
+    void discard() override {
+        page_.reset();
+        if (!folder_) return;
+        for (const fs::path& name : written_) static_cast<void>(platform::remove_file_in(*folder_, name));
+        written_.clear();
+        if (made_folder_) {
+            std::error_code error;
+            fs::remove(folder_->path(), error);  // only an empty folder is removed
+        }
+    }
+
+    std::string stem_;
+    std::size_t count_ = 0;
+    bool made_folder_ = false;
+    std::optional<platform::OutputFolder> folder_;
+    std::optional<PendingOutput> page_;
+    fs::path page_name_;
+    std::vector<fs::path> written_;
+};
 
 }  // namespace
 
@@ -59,31 +96,6 @@ std::string split_page_file_name(std::string_view stem, std::size_t number, std:
     return std::string(stem) + "_p" + digits + ".pdf";
 }
 
-ToolOutcome split_pdf(const PdfDoc& document) {
-    auto bound = bind_pdf_engine();
-    if (!bound) return tool_failure(bound.error());
-    const PdfEngine& engine = *bound.value();
+std::unique_ptr<PdfToolRun> start_pdf_split(const PdfDoc& document) { return std::make_unique<SplitRun>(document); }
 
-    if (!platform::native_to_utf8(document.path.native())) return tool_failure(INVALID_PATH_CHARACTERS);
-    PdfOpenResult opened = PdfEngineDocument::open(engine, document.path);
-    if (!opened.document) return tool_failure(PDF_LOAD_FAILED + opened.error);
-
-    const std::string folder_name = platform::file_stem_or(document.path, "output") + "_pages";
-    // Held open from here on, and never a link: every page lands in this folder, not in one
-    // a link planted under its name points to.
-    auto folder = platform::open_output_folder(platform::folder_of(document.path) / platform::path_from_utf8(folder_name),
-                                               platform::FolderLink::Refuse, true);
-    if (!folder) return tool_failure(folder.error());
-
-    const std::string stem = platform::file_stem_or(document.path, "page");
-    const std::size_t count = document.pages.size();
-    for (std::size_t index = 0; index < count; ++index) {
-        const fs::path name = platform::path_from_utf8(split_page_file_name(stem, index + 1, count));
-        if (Status written = write_single_page(engine, *opened.document, static_cast<int>(index), document.rotation,
-                                               folder.value(), name);
-            !written)
-            return tool_failure(written.error());
-    }
-    return tool_success(SPLIT_DONE + platform::path_display_text(folder.value().path().filename()) + SPLIT_DONE_IN +
-                        std::to_string(count) + SPLIT_DONE_END);
-}
+ToolOutcome split_pdf(const PdfDoc& document) { return start_pdf_split(document)->run_to_end(); }

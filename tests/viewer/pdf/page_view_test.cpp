@@ -55,11 +55,18 @@ protected:
         return names;
     }
 
+    // Waits for the engine to render the current page, then draws a frame with it.
+    void settled_frame(std::vector<Key> keys = {}) {
+        frame(std::move(keys));
+        pdf().pages->settle(pdf().current_page, 10.0);
+        frame();
+    }
+
     // Where the current page's textures were drawn in the last frame.
-    Rect drawn_page() const {
+    Rect drawn_page() {
         std::set<ImTextureID> ids;
-        if (const auto& texture = std::get<PdfDoc>(*app_.document).page_textures[std::get<PdfDoc>(*app_.document).current_page])
-            for (const auto& tile : texture->tiles) ids.insert(imgui_texture_id(tile.texture.id()));
+        if (const CachedPage* page = pdf().pages->page(pdf().current_page); page && page->texture)
+            for (const auto& tile : page->texture->tiles) ids.insert(imgui_texture_id(tile.texture.id()));
         Rect rect;
         const ImDrawData* data = ImGui::GetDrawData();
         for (int l = 0; l < data->CmdListsCount; ++l) {
@@ -138,24 +145,24 @@ TEST_F(PdfViewTest, PagesUploadOnFirstDisplayOnly) {
     EXPECT_EQ(upload_names(), std::vector<std::string>{"pdf_0"});
     EXPECT_EQ(ui_.textures.uploads[0].width, 1400u);
     EXPECT_EQ(ui_.textures.uploads[0].height, 1981u);
-    frame({Key::Right});
+    settled_frame({Key::Right});
     frame({Key::Left});
     frame({Key::Right});
     frame();
     EXPECT_EQ(upload_names(), (std::vector<std::string>{"pdf_0", "pdf_1"}));
-    EXPECT_FALSE(pdf().page_textures[2].has_value());
+    const CachedPage* third = pdf().pages->page(2);
+    EXPECT_TRUE(third == nullptr || !third->texture) << "a page never shown is never uploaded";
 }
 
-TEST_F(PdfViewTest, RotationAndFitResetTheTextures) {
+// R turns the page as it is drawn: nothing is uploaded again, on this page or the next.
+TEST_F(PdfViewTest, RotationTurnsThePageWithoutUploadingIt) {
     frame();
     const Rect upright = drawn_page();
     EXPECT_NEAR(upright.height() / upright.width(), 1981.0 / 1400.0, 0.01);
 
     frame({Key::R});
     EXPECT_EQ(pdf().rotation, 90);
-    EXPECT_EQ(ui_.textures.live, 1u);  // the upright page went, the turned one came
-    EXPECT_EQ(ui_.textures.uploads.back().width, 1981u);
-    EXPECT_EQ(ui_.textures.uploads.back().height, 1400u);
+    EXPECT_EQ(upload_names(), std::vector<std::string>{"pdf_0"});
     const Rect turned = drawn_page();
     // Refitted to the width: the whole view's now that the page is shorter than the view,
     // where the upright page left room for the vertical bar.
@@ -163,28 +170,31 @@ TEST_F(PdfViewTest, RotationAndFitResetTheTextures) {
     EXPECT_NEAR(turned.height() / turned.width(), 1400.0 / 1981.0, 0.01);
     EXPECT_NE(pdf_status_text(pdf()).find("  90°  "), std::string::npos);
 
-    frame({Key::Right});  // later pages are turned too
+    settled_frame({Key::Right});  // later pages are turned too, as drawn
     EXPECT_EQ(ui_.textures.uploads.back().name, "pdf_1");
-    EXPECT_EQ(ui_.textures.uploads.back().width, 1981u);
+    EXPECT_EQ(ui_.textures.uploads.back().width, 1400u);
+    EXPECT_NEAR(drawn_page().height() / drawn_page().width(), 1400.0 / 1981.0, 0.01);
 
     frame({Key::R});
     frame({Key::F}, 2.5f);
     EXPECT_EQ(pdf().rotation, 0);
     EXPECT_EQ(pdf().zoom, 1.0f);
-    const std::size_t uploads = ui_.textures.uploads.size();
-    frame({Key::F});  // unturned: F keeps the textures
-    EXPECT_EQ(ui_.textures.uploads.size(), uploads);
+    EXPECT_EQ(upload_names(), (std::vector<std::string>{"pdf_0", "pdf_1"}));
 }
 
-// A page the loader left unrendered is a sheet of the page's shape, turned with the view,
-// and never uploaded.
+// A page the engine could not render is a sheet of the page's shape that says why, turned with
+// the view, never uploaded, and told in a notice.
 TEST_F(PdfViewTest, APlaceholderPageKeepsItsShapeAndIsNotUploaded) {
-    PdfLoadLimits limits;
-    limits.stop = [](std::size_t index, bool starting) { return index == 1 && starting ? PdfStop::Load : PdfStop::None; };
-    Document document = document_from(load_pdf_document(*app_.file_path, limits));
-    ASSERT_TRUE(std::holds_alternative<PdfDoc>(document));
-    app_.document = std::move(document);
-    ASSERT_EQ(pdf().pages[1].placeholder, PDF_LOAD_TIME_TEXT);
+    pdf_fixture::write_file(folder_ / "slow.pdf", pdf_fixture::make_slow_middle_page_pdf(400'000));
+    app_.document = document_from(load_pdf_document(folder_ / "slow.pdf"));
+    ASSERT_TRUE(std::holds_alternative<PdfDoc>(*app_.document));
+    frame({Key::Right});
+    ASSERT_TRUE(pdf().pages->busy());
+    pdf().pages->client().kill_process();  // as in a crash of the engine while it renders the page
+    settled_frame();
+    ASSERT_NE(pdf().pages->page(1), nullptr);
+    ASSERT_EQ(pdf().pages->page(1)->placeholder, PDF_ENGINE_ENDED_TEXT);
+    EXPECT_EQ(app_.notice, "2ページ目: " + std::string(PDF_ENGINE_ENDED_TEXT));
 
     struct Case {
         const char* name;
@@ -192,7 +202,7 @@ TEST_F(PdfViewTest, APlaceholderPageKeepsItsShapeAndIsNotUploaded) {
         float aspect;  // height / width of the scroll area's content
     };
     const Case CASES[] = {
-        {"upright", {Key::Right}, 1981.0f / 1400.0f},
+        {"upright", {}, 1981.0f / 1400.0f},
         {"turned", {Key::R}, 1400.0f / 1981.0f},
     };
     for (const Case& c : CASES) {
@@ -202,7 +212,7 @@ TEST_F(PdfViewTest, APlaceholderPageKeepsItsShapeAndIsNotUploaded) {
         EXPECT_EQ(pdf().current_page, 1u);
         const ImVec2 content = scroll_area().ContentSize;
         EXPECT_NEAR(content.y / content.x, c.aspect, 0.01);
-        EXPECT_FALSE(pdf().page_textures[1].has_value());
+        EXPECT_FALSE(pdf().pages->page(1)->texture.has_value());
     }
     for (const std::string& name : upload_names()) EXPECT_NE(name, "pdf_1");
 }

@@ -46,6 +46,6 @@ TEST(PdfEngine, RepeatedLoadCyclesKeepWorking) {
         const Document document = document_from(load_pdf_document(path));
         const auto* pdf = std::get_if<PdfDoc>(&document);
         ASSERT_NE(pdf, nullptr) << "cycle " << i;
-        ASSERT_EQ(pdf->pages.size(), 1u);
+        ASSERT_EQ(pdf->page_count(), 1u);
     }
 }

@@ -108,6 +108,20 @@ inline std::string make_lines_pdf(std::size_t pages, int lines) {
     return assemble_pdf(objects);
 }
 
+// Three A4 pages; the middle one draws `lines` lines, so rendering it takes a while (a few
+// hundred thousand: long enough for a test to act while the engine is at it).
+inline std::string make_slow_middle_page_pdf(int lines) {
+    std::string heavy;
+    for (int i = 0; i < lines; ++i) heavy += std::to_string(i % 595) + " 0 m 595 842 l S\n";
+    const std::string light = "100 100 200 200 re f\n";
+    const auto stream = [](const std::string& content) {
+        return "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream";
+    };
+    const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents ";
+    return assemble_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [5 0 R 6 0 R 7 0 R] /Count 3 >>",
+                         stream(light), stream(heavy), page + "3 0 R >>", page + "4 0 R >>", page + "3 0 R >>"});
+}
+
 inline std::vector<Page> a4_pages(std::size_t count) { return std::vector<Page>(count, Page{}); }
 
 inline void write_file(const std::filesystem::path& path, const std::string& bytes) {

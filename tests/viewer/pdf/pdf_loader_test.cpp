@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "codec/quarter_turn.h"
 #include "core/texts.h"
 #include "document/document.h"
 #include "platform/platform.h"
-#include "viewer/pdf/page_store.h"
 #include "viewer/pdf/pdf_engine.h"
 #include "viewer/pdf/pdf_engine_required.h"
 #include "viewer/pdf/pdf_fixture.h"
@@ -30,20 +28,17 @@ Rgba pixel_at_points(const PixelImage& image, double x, double y, double page_he
     return Rgba{p[0], p[1], p[2], p[3]};
 }
 
+// Page `index` as the engine rendered it for the view, waiting for it if need be.
 PixelImage page_image(const PdfDoc& pdf, std::size_t index) {
-    auto image = unpack_page(pdf.pages.at(index));
-    EXPECT_TRUE(image.ok());
-    return image.ok() ? std::move(image.value()) : PixelImage{};
+    pdf.pages->settle(index, 10.0);
+    const CachedPage* page = pdf.pages->page(index);
+    EXPECT_NE(page, nullptr);
+    return page ? page->pixels : PixelImage{};
 }
 
 std::string error_of(const Document& document) {
     const auto* error = std::get_if<ErrorDoc>(&document);
     return error ? error->message : "(not an error: variant " + std::to_string(document.index()) + ")";
-}
-
-// Limits without the clock: what a test checks must not depend on how busy the machine is.
-PdfLoadLimits untimed(std::uint64_t kept_bytes = PDF_MAX_KEPT_BYTES, std::size_t max_pages = PDF_MAX_PAGES) {
-    return PdfLoadLimits{kept_bytes, max_pages, [](std::size_t, bool) { return PdfStop::None; }};
 }
 
 }  // namespace
@@ -71,20 +66,22 @@ TEST(PdfLoader, RendersEveryPage1400PixelsWide) {
     const Document document = document_from(load_pdf_document(path));
     const auto* pdf = std::get_if<PdfDoc>(&document);
     ASSERT_NE(pdf, nullptr) << error_of(document);
-    ASSERT_EQ(pdf->pages.size(), std::size(CASES));
-    EXPECT_EQ(pdf->page_textures.size(), std::size(CASES));
+    ASSERT_EQ(pdf->page_count(), std::size(CASES));
     EXPECT_EQ(pdf->file_size, bytes.size());
     EXPECT_EQ(pdf->path, path);
     EXPECT_EQ(pdf->current_page, 0u);
     EXPECT_EQ(pdf->zoom, 1.0f);
     EXPECT_EQ(pdf->rotation, 0);
+    EXPECT_EQ(pdf->pages->cached_pages(), 1u) << "only the first page comes with the document";
     for (std::size_t i = 0; i < std::size(CASES); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(pdf->pages[i].width, CASES[i].width);
-        EXPECT_EQ(pdf->pages[i].height, CASES[i].height);
-        EXPECT_EQ(pdf->page_sizes[i].width, CASES[i].points_width);
-        EXPECT_EQ(pdf->page_sizes[i].height, CASES[i].points_height);
-        EXPECT_FALSE(pdf->page_textures[i].has_value());
+        EXPECT_EQ(pdf->pages->size(i).width, CASES[i].points_width);
+        EXPECT_EQ(pdf->pages->size(i).height, CASES[i].points_height);
+        EXPECT_EQ(pdf->pages->shown_pixels(i), std::make_pair(CASES[i].width, CASES[i].height));
+        const PixelImage image = page_image(*pdf, i);
+        EXPECT_EQ(image.width, CASES[i].width);
+        EXPECT_EQ(image.height, CASES[i].height);
+        EXPECT_FALSE(pdf->pages->page(i)->texture.has_value());
     }
 }
 
@@ -150,9 +147,7 @@ TEST(PdfLoader, StopsAtTheFirstPageThatCannotBeLoadedAndSaysWhere) {
         const Document document = document_from(load_pdf_document(folder / "document.pdf"));
         const auto* pdf = std::get_if<PdfDoc>(&document);
         ASSERT_NE(pdf, nullptr) << error_of(document);
-        EXPECT_EQ(pdf->pages.size(), c.kept);
-        EXPECT_EQ(pdf->page_sizes.size(), c.kept);
-        EXPECT_EQ(pdf->page_textures.size(), c.kept);
+        EXPECT_EQ(pdf->page_count(), c.kept);
         EXPECT_EQ(pdf->load_notice, c.notice);
     }
 }
@@ -206,160 +201,34 @@ TEST(PdfLoader, PagesTooTallForTheBitmapBoundRenderNarrower) {
     }
 }
 
-TEST(PdfLoader, ATooTallPageNoLongerFailsTheDocument) {
+TEST(PdfLoader, ATooTallPageIsShownNarrower) {
     SKIP_IF_NO_WINDOWS_PDF_ENGINE();
     TempFolder folder("pdf-huge");
     pdf_fixture::write_file(folder / "strip.pdf", pdf_fixture::make_pdf({Page{}, Page{1, 14400}, Page{}}));
-    const Document document = document_from(load_pdf_document(folder / "strip.pdf", untimed()));
+    const Document document = document_from(load_pdf_document(folder / "strip.pdf"));
     const auto* pdf = std::get_if<PdfDoc>(&document);
     ASSERT_NE(pdf, nullptr) << error_of(document);
-    ASSERT_EQ(pdf->pages.size(), 3u);
+    ASSERT_EQ(pdf->page_count(), 3u);
     EXPECT_TRUE(pdf->load_notice.empty());
-    EXPECT_EQ(pdf->page_sizes[1].width, 1.0f);
-    EXPECT_EQ(pdf->page_sizes[1].height, 14400.0f);
-    const PackedPage& strip = pdf->pages[1];
+    EXPECT_EQ(pdf->pages->size(1).width, 1.0f);
+    EXPECT_EQ(pdf->pages->size(1).height, 14400.0f);
+    const PixelImage strip = page_image(*pdf, 1);
     EXPECT_LT(strip.width, std::uint32_t{PDF_RENDER_WIDTH});
     EXPECT_GT(strip.width, 0u);
-    EXPECT_LE(std::uint64_t{strip.width} * strip.height * 4, PDF_MAX_BITMAP_BYTES);
+    EXPECT_LE(std::uint64_t{strip.width} * strip.height * 4, PDF_SHOWN_PAGE_BYTES);
     EXPECT_EQ(strip.height, strip.width * 14400u);
-    for (const std::size_t full : {0u, 2u}) EXPECT_EQ(pdf->pages[full].width, std::uint32_t{PDF_RENDER_WIDTH});
-}
-
-// A page stopped by the time rule, every page after the load's time, and pages beyond the
-// memory kept become placeholders that say why; the notice says how many there are.
-TEST(PdfLoader, PagesOverTheTimeOrMemoryBoundBecomePlaceholders) {
-    SKIP_IF_NO_WINDOWS_PDF_ENGINE();
-    TempFolder folder("pdf-bounds");
-    const fs::path path = folder / "lines.pdf";
-    pdf_fixture::write_file(path, pdf_fixture::make_lines_pdf(4, 300));
-    const Document whole = document_from(load_pdf_document(path, untimed()));
-    ASSERT_TRUE(std::holds_alternative<PdfDoc>(whole)) << error_of(whole);
-    const std::uint64_t one_page = std::get<PdfDoc>(whole).pages[0].data.size();
-
-    const std::string page = PDF_PAGE_TIME_TEXT, load = PDF_LOAD_TIME_TEXT, memory = PDF_MEMORY_TEXT;
-    const auto rule = [](std::size_t page_index, bool starting, PdfStop verdict) {
-        return [=](std::size_t index, bool start) { return index == page_index && start == starting ? verdict : PdfStop::None; };
-    };
-    const auto notice = [](int placeholders) {
-        return "全4ページ中 " + std::to_string(placeholders) +
-               "ページは時間またはメモリの上限のため描画していません（そのページに理由を表示しています）";
-    };
-    struct Case {
-        const char* name;
-        PdfLoadLimits limits;
-        std::vector<std::string> placeholders;  // per page, empty when rendered
-        std::string notice;
-    };
-    const Case CASES[] = {
-        {"within every bound", untimed(), {"", "", "", ""}, ""},
-        {"page 2 over its time", {PDF_MAX_KEPT_BYTES, PDF_MAX_PAGES, rule(1, false, PdfStop::Page)},
-         {"", page, "", ""}, notice(1)},
-        {"the load out of time before page 3", {PDF_MAX_KEPT_BYTES, PDF_MAX_PAGES, rule(2, true, PdfStop::Load)},
-         {"", "", load, load}, notice(2)},
-        {"the load out of time inside page 2", {PDF_MAX_KEPT_BYTES, PDF_MAX_PAGES, rule(1, false, PdfStop::Load)},
-         {"", load, load, load}, notice(3)},
-        {"memory for one and a half pages", untimed(one_page + one_page / 2),
-         {"", memory, memory, memory}, notice(3)},
-        {"no memory at all", untimed(0), {memory, memory, memory, memory}, notice(4)},
-    };
-    for (const Case& c : CASES) {
-        SCOPED_TRACE(c.name);
-        const Document document = document_from(load_pdf_document(path, c.limits));
-        const auto* pdf = std::get_if<PdfDoc>(&document);
-        ASSERT_NE(pdf, nullptr) << error_of(document);
-        ASSERT_EQ(pdf->pages.size(), 4u);
-        ASSERT_EQ(pdf->page_sizes.size(), 4u);
-        ASSERT_EQ(pdf->page_textures.size(), 4u);
-        std::vector<std::string> placeholders;
-        for (std::size_t i = 0; i < 4; ++i) {
-            const PackedPage& shown = pdf->pages[i];
-            placeholders.push_back(shown.placeholder);
-            // A placeholder keeps the page's place and shape, and no pixels.
-            EXPECT_EQ(pdf->page_sizes[i].width, 595.0f);
-            EXPECT_EQ(pdf->page_sizes[i].height, 842.0f);
-            EXPECT_EQ(shown.width, 1400u);
-            EXPECT_EQ(shown.height, 1981u);
-            EXPECT_EQ(shown.data.empty(), !shown.placeholder.empty());
-        }
-        EXPECT_EQ(placeholders, c.placeholders);
-        EXPECT_EQ(pdf->load_notice, c.notice);
-    }
+    EXPECT_EQ(pdf->pages->shown_pixels(1), std::make_pair(strip.width, strip.height));
+    for (const std::size_t full : {0u, 2u}) EXPECT_EQ(page_image(*pdf, full).width, std::uint32_t{PDF_RENDER_WIDTH});
 }
 
 TEST(PdfLoader, PagesBeyondThePageLimitAreCountedInTheNotice) {
     SKIP_IF_NO_WINDOWS_PDF_ENGINE();
     TempFolder folder("pdf-many");
     pdf_fixture::write_file(folder / "five.pdf", pdf_fixture::make_pdf(pdf_fixture::a4_pages(5)));
-    const Document document = document_from(load_pdf_document(folder / "five.pdf", untimed(PDF_MAX_KEPT_BYTES, 3)));
+    const Document document = document_from(load_pdf_document(folder / "five.pdf", 3));
     const auto* pdf = std::get_if<PdfDoc>(&document);
     ASSERT_NE(pdf, nullptr) << error_of(document);
-    EXPECT_EQ(pdf->pages.size(), 3u);
+    EXPECT_EQ(pdf->page_count(), 3u);
     EXPECT_EQ(pdf->load_notice, "ページ数が上限を超えるため、全5ページ中 1〜3ページを表示しています");
 }
 
-// Running out of memory while loading gives an Error document instead of ending the program.
-TEST(PdfLoader, OutOfMemoryGivesAnErrorDocument) {
-    SKIP_IF_NO_WINDOWS_PDF_ENGINE();
-    TempFolder folder("pdf-oom");
-    pdf_fixture::write_file(folder / "one.pdf", pdf_fixture::make_pdf(pdf_fixture::a4_pages(1)));
-    PdfLoadLimits limits;
-    limits.stop = [](std::size_t, bool) -> PdfStop { throw std::bad_alloc(); };
-    EXPECT_EQ(error_of(document_from(load_pdf_document(folder / "one.pdf", limits))),
-              "PDF 読み込み失敗: " + platform::out_of_memory_text());
-}
-
-TEST(PdfPageStore, PackingStopsAtItsBound) {
-    PixelImage noise{64, 64, std::vector<std::uint8_t>(64 * 64 * 4)};
-    std::uint32_t state = 1;
-    for (std::uint8_t& byte : noise.pixels) byte = static_cast<std::uint8_t>((state = state * 1103515245u + 12345u) >> 24);
-    PagePacker packer;
-    auto packed = packer.pack(noise);
-    ASSERT_TRUE(packed.ok() && packed.value().has_value());
-    const std::uint64_t size = packed.value()->data.size();
-    auto exact = packer.pack(noise, size);
-    ASSERT_TRUE(exact.ok() && exact.value().has_value());
-    EXPECT_EQ(exact.value()->data, packed.value()->data);
-    auto over = packer.pack(noise, size - 1);
-    ASSERT_TRUE(over.ok());
-    EXPECT_FALSE(over.value().has_value());
-}
-
-TEST(PdfPageStore, PackingIsLosslessAndRotationTurnsClockwise) {
-    // 3 x 2 picture whose pixels all differ.
-    PixelImage image{3, 2, {}};
-    for (std::uint8_t i = 0; i < 6; ++i) image.pixels.insert(image.pixels.end(), {i, std::uint8_t(i * 10), 7, 255});
-    PagePacker packer;
-    auto packed = packer.pack(image);
-    ASSERT_TRUE(packed.ok());
-    ASSERT_TRUE(packed.value().has_value());
-    PackedPage& page = *packed.value();
-    auto unpacked = unpack_page(page);
-    ASSERT_TRUE(unpacked.ok());
-    EXPECT_EQ(unpacked.value().pixels, image.pixels);
-    page.data.resize(page.data.size() / 2);
-    EXPECT_FALSE(unpack_page(page).ok());
-
-    // Pixel indices, row by row:  0 1 2 / 3 4 5.
-    struct Case {
-        std::uint16_t degrees;
-        std::uint32_t width, height;
-        std::vector<std::uint8_t> order;
-    };
-    const Case CASES[] = {
-        {0, 3, 2, {0, 1, 2, 3, 4, 5}},
-        {90, 2, 3, {3, 0, 4, 1, 5, 2}},
-        {180, 3, 2, {5, 4, 3, 2, 1, 0}},
-        {270, 2, 3, {2, 5, 1, 4, 0, 3}},
-        {450, 2, 3, {3, 0, 4, 1, 5, 2}},
-        {45, 3, 2, {0, 1, 2, 3, 4, 5}},
-    };
-    for (const Case& c : CASES) {
-        SCOPED_TRACE(c.degrees);
-        const PixelImage turned = quarter_turn(image, c.degrees);
-        EXPECT_EQ(turned.width, c.width);
-        EXPECT_EQ(turned.height, c.height);
-        std::vector<std::uint8_t> order;
-        for (std::size_t i = 0; i < turned.pixels.size(); i += 4) order.push_back(turned.pixels[i]);
-        EXPECT_EQ(order, c.order);
-    }
-}

@@ -74,7 +74,7 @@ TEST(PdfCompression, EveryPageBecomesOneJpegTurnedWithTheView) {
     const fs::path source = folder / "report.pdf";
     pdf_fixture::write_file(source, pdf_fixture::make_pdf({Page{595, 842}, Page{842, 595}, Page{612, 792}}));
     PdfDoc pdf = load(source);
-    ASSERT_EQ(pdf.pages.size(), 3u);
+    ASSERT_EQ(pdf.page_count(), 3u);
     // The source on disk has grown large (sparse, so the test stays quick): the result is kept.
     fs::resize_file(source, 100'000'000);
 
@@ -125,16 +125,18 @@ TEST(PdfCompression, ResultNotSmallerIsRemovedAndAnEarlierFileSurvives) {
     const fs::path output = folder / "tiny_compressed.pdf";
     pdf_fixture::write_file(output, "an earlier result");
 
-    // As loaded, then emptied on disk since: both times the source is judged as it is now.
-    for (const std::uint64_t size : {pdf.file_size, std::uint64_t{0}}) {
-        SCOPED_TRACE(size);
-        fs::resize_file(source, size);
-        const ToolOutcome outcome = compress_pdf(pdf);
-        EXPECT_FALSE(outcome.ok);
-        EXPECT_EQ(outcome.message.rfind("既に十分小さいため圧縮できませんでした（" + format_file_size(size) + " → ", 0), 0u)
-            << outcome.message;
-        EXPECT_EQ(pdf_fixture::read_file(output), "an earlier result");
-    }
+    ToolOutcome outcome = compress_pdf(pdf);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.message.rfind("既に十分小さいため圧縮できませんでした（" + format_file_size(pdf.file_size) + " → ", 0), 0u)
+        << outcome.message;
+    EXPECT_EQ(pdf_fixture::read_file(output), "an earlier result");
+
+    // Emptied on disk since it was opened: the tool reads the file as it is now, which is no PDF.
+    fs::resize_file(source, 0);
+    outcome = compress_pdf(pdf);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.message, "PDF 読み込み失敗: " + pdf_error_description(FPDF_ERR_FORMAT));
+    EXPECT_EQ(pdf_fixture::read_file(output), "an earlier result");
     // Nothing else was left in the folder.
     std::size_t files = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.path())) ++files;
@@ -196,7 +198,7 @@ TEST(PdfSplit, WritesOnePageFilePerPageWithTheViewRotationAdded) {
     const fs::path source = folder / "report.pdf";
     pdf_fixture::write_file(source, pdf_fixture::make_pdf({Page{595, 842, 0}, Page{595, 842, 270}, Page{842, 595, 90}}));
     PdfDoc pdf = load(source);
-    ASSERT_EQ(pdf.pages.size(), 3u);
+    ASSERT_EQ(pdf.page_count(), 3u);
 
     struct Case {
         std::uint16_t rotation;
@@ -225,8 +227,9 @@ TEST(PdfSplit, Failures) {
     SKIP_IF_NO_WINDOWS_PDF_ENGINE();
     TempFolder folder("pdf-split-fail");
     const fs::path source = folder / "doc.pdf";
-    pdf_fixture::write_file(source, pdf_fixture::make_pdf(pdf_fixture::a4_pages(2)));
+    pdf_fixture::write_file(source, pdf_fixture::make_pdf(pdf_fixture::a4_pages(3)));
     PdfDoc pdf = load(source);
+    ASSERT_EQ(pdf.page_count(), 3u);
 
     // A file where the folder should go.
     pdf_fixture::write_file(folder / "doc_pages", "in the way");
@@ -237,7 +240,7 @@ TEST(PdfSplit, Failures) {
 
     // The file on disk lost a page since it was opened: the missing page fails to copy,
     // the pages before it stay written.
-    pdf.pages.resize(3);
+    pdf_fixture::write_file(source, pdf_fixture::make_pdf(pdf_fixture::a4_pages(2)));
     outcome = split_pdf(pdf);
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.message, "3ページ目のコピー失敗: " + pdf_error_description(1)) << outcome.message;
@@ -248,7 +251,6 @@ TEST(PdfSplit, Failures) {
     // A page file that cannot be written: a folder holds its name.
     fs::remove(folder / "doc_pages" / "doc_p02.pdf");
     fs::create_directories(folder / "doc_pages" / "doc_p02.pdf");
-    pdf.pages.resize(2);
     outcome = split_pdf(pdf);
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.message.rfind("2ページ目の保存失敗: ", 0), 0u) << outcome.message;
@@ -267,7 +269,7 @@ TEST(PdfSplit, APagesFolderThatIsALinkIsRefused) {
     pdf_fixture::write_file(folder / "made.pdf", pdf_fixture::make_pdf(pdf_fixture::a4_pages(2)));
     pdf_fixture::run("qpdf " + pdf_fixture::quoted(folder / "made.pdf") + " " + pdf_fixture::quoted(folder / "doc.pdf"));
     PdfDoc pdf = load(folder / "doc.pdf");
-    ASSERT_EQ(pdf.pages.size(), 2u);
+    ASSERT_EQ(pdf.page_count(), 2u);
     fs::create_directories(folder / "elsewhere");
     pdf_fixture::write_file(folder / "elsewhere" / "doc_p01.pdf", "precious");
 

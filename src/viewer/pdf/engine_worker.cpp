@@ -1,0 +1,179 @@
+#include "viewer/pdf/engine_worker.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "core/texts.h"
+#include "platform/child_process.h"
+#include "platform/platform.h"
+#include "viewer/pdf/engine_protocol.h"
+#include "viewer/pdf/engine_tools.h"
+#include "viewer/pdf/page_render.h"
+#include "viewer/pdf/pdf_engine.h"
+#include "viewer/pdf/pdf_engine_document.h"
+
+namespace {
+
+// Output files go out in pieces of at most this many bytes.
+constexpr std::size_t OUTPUT_PIECE_BYTES = std::size_t{8} << 20;
+
+// The viewer has gone when a write fails: nothing is left to do.
+void send(std::vector<std::uint8_t> frame) {
+    if (!platform::write_standard_output(frame.data(), frame.size())) std::_Exit(0);
+}
+
+void send_failure(int engine_error, const std::string& text) { send(FrameWriter(EngineMessage::Failed).i32(engine_error).text(text).finish()); }
+
+void send_output(std::span<const std::uint8_t> bytes) {
+    do {
+        const std::size_t piece = std::min(bytes.size(), OUTPUT_PIECE_BYTES);
+        send(FrameWriter(EngineMessage::OutputBytes).bytes(bytes.first(piece)).finish());
+        bytes = bytes.subspan(piece);
+    } while (!bytes.empty());
+}
+
+class EngineServer {
+public:
+    void handle(const EngineFrame& frame);
+
+private:
+    void open(FrameReader& reader);
+    void render(FrameReader& reader);
+    void compress(FrameReader& reader);
+    void split(FrameReader& reader);
+    // The open document, or a Failed reply when there is none.
+    const PdfEngineDocument* document();
+
+    std::unique_ptr<PdfEngine> engine_;
+    std::unique_ptr<PdfEngineDocument> document_;
+    std::vector<std::uint8_t> pixels_;  // reused from page to page
+};
+
+void EngineServer::handle(const EngineFrame& frame) {
+    FrameReader reader(frame.payload);
+    switch (frame.type) {
+        case EngineMessage::Open: return open(reader);
+        case EngineMessage::Render: return render(reader);
+        case EngineMessage::Compress: return compress(reader);
+        case EngineMessage::Split: return split(reader);
+        default: return send_failure(0, "unknown request");
+    }
+}
+
+const PdfEngineDocument* EngineServer::document() {
+    if (!document_) send_failure(0, PDF_NO_PAGES);
+    return document_.get();
+}
+
+void EngineServer::open(FrameReader& reader) {
+    const std::string utf8 = reader.text();
+    const std::uint32_t max_pages = reader.u32();
+    document_.reset();
+    if (!engine_) {
+        auto bound = bind_pdf_engine();
+        if (!bound) return send_failure(ENGINE_MISSING, bound.error());
+        engine_ = std::move(bound.value());
+    }
+    const std::filesystem::path path = platform::path_from_utf8(utf8);
+    PdfOpenResult opened = PdfEngineDocument::open(*engine_, path);
+    if (!opened.document) return send_failure(opened.engine_error, opened.error);
+    document_ = std::move(opened.document);
+
+    const PdfApi& api = engine_->api();
+    const auto file_pages = static_cast<std::uint32_t>(std::max(api.FPDF_GetPageCount(document_->handle()), 0));
+    const std::uint32_t limit = std::min(file_pages, max_pages);
+    FrameWriter sizes(EngineMessage::Opened);
+    std::vector<FS_SIZEF> read;
+    std::string cut_reason;
+    for (std::uint32_t index = 0; index < limit; ++index) {
+        FS_SIZEF size{};
+        if (!api.FPDF_GetPageSizeByIndexF(document_->handle(), static_cast<int>(index), &size)) {
+            // The document ends here: the page indices the tools use must match the file's.
+            cut_reason = page_load_failure(*engine_);
+            break;
+        }
+        read.push_back(size);
+    }
+    sizes.u32(file_pages).u32(static_cast<std::uint32_t>(read.size()));
+    for (const FS_SIZEF& size : read) sizes.f32(size.width).f32(size.height);
+    send(sizes.text(cut_reason).finish());
+}
+
+void EngineServer::render(FrameReader& reader) {
+    const std::uint32_t index = reader.u32();
+    const std::uint64_t max_bytes = std::min(reader.u64(), PDF_SHOWN_PAGE_BYTES);
+    const PdfEngineDocument* source = document();
+    if (source == nullptr) return;
+    auto rendered = render_pdf_page(*engine_, *source, static_cast<int>(index), max_bytes, PDF_PAGE_SECONDS, pixels_);
+    if (!rendered) return send(FrameWriter(EngineMessage::PageFailed).u32(index).text(rendered.error()).finish());
+    RenderedPage& page = rendered.value();
+    if (!page.image) {
+        send(FrameWriter(EngineMessage::PageStopped)
+                 .u32(index)
+                 .u8(static_cast<std::uint8_t>(*page.stop))
+                 .u32(static_cast<std::uint32_t>(page.size.width))
+                 .u32(static_cast<std::uint32_t>(page.size.height))
+                 .finish());
+        return;
+    }
+    send(FrameWriter(EngineMessage::Rendered)
+             .u32(index)
+             .u32(page.image->width)
+             .u32(page.image->height)
+             .bytes(page.image->pixels)
+             .finish());
+    pixels_ = std::move(page.image->pixels);
+}
+
+void EngineServer::compress(FrameReader& reader) {
+    const std::uint16_t rotation = reader.u16();
+    const std::uint32_t pages = reader.u32();
+    const PdfEngineDocument* source = document();
+    if (source == nullptr) return;
+    const auto progress = [](std::size_t page, std::size_t count) {
+        send(FrameWriter(EngineMessage::Progress).u32(static_cast<std::uint32_t>(page)).u32(static_cast<std::uint32_t>(count)).finish());
+    };
+    auto compressed = compress_pdf_pages(*engine_, *source, rotation, pages, progress);
+    if (!compressed) return send_failure(0, compressed.error());
+    send_output(compressed.value());
+    send(FrameWriter(EngineMessage::ToolDone).finish());
+}
+
+void EngineServer::split(FrameReader& reader) {
+    const std::uint16_t rotation = reader.u16();
+    const std::uint32_t pages = reader.u32();
+    const PdfEngineDocument* source = document();
+    if (source == nullptr) return;
+    for (std::uint32_t page = 0; page < pages; ++page) {
+        send(FrameWriter(EngineMessage::Progress).u32(page).u32(pages).finish());
+        auto single = single_page_pdf(*engine_, *source, static_cast<int>(page), rotation);
+        if (!single) return send_failure(0, single.error());
+        send_output(single.value());
+        send(FrameWriter(EngineMessage::OutputEnd).u32(page).finish());
+    }
+    send(FrameWriter(EngineMessage::ToolDone).finish());
+}
+
+}  // namespace
+
+int serve_pdf_engine() {
+    EngineServer server;
+    for (;;) {
+        auto frame = read_engine_frame(platform::read_standard_input);
+        if (!frame || !frame.value()) return 0;
+        try {
+            server.handle(*frame.value());
+        } catch (const std::bad_alloc&) {
+            send_failure(0, platform::out_of_memory_text());
+        }
+    }
+}
+
+std::optional<int> run_pdf_engine_role_if_asked() {
+    const char* role = std::getenv(PDF_ENGINE_ROLE_NAME);
+    if (role == nullptr || std::strcmp(role, PDF_ENGINE_ROLE_VALUE) != 0) return std::nullopt;
+    return serve_pdf_engine();
+}

@@ -1,0 +1,198 @@
+#include "viewer/pdf/pdf_pages.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "core/texts.h"
+#include "viewer/pdf/page_render.h"
+
+namespace {
+
+double steady_seconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::uint64_t page_bytes(std::uint32_t width, std::uint32_t height) { return std::uint64_t{width} * height * 4; }
+
+}  // namespace
+
+PdfPages::PdfPages(std::filesystem::path path, std::unique_ptr<EngineClient> client, std::vector<PageSize> sizes,
+                   std::size_t max_pages)
+    : path_(std::move(path)), client_(std::move(client)), sizes_(std::move(sizes)), max_pages_(max_pages), clock_(steady_seconds) {}
+
+PdfPages::~PdfPages() = default;
+
+std::pair<std::uint32_t, std::uint32_t> PdfPages::shown_pixels(std::size_t index) const {
+    if (const auto found = cache_.find(index); found != cache_.end()) return {found->second.width, found->second.height};
+    const RenderSize size = pdf_fitted_render_size(sizes_[index].width, sizes_[index].height, PDF_SHOWN_PAGE_BYTES);
+    return {static_cast<std::uint32_t>(std::max(size.width, 0)), static_cast<std::uint32_t>(std::max(size.height, 0))};
+}
+
+void PdfPages::want(std::vector<std::size_t> pages) {
+    std::erase_if(pages, [&](std::size_t page) { return page >= sizes_.size(); });
+    wanted_ = std::move(pages);
+}
+
+CachedPage* PdfPages::page(std::size_t index) {
+    const auto found = cache_.find(index);
+    if (found == cache_.end()) return nullptr;
+    found->second.last_use = ++uses_;
+    return &found->second;
+}
+
+std::optional<std::string> PdfPages::take_notice() {
+    if (notices_.empty()) return std::nullopt;
+    std::string notice = std::move(notices_.front());
+    notices_.erase(notices_.begin());
+    return notice;
+}
+
+void PdfPages::pump() {
+    const double now = clock_();
+    while (std::optional<EngineEvent> event = client_->poll()) take(std::move(*event));
+    if (in_work_ && now > deadline_) {
+        // Stuck where the engine cannot pause (parsing, a huge allocation): end the process.
+        client_->stop();
+        const std::size_t index = *in_work_;
+        in_work_.reset();
+        reopening_ = false;
+        const auto [width, height] = shown_pixels(index);
+        place_placeholder(index, width, height, PDF_PAGE_TIME_TEXT);
+    }
+    ask_for_next();
+}
+
+void PdfPages::settle(std::size_t index, double seconds) {
+    const double end = clock_() + seconds;
+    want({index});
+    pump();
+    while (!cache_.contains(index) && busy()) {
+        const double left = end - clock_();
+        if (left <= 0.0) break;
+        if (std::optional<EngineEvent> event = client_->wait(std::clamp(deadline_ - clock_(), 0.001, left))) take(std::move(*event));
+        pump();
+    }
+}
+
+void PdfPages::take(EngineEvent event) {
+    if (event.ended) return engine_ended(PDF_ENGINE_ENDED_TEXT);
+    FrameReader reader(event.frame.payload);
+    switch (event.frame.type) {
+        case EngineMessage::Opened:
+            reopening_ = false;
+            return;
+        case EngineMessage::Failed: {
+            reader.i32();
+            std::string reason = PDF_LOAD_FAILED + reader.text();
+            if (reopening_) {
+                // The file is gone or changed beyond opening: what is here stays, the rest says why.
+                reopen_failure = std::move(reason);
+                reopening_ = false;
+                return;
+            }
+            if (!in_work_) return;
+            const std::size_t index = *in_work_;
+            in_work_.reset();
+            const auto [width, height] = shown_pixels(index);
+            return place_placeholder(index, width, height, reopen_failure.empty() ? std::move(reason) : reopen_failure);
+        }
+        case EngineMessage::Rendered: return take_rendered(reader);
+        case EngineMessage::PageStopped: {
+            const std::uint32_t index = reader.u32();
+            const auto stop = static_cast<PageStop>(reader.u8());
+            reader.u32();
+            reader.u32();
+            if (!reader.ok() || !in_work_ || index != *in_work_) return engine_ended(PDF_ENGINE_ENDED_TEXT);
+            in_work_.reset();
+            const auto [width, height] = shown_pixels(index);
+            return place_placeholder(index, width, height, stop == PageStop::Memory ? PDF_MEMORY_TEXT : PDF_PAGE_TIME_TEXT);
+        }
+        case EngineMessage::PageFailed: {
+            const std::uint32_t index = reader.u32();
+            std::string reason = reader.text();
+            if (!reader.ok() || !in_work_ || index != *in_work_) return engine_ended(PDF_ENGINE_ENDED_TEXT);
+            in_work_.reset();
+            const auto [width, height] = shown_pixels(index);
+            return place_placeholder(index, width, height, std::move(reason));
+        }
+        default: return engine_ended(PDF_ENGINE_ENDED_TEXT);
+    }
+}
+
+// A page's pixels, checked against what was asked and what its size allows.
+void PdfPages::take_rendered(FrameReader& reader) {
+    const std::uint32_t index = reader.u32();
+    const std::uint32_t width = reader.u32();
+    const std::uint32_t height = reader.u32();
+    const std::span<const std::uint8_t> pixels = reader.rest();
+    const bool expected = reader.ok() && in_work_ && index == *in_work_ && width > 0 && height > 0 &&
+                          page_bytes(width, height) <= PDF_SHOWN_PAGE_BYTES && pixels.size() == page_bytes(width, height);
+    if (!expected) return engine_ended(PDF_ENGINE_ENDED_TEXT);
+    in_work_.reset();
+    CachedPage page;
+    page.width = width;
+    page.height = height;
+    page.pixels = PixelImage{width, height, std::vector<std::uint8_t>(pixels.begin(), pixels.end()), true, true};
+    page.last_use = ++uses_;
+    cached_bytes_ += page_bytes(width, height);
+    cache_[index] = std::move(page);
+    evict_beyond_budget();
+}
+
+void PdfPages::place_placeholder(std::size_t index, std::uint32_t width, std::uint32_t height, std::string reason) {
+    notices_.push_back(std::to_string(index + 1) + PDF_PAGE_NOTICE_SEPARATOR + reason);
+    CachedPage page;
+    page.width = width;
+    page.height = height;
+    page.placeholder = std::move(reason);
+    page.last_use = ++uses_;
+    cache_[index] = std::move(page);
+}
+
+void PdfPages::engine_ended(const std::string& reason) {
+    client_->stop();
+    reopening_ = false;
+    if (!in_work_) return;
+    const std::size_t index = *in_work_;
+    in_work_.reset();
+    const auto [width, height] = shown_pixels(index);
+    place_placeholder(index, width, height, reason);
+}
+
+void PdfPages::ask_for_next() {
+    if (busy()) return;
+    const auto next = std::find_if(wanted_.begin(), wanted_.end(), [&](std::size_t page) { return !cache_.contains(page); });
+    if (next == wanted_.end()) return;
+    const std::size_t index = *next;
+    if (!reopen_failure.empty()) {
+        const auto [width, height] = shown_pixels(index);
+        return place_placeholder(index, width, height, reopen_failure);
+    }
+    if (!client_->running()) {
+        // A fresh process knows no document yet.
+        const std::string utf8 = reinterpret_cast<const char*>(path_.u8string().c_str());
+        if (!client_->send(FrameWriter(EngineMessage::Open).text(utf8).u32(static_cast<std::uint32_t>(max_pages_)).finish())) return engine_ended(PDF_ENGINE_ENDED_TEXT);
+        reopening_ = true;
+    }
+    if (!client_->send(FrameWriter(EngineMessage::Render).u32(static_cast<std::uint32_t>(index)).u64(PDF_SHOWN_PAGE_BYTES).finish())) {
+        in_work_ = index;
+        return engine_ended(PDF_ENGINE_ENDED_TEXT);
+    }
+    in_work_ = index;
+    // The reopen, the engine's own bound and the grace past it.
+    deadline_ = clock_() + PDF_PAGE_SECONDS + PDF_ENGINE_GRACE_SECONDS + (reopening_ ? PDF_PAGE_SECONDS : 0.0);
+}
+
+void PdfPages::evict_beyond_budget() {
+    while (cached_bytes_ > PDF_PAGE_CACHE_BYTES) {
+        auto oldest = cache_.end();
+        for (auto it = cache_.begin(); it != cache_.end(); ++it) {
+            const bool evictable = it->second.placeholder.empty() &&
+                                   std::find(wanted_.begin(), wanted_.end(), it->first) == wanted_.end();
+            if (evictable && (oldest == cache_.end() || it->second.last_use < oldest->second.last_use)) oldest = it;
+        }
+        if (oldest == cache_.end()) return;
+        cached_bytes_ -= page_bytes(oldest->second.width, oldest->second.height);
+        cache_.erase(oldest);
+    }
+}

@@ -1,0 +1,101 @@
+#include "viewer/pdf/pdf_tool_run.h"
+
+#include <chrono>
+
+#include "core/texts.h"
+#include "platform/platform.h"
+#include "viewer/pdf/pdf_engine.h"
+
+namespace {
+
+double steady_seconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+PdfToolRun::PdfToolRun(const std::filesystem::path& path, std::size_t pages, std::vector<std::uint8_t> request) {
+    const std::optional<std::string> utf8 = platform::native_to_utf8(path.native());
+    if (!utf8) {
+        early_failure_ = INVALID_PATH_CHARACTERS;
+        return;
+    }
+    if (Status sent = client_.send(FrameWriter(EngineMessage::Open).text(*utf8).u32(static_cast<std::uint32_t>(pages)).finish()); !sent) {
+        early_failure_ = sent.error();
+        return;
+    }
+    if (Status sent = client_.send(request); !sent) early_failure_ = sent.error();
+    silent_until_ = steady_seconds() + PDF_TOOL_OPEN_SECONDS;
+}
+
+PdfToolRun::~PdfToolRun() = default;
+
+std::optional<ToolOutcome> PdfToolRun::step(double seconds) {
+    if (early_failure_) return failed(*early_failure_);
+    const double end = steady_seconds() + seconds;
+    for (;;) {
+        const double now = steady_seconds();
+        if (now > silent_until_) return failed(PDF_TOOL_TIME_TEXT);
+        std::optional<EngineEvent> event = client_.wait(std::max(0.0, std::min(end, silent_until_) - now));
+        if (!event) {
+            if (steady_seconds() >= end) return std::nullopt;
+            continue;
+        }
+        silent_until_ = steady_seconds() + PDF_TOOL_SILENCE_SECONDS;
+        if (std::optional<ToolOutcome> outcome = take(std::move(*event))) return outcome;
+    }
+}
+
+std::optional<ToolOutcome> PdfToolRun::take(EngineEvent event) {
+    if (event.ended) return failed(PDF_ENGINE_CRASHED);
+    FrameReader reader(event.frame.payload);
+    switch (event.frame.type) {
+        case EngineMessage::Opened:
+            opened_ = true;
+            return std::nullopt;
+        case EngineMessage::Failed: {
+            const std::int32_t code = reader.i32();
+            std::string text = reader.text();
+            if (code == FPDF_ERR_PASSWORD) return failed(PDF_PASSWORD_MESSAGE);
+            return failed(opened_ || code == ENGINE_MISSING ? std::move(text) : PDF_LOAD_FAILED + text);
+        }
+        case EngineMessage::Progress:
+            pages_done_ = reader.u32();
+            page_count_ = reader.u32();
+            return std::nullopt;
+        case EngineMessage::OutputBytes:
+            if (Status taken = take_output(reader.rest()); !taken) return failed(taken.error());
+            return std::nullopt;
+        case EngineMessage::OutputEnd: {
+            const std::uint32_t page = reader.u32();
+            if (!reader.ok()) return failed(PDF_ENGINE_CRASHED);
+            if (Status ended = end_output(page); !ended) return failed(ended.error());
+            pages_done_ = page + 1;
+            return std::nullopt;
+        }
+        case EngineMessage::ToolDone: {
+            client_.stop();
+            pages_done_ = page_count_;
+            return run_tool([&] { return finish(); });
+        }
+        default: return failed(PDF_ENGINE_CRASHED);
+    }
+}
+
+std::optional<ToolOutcome> PdfToolRun::failed(std::string text) {
+    client_.stop();
+    abandon();
+    early_failure_.reset();
+    return tool_failure(std::move(text));
+}
+
+void PdfToolRun::cancel() {
+    client_.stop();
+    discard();
+}
+
+ToolOutcome PdfToolRun::run_to_end() {
+    for (;;) {
+        if (std::optional<ToolOutcome> outcome = step(1.0)) return *outcome;
+    }
+}

@@ -1,0 +1,75 @@
+#pragma once
+// A PDF tool (compression, split) run by an engine process of its own, so the document's
+// pages keep coming while it works: the run opens the document there, asks for the tool,
+// and takes in the progress and the bytes of the new files as they come. The files
+// themselves are written here, by the viewer, so ending the process (a cancel, an overrun,
+// a crash) never leaves one behind.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "core/result.h"
+#include "viewer/pdf/engine_client.h"
+#include "viewer/tool_outcome.h"
+
+// How long the engine may take to open the document for a tool.
+inline constexpr double PDF_TOOL_OPEN_SECONDS = 20.0;
+
+// How long the engine may go without a word (a page, a piece of output) during a tool.
+inline constexpr double PDF_TOOL_SILENCE_SECONDS = 15.0;
+
+class PdfToolRun {
+public:
+    virtual ~PdfToolRun();
+    PdfToolRun(const PdfToolRun&) = delete;
+    PdfToolRun& operator=(const PdfToolRun&) = delete;
+
+    // Takes in what the engine sent for about `seconds` at most: the outcome once the tool has
+    // ended (then the run is over), none while it goes on.
+    std::optional<ToolOutcome> step(double seconds);
+
+    // Pages done and the page count, as the engine last said (0 of 0 before it starts).
+    std::size_t pages_done() const { return pages_done_; }
+    std::size_t page_count() const { return page_count_; }
+
+    // Ends the engine and removes what this run wrote.
+    void cancel();
+
+    // Runs to the end (blocking), for callers without frames to spread it over.
+    ToolOutcome run_to_end();
+
+protected:
+    // Opens `path` (showing `pages` pages) in a fresh engine and sends `request`; a failure
+    // ends the run at its first step.
+    PdfToolRun(const std::filesystem::path& path, std::size_t pages, std::vector<std::uint8_t> request);
+
+    // The next bytes of the file being written. The error is the whole failure text.
+    virtual Status take_output(std::span<const std::uint8_t> bytes) = 0;
+    // The file of page `page` is whole (split).
+    virtual Status end_output(std::uint32_t page) = 0;
+    // The engine has finished: the outcome, files kept.
+    virtual ToolOutcome finish() = 0;
+    // Removes everything this run wrote (a cancel).
+    virtual void discard() = 0;
+    // Removes what is half written (a failure); files already whole stay.
+    virtual void abandon() = 0;
+
+    // Ends the run with `outcome` (for a failure found before the engine was asked).
+    void fail_early(std::string failure) { early_failure_ = std::move(failure); }
+
+private:
+    std::optional<ToolOutcome> take(EngineEvent event);
+    std::optional<ToolOutcome> failed(std::string text);
+
+    EngineClient client_;
+    std::optional<std::string> early_failure_;
+    bool opened_ = false;
+    std::size_t pages_done_ = 0;
+    std::size_t page_count_ = 0;
+    double silent_until_ = 0.0;
+};
