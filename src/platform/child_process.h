@@ -61,6 +61,9 @@ private:
 // read_standard_input returns 0 at end of input.
 Result<std::size_t> read_standard_input(void* buffer, std::size_t size);
 Status write_standard_output(const void* bytes, std::size_t size);
+// Whether standard input has bytes to read now (or has ended), without waiting: a child that
+// works in its idle time looks first.
+bool standard_input_waiting();
 
 // Whether this build's memory checker reserves so much address space that a child started
 // from it cannot run under an address-space limit (the limit is then left off).

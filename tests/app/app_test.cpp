@@ -229,6 +229,11 @@ TEST_F(AppTest, APdfCutShortAtABrokenPageSaysSo) {
     Frame start = ui_.make_frame(0.0);
     App started = create_app(start, cut);
     ASSERT_TRUE(std::holds_alternative<PdfDoc>(*started.document));
+    // The sizes after the first page's come while the document shows; the frame that takes
+    // in the broken one tells.
+    std::get<PdfDoc>(*started.document).pages->settle_sizes(10.0);
+    Frame first = ui_.make_frame(0.5);
+    ui_.run(started, first);
     EXPECT_EQ(std::get<PdfDoc>(*started.document).page_count(), 2u);
     EXPECT_EQ(started.notice, notice);
     EXPECT_FALSE(started.notice_ok);

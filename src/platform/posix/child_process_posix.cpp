@@ -3,6 +3,7 @@
 // never raises SIGPIPE in the viewer. Between fork and exec only async-signal-safe calls are
 // made (the viewer has threads of its GL driver).
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -118,6 +119,11 @@ Status write_standard_output(const void* bytes, std::size_t size) {
         size -= static_cast<std::size_t>(written);
     }
     return success();
+}
+
+bool standard_input_waiting() {
+    pollfd input{0, POLLIN, 0};
+    return ::poll(&input, 1, 0) > 0;
 }
 
 }  // namespace platform

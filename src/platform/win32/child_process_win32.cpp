@@ -157,4 +157,11 @@ Status write_standard_output(const void* bytes, std::size_t size) {
     return write_handle(GetStdHandle(STD_OUTPUT_HANDLE), bytes, size);
 }
 
+bool standard_input_waiting() {
+    DWORD available = 0;
+    // A pipe that has ended fails the peek: reading it then returns at once too.
+    if (!PeekNamedPipe(GetStdHandle(STD_INPUT_HANDLE), nullptr, 0, nullptr, &available, nullptr)) return true;
+    return available > 0;
+}
+
 }  // namespace platform

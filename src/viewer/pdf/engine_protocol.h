@@ -22,7 +22,9 @@ enum class EngineMessage : std::uint8_t {
     Split = 4,     // rotation u16, pages u32: per page Progress, OutputBytes and OutputEnd; then ToolDone or Failed
 
     // The engine's answers.
-    Opened = 64,       // pages in the file u32, pages u32, then per page width f32 and height f32 (points)
+    Opened = 64,       // pages in the file u32, pages u32; their sizes follow in Sizes frames
+    Sizes = 73,        // first page u32, count u32, per page width f32 and height f32 (points), then a
+                       // text: empty, or why the page after these has no size (the document ends there)
     Failed = 65,       // engine error code i32 (1-6; 0: none; ENGINE_MISSING), text
     Rendered = 66,     // page u32, width u32, height u32, then width * height premultiplied RGBA pixels
     PageStopped = 67,  // page u32, PageStop u8, width u32, height u32 (the size it would have had)

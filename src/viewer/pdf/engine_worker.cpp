@@ -35,9 +35,16 @@ void send_output(std::span<const std::uint8_t> bytes) {
     } while (!bytes.empty());
 }
 
+// Page sizes go out in batches of this many between requests: few enough that a request
+// waits at most a few milliseconds behind them.
+constexpr std::uint32_t SIZE_BATCH = 64;
+
 class EngineServer {
 public:
     void handle(const EngineFrame& frame);
+    // Work for when no request waits: the page sizes not sent yet.
+    bool has_idle_work() const { return document_ && sizes_sent_ < pages_; }
+    void send_next_sizes();
 
 private:
     void open(FrameReader& reader);
@@ -49,6 +56,8 @@ private:
 
     std::unique_ptr<PdfEngine> engine_;
     std::unique_ptr<PdfEngineDocument> document_;
+    std::uint32_t pages_ = 0;       // pages of the open document that the viewer shows
+    std::uint32_t sizes_sent_ = 0;  // pages whose sizes have gone out
     std::vector<std::uint8_t> pixels_;  // reused from page to page
 };
 
@@ -72,6 +81,7 @@ void EngineServer::open(FrameReader& reader) {
     const std::string utf8 = reader.text();
     const std::uint32_t max_pages = reader.u32();
     document_.reset();
+    pages_ = sizes_sent_ = 0;
     if (!engine_) {
         auto bound = bind_pdf_engine();
         if (!bound) return send_failure(ENGINE_MISSING, bound.error());
@@ -82,24 +92,34 @@ void EngineServer::open(FrameReader& reader) {
     if (!opened.document) return send_failure(opened.engine_error, opened.error);
     document_ = std::move(opened.document);
 
-    const PdfApi& api = engine_->api();
-    const auto file_pages = static_cast<std::uint32_t>(std::max(api.FPDF_GetPageCount(document_->handle()), 0));
-    const std::uint32_t limit = std::min(file_pages, max_pages);
-    FrameWriter sizes(EngineMessage::Opened);
+    const auto file_pages = static_cast<std::uint32_t>(std::max(engine_->api().FPDF_GetPageCount(document_->handle()), 0));
+    pages_ = std::min(file_pages, max_pages);
+    sizes_sent_ = 0;
+    send(FrameWriter(EngineMessage::Opened).u32(file_pages).u32(pages_).finish());
+    // The first page's size comes at once: the viewer shows that page first.
+    if (has_idle_work()) send_next_sizes();
+}
+
+void EngineServer::send_next_sizes() {
+    const std::uint32_t first = sizes_sent_;
+    const std::uint32_t end = std::min(pages_, first + (first == 0 ? 1 : SIZE_BATCH));
     std::vector<FS_SIZEF> read;
     std::string cut_reason;
-    for (std::uint32_t index = 0; index < limit; ++index) {
+    for (std::uint32_t index = first; index < end; ++index) {
         FS_SIZEF size{};
-        if (!api.FPDF_GetPageSizeByIndexF(document_->handle(), static_cast<int>(index), &size)) {
+        if (!engine_->api().FPDF_GetPageSizeByIndexF(document_->handle(), static_cast<int>(index), &size)) {
             // The document ends here: the page indices the tools use must match the file's.
             cut_reason = page_load_failure(*engine_);
             break;
         }
         read.push_back(size);
     }
-    sizes.u32(file_pages).u32(static_cast<std::uint32_t>(read.size()));
+    FrameWriter sizes(EngineMessage::Sizes);
+    sizes.u32(first).u32(static_cast<std::uint32_t>(read.size()));
     for (const FS_SIZEF& size : read) sizes.f32(size.width).f32(size.height);
     send(sizes.text(cut_reason).finish());
+    sizes_sent_ = first + static_cast<std::uint32_t>(read.size());
+    if (!cut_reason.empty()) pages_ = sizes_sent_;
 }
 
 void EngineServer::render(FrameReader& reader) {
@@ -162,6 +182,7 @@ void EngineServer::split(FrameReader& reader) {
 int serve_pdf_engine() {
     EngineServer server;
     for (;;) {
+        while (server.has_idle_work() && !platform::standard_input_waiting()) server.send_next_sizes();
         auto frame = read_engine_frame(platform::read_standard_input);
         if (!frame || !frame.value()) return 0;
         try {

@@ -161,6 +161,8 @@ ImVec2 shown_page_pixels(const PdfDoc& document) {
 // passes on what became of pages that could not be rendered.
 void pump_pages(Frame& frame, PdfDoc& document) {
     PdfPages& pages = *document.pages;
+    // The document may have been found shorter than it said while its sizes came in.
+    document.current_page = std::min(document.current_page, pages.page_count() - 1);
     const std::size_t page = document.current_page;
     std::vector<std::size_t> wanted{page, page + 1};
     if (page > 0) wanted.push_back(page - 1);

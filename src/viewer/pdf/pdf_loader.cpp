@@ -11,14 +11,6 @@
 
 namespace {
 
-// What the user reads about a document cut short at zero-based page `failed_index`.
-std::string page_load_notice(std::size_t failed_index, std::size_t page_count, const std::string& reason) {
-    const std::string kept = failed_index == 1 ? PDF_CUT_SHORT_FIRST_ONLY
-                                               : PDF_CUT_SHORT_FIRST_TO + std::to_string(failed_index) + PDF_CUT_SHORT_PAGES;
-    return std::to_string(failed_index + 1) + PDF_CUT_SHORT + reason + PDF_CUT_SHORT_TOTAL + std::to_string(page_count) +
-           PDF_PAGES_OF + kept + PDF_CUT_SHORT_END;
-}
-
 std::string page_limit_notice(std::size_t shown, std::size_t page_count) {
     return PDF_PAGE_LIMIT + std::to_string(page_count) + PDF_PAGE_LIMIT_PAGES_OF + std::to_string(shown) + PDF_PAGE_LIMIT_END;
 }
@@ -37,25 +29,34 @@ std::string open_failure(FrameReader& reader) {
     return PDF_LOAD_FAILED + text;
 }
 
-// The document as the engine's Opened answer describes it, each number checked: the engine
-// process is not trusted to send sense.
-Result<PdfDoc> opened_document(const std::filesystem::path& path, FrameReader& reader, std::unique_ptr<EngineClient> client,
+// The next frame from the engine within `seconds`; none when it sent none or ended.
+std::optional<EngineFrame> next_frame(EngineClient& client, double seconds) {
+    std::optional<EngineEvent> event = client.wait(seconds);
+    if (!event || event->ended) return std::nullopt;
+    return std::move(event->frame);
+}
+
+// The document as the engine's Opened answer and the first page's size describe it, each
+// number checked: the engine process is not trusted to send sense.
+Result<PdfDoc> opened_document(const std::filesystem::path& path, FrameReader& opened, std::unique_ptr<EngineClient> client,
                                std::size_t max_pages) {
-    const std::uint32_t file_pages = reader.u32();
-    const std::uint32_t pages = reader.u32();
-    if (!reader.ok() || pages > file_pages || pages > max_pages) return Result<PdfDoc>::failure(std::string(PDF_LOAD_FAILED) + PDF_ENGINE_CRASHED);
-    std::vector<PageSize> sizes(pages);
-    for (PageSize& size : sizes) size = PageSize{reader.f32(), reader.f32()};
-    const std::string cut_reason = reader.text();
-    if (!reader.ok() || !reader.at_end()) return Result<PdfDoc>::failure(std::string(PDF_LOAD_FAILED) + PDF_ENGINE_CRASHED);
+    const std::string broken = std::string(PDF_LOAD_FAILED) + PDF_ENGINE_CRASHED;
+    const std::uint32_t file_pages = opened.u32();
+    const std::uint32_t pages = opened.u32();
+    if (!opened.ok() || !opened.at_end() || pages > file_pages || pages > max_pages) return Result<PdfDoc>::failure(broken);
     if (pages == 0) return Result<PdfDoc>::failure(PDF_NO_PAGES);
 
     PdfDoc pdf;
     pdf.path = path;
     pdf.file_size = platform::file_size(path).value_or(0);
-    if (!cut_reason.empty()) add_notice(pdf.load_notice, page_load_notice(pages, file_pages, cut_reason));
-    else if (pages < file_pages) add_notice(pdf.load_notice, page_limit_notice(pages, file_pages));
-    pdf.pages = std::make_unique<PdfPages>(path, std::move(client), std::move(sizes), max_pages);
+    if (pages < file_pages) add_notice(pdf.load_notice, page_limit_notice(pages, file_pages));
+    pdf.pages = std::make_unique<PdfPages>(path, std::move(client), file_pages, pages, max_pages);
+    // The first page's size comes at once; the rest follow while the document is shown.
+    std::optional<EngineFrame> first = next_frame(pdf.pages->client(), PDF_OPEN_SECONDS);
+    if (!first || first->type != EngineMessage::Sizes) return Result<PdfDoc>::failure(broken);
+    FrameReader sizes(first->payload);
+    if (!pdf.pages->take_sizes(sizes)) return Result<PdfDoc>::failure(broken);
+    if (pdf.page_count() == 0) return Result<PdfDoc>::failure(PDF_NO_PAGES);
     // The first page comes with the document, so the first frame shows it.
     pdf.pages->settle(0, PDF_PAGE_SECONDS + PDF_ENGINE_GRACE_SECONDS + 0.5);
     return pdf;
@@ -72,7 +73,8 @@ Result<PdfDoc> load_pdf(const std::filesystem::path& path, std::size_t max_pages
     if (answer->ended) return Result<PdfDoc>::failure(std::string(PDF_LOAD_FAILED) + PDF_ENGINE_CRASHED);
     FrameReader reader(answer->frame.payload);
     if (answer->frame.type == EngineMessage::Failed) return Result<PdfDoc>::failure(open_failure(reader));
-    if (answer->frame.type != EngineMessage::Opened) return Result<PdfDoc>::failure(std::string(PDF_LOAD_FAILED) + PDF_ENGINE_CRASHED);
+    if (answer->frame.type != EngineMessage::Opened)
+        return Result<PdfDoc>::failure(std::string(PDF_LOAD_FAILED) + PDF_ENGINE_CRASHED);
     return opened_document(path, reader, std::move(client), max_pages);
 }
 

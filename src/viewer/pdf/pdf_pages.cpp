@@ -16,15 +16,17 @@ std::uint64_t page_bytes(std::uint32_t width, std::uint32_t height) { return std
 
 }  // namespace
 
-PdfPages::PdfPages(std::filesystem::path path, std::unique_ptr<EngineClient> client, std::vector<PageSize> sizes,
+PdfPages::PdfPages(std::filesystem::path path, std::unique_ptr<EngineClient> client, std::size_t file_pages, std::size_t pages,
                    std::size_t max_pages)
-    : path_(std::move(path)), client_(std::move(client)), sizes_(std::move(sizes)), max_pages_(max_pages), clock_(steady_seconds) {}
+    : path_(std::move(path)), client_(std::move(client)), sizes_(pages), file_pages_(file_pages), max_pages_(max_pages),
+      clock_(steady_seconds) {}
 
 PdfPages::~PdfPages() = default;
 
 std::pair<std::uint32_t, std::uint32_t> PdfPages::shown_pixels(std::size_t index) const {
     if (const auto found = cache_.find(index); found != cache_.end()) return {found->second.width, found->second.height};
-    const RenderSize size = pdf_fitted_render_size(sizes_[index].width, sizes_[index].height, PDF_SHOWN_PAGE_BYTES);
+    const PageSize& points = index < known_sizes_ ? sizes_[index] : sizes_[0];
+    const RenderSize size = pdf_fitted_render_size(points.width, points.height, PDF_SHOWN_PAGE_BYTES);
     return {static_cast<std::uint32_t>(std::max(size.width, 0)), static_cast<std::uint32_t>(std::max(size.height, 0))};
 }
 
@@ -74,10 +76,37 @@ void PdfPages::settle(std::size_t index, double seconds) {
     }
 }
 
+void PdfPages::settle_sizes(double seconds) {
+    const double end = clock_() + seconds;
+    while (known_sizes_ < sizes_.size() && client_->running()) {
+        const double left = end - clock_();
+        if (left <= 0.0) break;
+        if (std::optional<EngineEvent> event = client_->wait(left)) take(std::move(*event));
+    }
+}
+
+bool PdfPages::take_sizes(FrameReader& reader) {
+    const std::uint32_t first = reader.u32();
+    const std::uint32_t count = reader.u32();
+    if (!reader.ok() || first > known_sizes_ || count > sizes_.size() - std::min<std::size_t>(first, sizes_.size())) return false;
+    std::vector<PageSize> sizes(count);
+    for (PageSize& size : sizes) size = PageSize{reader.f32(), reader.f32()};
+    const std::string cut_reason = reader.text();
+    if (!reader.ok() || !reader.at_end()) return false;
+    if (first < known_sizes_) return true;  // a fresh engine telling them again
+    std::copy(sizes.begin(), sizes.end(), sizes_.begin() + static_cast<std::ptrdiff_t>(first));
+    known_sizes_ = first + count;
+    if (!cut_reason.empty()) end_at(known_sizes_, cut_reason);
+    return true;
+}
+
 void PdfPages::take(EngineEvent event) {
     if (event.ended) return engine_ended(PDF_ENGINE_ENDED_TEXT);
     FrameReader reader(event.frame.payload);
     switch (event.frame.type) {
+        case EngineMessage::Sizes:
+            if (!take_sizes(reader)) engine_ended(PDF_ENGINE_ENDED_TEXT);
+            return;
         case EngineMessage::Opened:
             reopening_ = false;
             return;
@@ -147,6 +176,24 @@ void PdfPages::place_placeholder(std::size_t index, std::uint32_t width, std::ui
     page.placeholder = std::move(reason);
     page.last_use = ++uses_;
     cache_[index] = std::move(page);
+}
+
+// What the user reads about a document cut short at zero-based page `failed_index`.
+std::string cut_short_notice(std::size_t failed_index, std::size_t page_count, const std::string& reason) {
+    const std::string kept = failed_index == 1 ? PDF_CUT_SHORT_FIRST_ONLY
+                                               : PDF_CUT_SHORT_FIRST_TO + std::to_string(failed_index) + PDF_CUT_SHORT_PAGES;
+    return std::to_string(failed_index + 1) + PDF_CUT_SHORT + reason + PDF_CUT_SHORT_TOTAL + std::to_string(page_count) +
+           PDF_PAGES_OF + kept + PDF_CUT_SHORT_END;
+}
+
+void PdfPages::end_at(std::size_t count, const std::string& reason) {
+    if (count > 0) notices_.push_back(cut_short_notice(count, file_pages_, reason));
+    sizes_.resize(count);
+    std::erase_if(wanted_, [&](std::size_t page) { return page >= count; });
+    for (auto it = cache_.lower_bound(count); it != cache_.end();) {
+        cached_bytes_ -= page_bytes(it->second.width, it->second.height) * (it->second.placeholder.empty() ? 1 : 0);
+        it = cache_.erase(it);
+    }
 }
 
 void PdfPages::engine_ended(const std::string& reason) {

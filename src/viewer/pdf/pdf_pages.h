@@ -44,8 +44,9 @@ struct CachedPage {
 
 class PdfPages {
 public:
-    // `client`'s process has `path` open (sent Open, answered Opened with these sizes).
-    PdfPages(std::filesystem::path path, std::unique_ptr<EngineClient> client, std::vector<PageSize> sizes,
+    // `client`'s process has `path` open (sent Open with `max_pages`, answered Opened): the
+    // document shows `pages` of the file's `file_pages`; their sizes come in Sizes frames.
+    PdfPages(std::filesystem::path path, std::unique_ptr<EngineClient> client, std::size_t file_pages, std::size_t pages,
              std::size_t max_pages);
     ~PdfPages();
     PdfPages(const PdfPages&) = delete;
@@ -60,6 +61,13 @@ public:
 
     // Waits (off the GUI thread, or at load) until page `index` is here or `seconds` have passed.
     void settle(std::size_t index, double seconds);
+    // Waits until every page's size is known or `seconds` have passed.
+    void settle_sizes(double seconds);
+
+    // Takes in a Sizes frame: the next pages' sizes, and where the document ends when the
+    // engine could not read a page. False for a frame that makes no sense.
+    bool take_sizes(FrameReader& reader);
+    std::size_t known_sizes() const { return known_sizes_; }
 
     // The pages wanted, most wanted first (the page shown, then its neighbours).
     void want(std::vector<std::size_t> pages);
@@ -70,12 +78,14 @@ public:
     // Whether the engine is at work on a page: the view keeps drawing to see it arrive.
     bool busy() const { return in_work_.has_value() || reopening_; }
 
-    // A page that became a placeholder since the last call, for a notice: "{n}ページ目: {why}".
+    // A notice since the last call: a page that became a placeholder ("{n}ページ目: {why}"),
+    // or the document cut short at a page whose size the engine could not read.
     std::optional<std::string> take_notice();
 
     std::size_t page_count() const { return sizes_.size(); }
     const PageSize& size(std::size_t index) const { return sizes_[index]; }
-    // The pixel size page `index` is shown at, rendered or not.
+    // The pixel size page `index` is shown at, rendered or not (a page whose size is not
+    // known yet is taken to be as large as the first).
     std::pair<std::uint32_t, std::uint32_t> shown_pixels(std::size_t index) const;
 
     std::uint64_t cached_bytes() const { return cached_bytes_; }
@@ -89,10 +99,13 @@ private:
     void ask_for_next();
     void engine_ended(const std::string& reason);
     void evict_beyond_budget();
+    void end_at(std::size_t count, const std::string& reason);
 
     std::filesystem::path path_;
     std::unique_ptr<EngineClient> client_;
     std::vector<PageSize> sizes_;
+    std::size_t known_sizes_ = 0;
+    std::size_t file_pages_ = 0;
     std::size_t max_pages_ = 0;  // as the document was opened with
     std::map<std::size_t, CachedPage> cache_;
     std::uint64_t cached_bytes_ = 0;

@@ -53,6 +53,7 @@ std::optional<ToolOutcome> PdfToolRun::take(EngineEvent event) {
         case EngineMessage::Opened:
             opened_ = true;
             return std::nullopt;
+        case EngineMessage::Sizes: return std::nullopt;  // the engine's idle work; a tool needs none
         case EngineMessage::Failed: {
             const std::int32_t code = reader.i32();
             std::string text = reader.text();

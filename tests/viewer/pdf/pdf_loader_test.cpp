@@ -147,8 +147,10 @@ TEST(PdfLoader, StopsAtTheFirstPageThatCannotBeLoadedAndSaysWhere) {
         const Document document = document_from(load_pdf_document(folder / "document.pdf"));
         const auto* pdf = std::get_if<PdfDoc>(&document);
         ASSERT_NE(pdf, nullptr) << error_of(document);
+        pdf->pages->settle_sizes(10.0);  // the sizes after the first come while the document shows
         EXPECT_EQ(pdf->page_count(), c.kept);
-        EXPECT_EQ(pdf->load_notice, c.notice);
+        EXPECT_EQ(pdf->pages->take_notice().value_or(""), c.notice);
+        EXPECT_EQ(pdf->load_notice, "");
     }
 }
 

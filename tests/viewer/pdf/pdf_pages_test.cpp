@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <system_error>
+#include <thread>
 
 #include "core/texts.h"
 #include "document/document.h"
@@ -120,6 +121,12 @@ TEST_F(PdfPagesTest, AFileRemovedWhileOpenNeverBreaksTheView) {
     EXPECT_TRUE(pages.page(1)->placeholder.empty()) << "the open file is still read";
 
     pages.client().kill_process();
+    // Once the viewer has seen the engine go, the next page needs a fresh one, which must open
+    // the file again.
+    for (int i = 0; i < 1000 && pages.client().running(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        pages.pump();
+    }
     pages.settle(2, 10.0);
     ASSERT_NE(pages.page(2), nullptr);
     EXPECT_EQ(pages.page(2)->placeholder.rfind(PDF_LOAD_FAILED, 0), 0u) << pages.page(2)->placeholder;
