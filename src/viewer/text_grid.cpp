@@ -14,13 +14,15 @@ constexpr float MIN_BOX_ROWS = 4.0f;
 // hundreds of them.
 constexpr int MAX_MARKS_PER_CELL = 8;
 // An ambiguous-width character whose glyph is wider than this many cells is laid out in two.
-// The faces give three groups: exactly one cell (DejaVu Sans Mono: Greek, Cyrillic, arrows,
-// box drawing), 1.6 to 1.7 (the Japanese face's full-width glyphs) and, between them, the
-// proportional fallbacks (DejaVu Sans's ① at 1.49 and ※ at 1.39, Symbola's at 1.27 and up,
-// Roman numerals Ⅲ at 1.15). Any glyph wider than its cells is drawn smaller to fit them; up
-// to 1.25 cells that shrinks it by at most a fifth and keeps it legible, while ① shrunk into
-// one cell would lose a third.
-constexpr float AMBIGUOUS_WIDE_CELLS = 1.25f;
+// The chain's glyphs come in three groups: exactly one cell (DejaVu Sans Mono: Greek,
+// Cyrillic, arrows, box drawing), 1.6 to 1.9 (the full-width glyphs of the Japanese face,
+// ℃ and ≪ from DejaVu Sans) and, spread between them, DejaVu Sans's and Symbola's
+// proportional glyphs: ‥ 1.11, Ⅲ 1.15, ⛉ 1.27, ※ 1.39, ① 1.49. No threshold between 1.0
+// and 1.5 is clear of them, and one cell for ① or ※ would mean overlapping or shrinking it
+// by a third. So every glyph more than a tenth wider than a cell gets two, as a Japanese
+// terminal gives them; what is left is drawn smaller to fit (draw_in_cells), by a tenth at
+// most, which reads as the same size.
+constexpr float AMBIGUOUS_WIDE_CELLS = 1.1f;
 // A glyph at most this much wider than its cells (pixels) is not shrunk: hinting rounds
 // advances up by up to a pixel, and side bearings keep such a glyph's ink inside its cells.
 constexpr float OVERHANG_PIXELS = 1.0f;
