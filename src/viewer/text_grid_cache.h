@@ -44,8 +44,10 @@ struct TextWrap {
 
 struct TextLayoutCache {
     TextLineIndex index;
-    std::shared_ptr<const CellWidths> widths;  // null: Unicode's widths
-    std::uint64_t widths_key = 0;              // the font set `widths` was measured from, to tell when it is stale
+    // How wide each character is laid out; null: Unicode's widths. Changed only through
+    // set_cell_widths, which drops the wraps that point at the old one.
+    std::shared_ptr<const CellWidths> widths;
+    std::uint64_t widths_key = 0;  // the font set `widths` was measured from, to tell when it is stale
     std::vector<TextWrap> wraps;  // a few recent column counts, least recently used dropped
     ScrollState scroll;           // in visual rows of the wrap at scroll_columns
     int scroll_columns = 0;
