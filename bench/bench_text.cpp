@@ -111,6 +111,7 @@ int run_frames(const char* path, int frame_count, float width) {
     // The two parts of the first display again, apart: the line index, then the wrap at the
     // view's column count.
     TextLayoutCache fresh;
+    set_cell_widths(fresh, text->layout.widths);
     const double index_started = cpu_seconds();
     build_line_index(text->text, fresh.index);
     const double wrap_started = cpu_seconds();

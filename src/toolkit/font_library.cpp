@@ -2,10 +2,12 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
 #include <imgui_freetype.h>
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "core/utf8.h"
@@ -63,6 +65,17 @@ private:
     FT_Face face_ = nullptr;
 };
 
+// A glyph's advance in ems, from the font's own units: unhinted, so the same at every size.
+float advance_in_ems(FT_Face face, FT_UInt glyph) {
+    FT_Fixed advance = 0;
+    if (face->units_per_EM == 0 || FT_Get_Advance(face, glyph, FT_LOAD_NO_SCALE, &advance) != 0) return 0.0f;
+    return static_cast<float>(advance) / static_cast<float>(face->units_per_EM);
+}
+
+bool is_ambiguous_width(char32_t c) {
+    return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_EAST_ASIAN_WIDTH) == U_EA_AMBIGUOUS;
+}
+
 // ImGui sizes a font so that ascender minus descender spans the requested pixels. Faces
 // differ a lot in that ratio (DejaVu 1.16 em, Noto CJK 1.45 em), so a fallback merged at
 // the same size would draw its characters visibly smaller than the primary's. This is the
@@ -101,7 +114,10 @@ std::vector<ImWchar> glyph_ranges(const CharacterSet& glyphs) {
 FontLibrary::FontLibrary() : glyphs_(base_glyphs()) {}
 
 void FontLibrary::set_definitions(FontDefinitions definitions) {
+    static std::atomic<std::uint64_t> next_id{1};
     definitions_ = std::move(definitions);
+    definitions_id_ = next_id++;
+    ambiguous_wide_ = {};
     for (FontData& font : definitions_.fonts)
         if (font.line_to_em <= 0.0f && !font.bytes.empty()) font.line_to_em = line_to_em_ratio(font);
     std::erase_if(definitions_.fonts, [](const FontData& font) { return font.line_to_em <= 0.0f; });
@@ -205,6 +221,42 @@ std::size_t FontLibrary::uncovered_character_count() const {
         if (!covered) ++uncovered;
     });
     return uncovered;
+}
+
+const CharacterSet& FontLibrary::ambiguous_wider_than(FontFace face, float cells) {
+    AmbiguousWide& wide = ambiguous_wide_[static_cast<std::size_t>(face)];
+    if (wide.characters == nullptr || wide.cells != cells) {
+        wide.characters = std::make_unique<CharacterSet>(measure_ambiguous_wider_than(face, cells));
+        wide.cells = cells;
+    }
+    return *wide.characters;
+}
+
+// Every font of the chain merged at the primary's em (see add_face), so advances in ems
+// compare directly. ImGui's merge keeps the first font's glyph of a character, so each
+// character is measured in the first font whose character map has it; walking the maps
+// rather than the ambiguous characters skips the private use planes nobody covers.
+CharacterSet FontLibrary::measure_ambiguous_wider_than(FontFace face, float cells) const {
+    CharacterSet wide;
+    std::vector<std::unique_ptr<FreeTypeFace>> chain;
+    for (const std::string& name : definitions_.families[static_cast<std::size_t>(face)])
+        if (const FontData* data = find_font(name)) chain.push_back(std::make_unique<FreeTypeFace>(*data));
+    const auto with_m = std::find_if(chain.begin(), chain.end(), [](const auto& font) { return font->covers('M'); });
+    if (with_m == chain.end()) return wide;  // ImGui's built-in font: every glyph one cell
+    const float cell = advance_in_ems((*with_m)->get(), FT_Get_Char_Index((*with_m)->get(), 'M'));
+    if (cell <= 0.0f) return wide;
+    CharacterSet taken;
+    for (const auto& font : chain) {
+        FT_Face ft = font->get();
+        if (ft == nullptr) continue;
+        FT_UInt glyph = 0;
+        for (FT_ULong c = FT_Get_First_Char(ft, &glyph); glyph != 0; c = FT_Get_Next_Char(ft, c, &glyph)) {
+            const auto code_point = static_cast<char32_t>(c);
+            if (c >= CharacterSet::END || is_control(code_point) || !is_ambiguous_width(code_point) || is_default_ignorable(code_point)) continue;
+            if (taken.insert(code_point) && advance_in_ems(ft, glyph) > cells * cell) wide.insert(code_point);
+        }
+    }
+    return wide;
 }
 
 const FontData* FontLibrary::find_font(const std::string& name) const {

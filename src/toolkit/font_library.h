@@ -91,6 +91,18 @@ public:
     void note_nearby_code_point(char32_t code_point, const ImFont* font);
     bool bakes_on_demand() const { return any_limited_; }
 
+    // The East Asian ambiguous-width characters (East_Asian_Width=A: ①, ※, →, Greek, box
+    // drawing, ...) that `face` draws wider than `cells` times its 'M', the cell of the
+    // monospace face. Each is measured in the font that the merged face takes it from (the
+    // first of the chain that has it), at the em it is merged at: the same answer at every
+    // size, as hinting moves an advance by under a pixel. Read from the font files, not the
+    // atlas (which holds only what was shown), once per face and definitions (a few
+    // milliseconds), then kept.
+    const CharacterSet& ambiguous_wider_than(FontFace face, float cells);
+    // Different after every set_definitions(), and between libraries: answers keyed by it
+    // (the cells above) are stale when it changes.
+    std::uint64_t definitions_id() const { return definitions_id_; }
+
     // How many of the characters noted so far no installed face covers after the whole
     // fallback chain (controls, which are drawn in caret notation, and default-ignorable
     // characters, which are drawn as nothing, do not count).
@@ -138,8 +150,15 @@ private:
     void choose_glyph_sets(std::vector<Baked>& sizes);
     void bake_atlas(ImFontAtlas& atlas);
     void add_empty_ignorable_glyphs(const CharacterSet& baked);
+    CharacterSet measure_ambiguous_wider_than(FontFace face, float cells) const;
 
     FontDefinitions definitions_;
+    std::uint64_t definitions_id_ = 0;
+    struct AmbiguousWide {
+        float cells = 0.0f;
+        std::unique_ptr<CharacterSet> characters;  // null until asked for
+    };
+    std::array<AmbiguousWide, FONT_FACE_COUNT> ambiguous_wide_;  // per face, for definitions_
     float ui_scale_ = 1.0f;
     CharacterSet glyphs_;  // everything noted: the whole set, baked where it fits
     bool glyphs_changed_ = true;

@@ -13,6 +13,19 @@ constexpr float MIN_BOX_ROWS = 4.0f;
 // Marks drawn over one cell: more only pile up on the same pixels, and a row may hold
 // hundreds of them.
 constexpr int MAX_MARKS_PER_CELL = 8;
+// An ambiguous-width character whose glyph is wider than this many cells is laid out in two.
+// The chain's glyphs come in three groups: exactly one cell (DejaVu Sans Mono: Greek,
+// Cyrillic, arrows, box drawing), 1.6 to 1.9 (the full-width glyphs of the Japanese face,
+// ℃ and ≪ from DejaVu Sans) and, spread between them, DejaVu Sans's and Symbola's
+// proportional glyphs: ‥ 1.11, Ⅲ 1.15, ⛉ 1.27, ※ 1.39, ① 1.49. No threshold between 1.0
+// and 1.5 is clear of them, and one cell for ① or ※ would mean overlapping or shrinking it
+// by a third. So every glyph more than a tenth wider than a cell gets two, as a Japanese
+// terminal gives them; what is left is drawn smaller to fit (draw_in_cells), by a tenth at
+// most, which reads as the same size.
+constexpr float AMBIGUOUS_WIDE_CELLS = 1.1f;
+// A glyph at most this much wider than its cells (pixels) is not shrunk: hinting rounds
+// advances up by up to a pixel, and side bearings keep such a glyph's ink inside its cells.
+constexpr float OVERHANG_PIXELS = 1.0f;
 
 // Keeps the top line in place when the column count changes: the view scrolls to the same
 // fraction of the same line under the new wrap.
@@ -28,6 +41,22 @@ double carry_scroll(const TextLayoutCache& cache, int old_columns, const TextWra
     const double fraction = (row - static_cast<double>(before->row_starts[line])) / old_rows;
     const double new_rows = static_cast<double>(now.row_starts[line + 1] - now.row_starts[line]);
     return static_cast<double>(now.row_starts[line]) + fraction * new_rows;
+}
+
+// A glyph in its cells, `room` pixels wide from `at`: centred when it is narrower (a wide
+// character, a fallback face's narrow glyph), drawn smaller on the same baseline when it is
+// wider, so it never runs into its neighbours.
+void draw_in_cells(ImDrawList& painter, ImFont& font, float size, ImVec2 at, float room, const ImFontGlyph& glyph, ImWchar shown, ImU32 colour) {
+    const float scale = size / font.FontSize;
+    const float advance = glyph.AdvanceX * scale;
+    if (advance > room + OVERHANG_PIXELS) {
+        const float shrink = room / advance;
+        at.y += font.Ascent * scale * (1.0f - shrink);
+        font.RenderChar(&painter, size * shrink, at, colour, shown);
+        return;
+    }
+    at.x += std::max(0.0f, room - advance) * 0.5f;
+    font.RenderChar(&painter, size, at, colour, shown);
 }
 
 void draw_rows(FontLibrary& fonts, std::string_view text, const TextLineIndex& index, const TextWrap& wrap, ImFont& font, float size,
@@ -59,9 +88,13 @@ void draw_rows(FontLibrary& fonts, std::string_view text, const TextLineIndex& i
             fonts.note_drawn_code_point(shown, &font);
             const ImFontGlyph* glyph = font.FindGlyph(static_cast<ImWchar>(shown));
             if (glyph == nullptr) return;
-            if (cells == 2) x += (2.0f * cell - glyph->AdvanceX * scale) * 0.5f;  // centre wide glyphs in their two cells
-            if (cells == 0) x -= cell - (cell - (glyph->X1 - glyph->X0) * scale) * 0.5f + glyph->X0 * scale;  // marks over the previous cell
-            font.RenderChar(&painter, size, ImVec2(x, y), shown != c ? control_colour : text_colour, static_cast<ImWchar>(shown));
+            const ImU32 colour = shown != c ? control_colour : text_colour;
+            if (cells == 0) {
+                x -= cell - (cell - (glyph->X1 - glyph->X0) * scale) * 0.5f + glyph->X0 * scale;  // marks over the previous cell
+                font.RenderChar(&painter, size, ImVec2(x, y), colour, static_cast<ImWchar>(shown));
+                return;
+            }
+            draw_in_cells(painter, font, size, ImVec2(x, y), static_cast<float>(cells) * cell, *glyph, static_cast<ImWchar>(shown), colour);
         });
     }
 }
@@ -88,6 +121,14 @@ void note_rows_nearby(FontLibrary& fonts, std::string_view text, const TextLineI
     note(std::min(total, first_row + row_count), std::min(total, first_row + row_count + margin));
 }
 
+// Cells follow the face: the ambiguous-width characters it draws wide take two. The set is
+// measured once per font set; a document builds its table from it the first time it is shown.
+void use_font_cell_widths(FontLibrary& fonts, TextLayoutCache& cache) {
+    if (cache.widths != nullptr && cache.widths_key == fonts.definitions_id()) return;
+    set_cell_widths(cache, std::make_shared<const CellWidths>(fonts.ambiguous_wider_than(FontFace::Monospace, AMBIGUOUS_WIDE_CELLS)));
+    cache.widths_key = fonts.definitions_id();
+}
+
 // The line index, built the first time the text is shown, and the characters it found noted
 // for the font once.
 void index_text_once(FontLibrary& fonts, std::string_view text, TextLineIndex& index) {
@@ -104,6 +145,7 @@ void index_text_once(FontLibrary& fonts, std::string_view text, TextLineIndex& i
 
 void show_text_grid(Frame& frame, std::string_view text, TextLayoutCache& cache, float points, const ViewArea& view) {
     index_text_once(frame.fonts, text, cache.index);
+    use_font_cell_widths(frame.fonts, cache);
 
     ImFont* font = frame.fonts.get(FontFace::Monospace, points);
     const float size = frame.fonts.pixel_size(points);

@@ -25,8 +25,11 @@ struct TextLineIndex {
     std::size_t line_count() const { return line_starts.empty() ? 0 : line_starts.size() - 1; }
 };
 
+class CellWidths;
+
 struct TextWrap {
     int columns = 0;                     // the key: cells per row
+    const CellWidths* widths = nullptr;  // what it was laid out with: the cache's, never null once made
     OffsetList row_starts;  // first visual row of each line; one more entry = total rows (32 bits a line below 4 GiB)
     // Rows break between words, so they are found by walking the line: for every line longer
     // than one checkpoint, the byte offset of each CHECKPOINT_ROWS-th row.
@@ -41,6 +44,10 @@ struct TextWrap {
 
 struct TextLayoutCache {
     TextLineIndex index;
+    // How wide each character is laid out; null: Unicode's widths. Changed only through
+    // set_cell_widths, which drops the wraps that point at the old one.
+    std::shared_ptr<const CellWidths> widths;
+    std::uint64_t widths_key = 0;  // the font set `widths` was measured from, to tell when it is stale
     std::vector<TextWrap> wraps;  // a few recent column counts, least recently used dropped
     ScrollState scroll;           // in visual rows of the wrap at scroll_columns
     int scroll_columns = 0;

@@ -72,6 +72,7 @@ BreakClass break_class(char32_t c, std::int32_t line_break) {
 }
 
 // Combining marks and format characters take no cell; East Asian wide and fullwidth two.
+// Ambiguous characters drawn wide are passed in as U_EA_WIDE.
 std::uint8_t traits_from(char32_t c, std::int32_t category, std::int32_t east_asian, std::int32_t line_break) {
     const bool wide = east_asian == U_EA_WIDE || east_asian == U_EA_FULLWIDTH;
     const bool mark = category == U_NON_SPACING_MARK || category == U_ENCLOSING_MARK || category == U_FORMAT_CHAR;
@@ -79,10 +80,18 @@ std::uint8_t traits_from(char32_t c, std::int32_t category, std::int32_t east_as
     return static_cast<std::uint8_t>(width | break_class(c, line_break) << CLASS_SHIFT | (wide ? IDEOGRAPHIC : 0));
 }
 
-std::uint8_t traits_from_unicode(char32_t c) {
+std::uint8_t traits_from_unicode(char32_t c, bool ambiguous_wide = false) {
     const auto code_point = static_cast<UChar32>(c);
-    return traits_from(c, u_charType(code_point), u_getIntPropertyValue(code_point, UCHAR_EAST_ASIAN_WIDTH),
+    const std::int32_t east_asian = u_getIntPropertyValue(code_point, UCHAR_EAST_ASIAN_WIDTH);
+    return traits_from(c, u_charType(code_point), ambiguous_wide && east_asian == U_EA_AMBIGUOUS ? U_EA_WIDE : east_asian,
                        u_getIntPropertyValue(code_point, UCHAR_LINE_BREAK));
+}
+
+// Whether `c` may be laid out in two cells because the font draws it wide: an ambiguous
+// character that is otherwise one cell (not a mark, not a control).
+bool widens(char32_t c, std::uint8_t unicode_traits) {
+    return (unicode_traits & WIDTH_MASK) == 1 && c >= 0xA0 &&
+           u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_EAST_ASIAN_WIDTH) == U_EA_AMBIGUOUS;
 }
 
 // One enumerated property over the Basic Multilingual Plane, read range by range from ICU's
@@ -177,9 +186,9 @@ std::uint64_t last_break_candidate(const char* data, std::uint64_t floor, std::u
     return floor;
 }
 
-std::uint8_t traits_of(const std::array<std::uint8_t, 0x10000>& bmp, char32_t c) {
-    if (c < 0x10000) return bmp[c];
-    return c <= 0x10FFFF ? traits_from_unicode(c) : std::uint8_t{1};
+// `bmp` is widths.bmp(), looked up once by the caller for the loops that call this per character.
+std::uint8_t traits_of(const std::array<std::uint8_t, 0x10000>& bmp, const CellWidths& widths, char32_t c) {
+    return c < 0x10000 ? bmp[c] : widths.traits_above_bmp(c);
 }
 
 // The break rules need only the character before a position (and whether a hyphen sits
@@ -294,21 +303,22 @@ using text_layout_detail::row_end_printable_ascii;
 
 // Where a row that overflows at `overflow` ends: at its last break opportunity, or, for a
 // word longer than the row, at `overflow` itself.
-std::uint64_t last_break_before(std::string_view text, std::uint64_t begin, std::uint64_t overflow) {
-    const auto& bmp = bmp_traits();
+std::uint64_t last_break_before(std::string_view text, std::uint64_t begin, std::uint64_t overflow, const CellWidths& widths) {
+    const auto& bmp = widths.bmp();
     std::uint64_t last_break = begin;
     BreakContext context;
     for (std::uint64_t pos = begin; pos <= overflow;) {
         const std::uint64_t here = pos;
-        const std::uint8_t traits = traits_of(bmp, next_code_point(text, pos));
+        const std::uint8_t traits = traits_of(bmp, widths, next_code_point(text, pos));
         if (context.allows_break_before(traits)) last_break = here;
         context.step(traits);
     }
     return last_break > begin ? last_break : overflow;
 }
 
-std::uint64_t end_of_row(std::string_view text, bool printable_ascii, std::uint64_t begin, std::uint64_t line_end, int columns) {
-    return printable_ascii ? row_end_printable_ascii(text, begin, line_end, columns) : row_end(text, begin, line_end, columns);
+std::uint64_t end_of_row(std::string_view text, bool printable_ascii, std::uint64_t begin, std::uint64_t line_end, const TextWrap& wrap) {
+    return printable_ascii ? row_end_printable_ascii(text, begin, line_end, wrap.columns)
+                           : row_end(text, begin, line_end, wrap.columns, *wrap.widths);
 }
 
 void compute_wrap(std::string_view text, const TextLineIndex& index, TextWrap& wrap) {
@@ -336,7 +346,7 @@ void compute_wrap(std::string_view text, const TextLineIndex& index, TextWrap& w
         TextWrap::Checkpoints marks{line, {}};
         do {
             if (line_rows > 0 && line_rows % CHECKPOINT_ROWS == 0) marks.offsets.push_back(pos);
-            pos = end_of_row(text, ascii, pos, bytes.end, wrap.columns);
+            pos = end_of_row(text, ascii, pos, bytes.end, wrap);
             ++line_rows;
         } while (pos < bytes.end);
         if (!marks.offsets.empty()) wrap.checkpoints.push_back(std::move(marks));
@@ -349,7 +359,31 @@ void compute_wrap(std::string_view text, const TextLineIndex& index, TextWrap& w
 
 bool is_caret_control(char32_t c) { return (c < 0x20 && c != U'\t') || c == 0x7F; }
 
-int cell_width(char32_t c) { return traits_of(bmp_traits(), c) & WIDTH_MASK; }
+CellWidths::CellWidths() : bmp_(std::shared_ptr<void>(), &bmp_traits()) {}
+
+CellWidths::CellWidths(const CharacterSet& ambiguous_wide) {
+    auto bmp = std::make_shared<std::array<std::uint8_t, 0x10000>>(bmp_traits());
+    ambiguous_wide.for_each([&](char32_t c) {
+        if (c < 0x10000) {
+            if (widens(c, (*bmp)[c])) (*bmp)[c] = traits_from_unicode(c, true);
+        } else if (widens(c, traits_from_unicode(c))) {
+            wide_above_bmp_.push_back(c);  // in order: for_each visits members ascending
+        }
+    });
+    bmp_ = std::move(bmp);
+}
+
+std::uint8_t CellWidths::traits_above_bmp(char32_t c) const {
+    if (c > 0x10FFFF) return 1;
+    return traits_from_unicode(c, std::binary_search(wide_above_bmp_.begin(), wide_above_bmp_.end(), c));
+}
+
+const CellWidths& unicode_cell_widths() {
+    static const CellWidths widths;
+    return widths;
+}
+
+int cell_width(char32_t c) { return unicode_cell_widths().of(c); }
 
 char32_t display_character(char32_t c) {
     if (c >= 0x80 && c < 0xA0) return utf8::REPLACEMENT_CHARACTER;
@@ -401,26 +435,26 @@ ByteRange line_bytes(std::string_view text, const TextLineIndex& index, std::uin
     return {begin, end};
 }
 
-std::uint64_t row_end(std::string_view text, std::uint64_t begin, std::uint64_t line_end, int columns) {
+std::uint64_t row_end(std::string_view text, std::uint64_t begin, std::uint64_t line_end, int columns, const CellWidths& widths) {
     // Cells first, break rules only for a row that overflows: most lines fit in one row.
     int column = 0;
     std::uint64_t zero_width = 0;
     const std::uint64_t zero_width_limit = max_row_zero_width(columns);
     std::uint64_t pos = begin;
-    const auto& bmp = bmp_traits();
+    const auto& bmp = widths.bmp();
     while (pos < line_end) {
         const std::uint64_t here = pos;
         const char32_t c = next_code_point(text, pos);
-        const int cells = c == U'\t' ? TAB_COLUMNS - column % TAB_COLUMNS : traits_of(bmp, c) & WIDTH_MASK;
+        const int cells = c == U'\t' ? TAB_COLUMNS - column % TAB_COLUMNS : traits_of(bmp, widths, c) & WIDTH_MASK;
         if (column > 0 && column + cells > columns) {
             // Spaces at the edge hang past it rather than start the next row, up to a second
             // row's width, so a huge run of them still makes rows of bounded length.
-            if (c != U' ' && c != U'\t') return last_break_before(text, begin, here);
+            if (c != U' ' && c != U'\t') return last_break_before(text, begin, here, widths);
             if (column + cells > 2 * columns) return here;
         }
         // Marks and format characters take no cell, so only their count can end a row that
         // holds millions of them.
-        if (cells == 0 && ++zero_width > zero_width_limit) return last_break_before(text, begin, here);
+        if (cells == 0 && ++zero_width > zero_width_limit) return last_break_before(text, begin, here, widths);
         column += cells;
     }
     return line_end;
@@ -442,15 +476,21 @@ const TextWrap& wrap_for(std::string_view text, TextLayoutCache& cache, int colu
     }
     TextWrap& wrap = cache.wraps.emplace_back();
     wrap.columns = columns;
+    wrap.widths = cache.widths != nullptr ? cache.widths.get() : &unicode_cell_widths();
     wrap.last_used = cache.use_counter;
     compute_wrap(text, cache.index, wrap);
     return wrap;
 }
 
+void set_cell_widths(TextLayoutCache& cache, std::shared_ptr<const CellWidths> widths) {
+    cache.widths = std::move(widths);
+    cache.wraps.clear();
+}
+
 RowCursor locate_row(std::string_view text, const TextLineIndex& index, const TextWrap& wrap, std::uint64_t row) {
     const auto it = std::upper_bound(wrap.row_starts.begin(), wrap.row_starts.end() - 1, row);
     const auto line = static_cast<std::uint64_t>(it - wrap.row_starts.begin()) - 1;
-    RowCursor cursor{line, row - wrap.row_starts[line], 0, 0};
+    RowCursor cursor{line, row - wrap.row_starts[line], 0, 0, wrap.widths};
     const ByteRange bytes = line_bytes(text, index, line);
     const bool ascii = index.printable_ascii[line];
     std::uint64_t pos = bytes.begin;
@@ -464,9 +504,9 @@ RowCursor locate_row(std::string_view text, const TextLineIndex& index, const Te
             walked = checkpoint * CHECKPOINT_ROWS;
         }
     }
-    for (; walked < cursor.row_in_line && pos < bytes.end; ++walked) pos = end_of_row(text, ascii, pos, bytes.end, wrap.columns);
+    for (; walked < cursor.row_in_line && pos < bytes.end; ++walked) pos = end_of_row(text, ascii, pos, bytes.end, wrap);
     cursor.begin = pos;
-    cursor.end = end_of_row(text, ascii, pos, bytes.end, wrap.columns);
+    cursor.end = end_of_row(text, ascii, pos, bytes.end, wrap);
     return cursor;
 }
 
@@ -475,7 +515,7 @@ RowCursor next_row(std::string_view text, const TextLineIndex& index, const Text
     const bool same_line = row.row_in_line + 1 < rows_in_line;
     const std::uint64_t line = same_line ? row.line : row.line + 1;
     const ByteRange bytes = line_bytes(text, index, line);
-    RowCursor next{line, same_line ? row.row_in_line + 1 : 0, same_line ? row.end : bytes.begin, 0};
-    next.end = end_of_row(text, index.printable_ascii[line], next.begin, bytes.end, wrap.columns);
+    RowCursor next{line, same_line ? row.row_in_line + 1 : 0, same_line ? row.end : bytes.begin, 0, wrap.widths};
+    next.end = end_of_row(text, index.printable_ascii[line], next.begin, bytes.end, wrap);
     return next;
 }

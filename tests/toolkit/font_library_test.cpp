@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -132,5 +133,54 @@ TEST(FontLibrary, AHugeGlyphSetBakesOnlyWhatIsShown) {
     EXPECT_EQ(ui.fonts.get(FontFace::Monospace, 16.0f)->FontSize, 16.0f);
 }
 
-}  // namespace
+// The installed monospace chain (DejaVu Sans Mono, DejaVu Sans, Noto Sans CJK JP, Symbola)
+// draws some ambiguous-width characters wide: the circled digits and ※ come from DejaVu
+// Sans at about 1.4 to 1.5 cells, ℃ and ≪ at 1.7 to 1.9. Greek,
+// Cyrillic, arrows and box drawing come from DejaVu Sans Mono, one cell each. What the font
+// files say must be what the merged ImGui font draws: every ambiguous character any face
+// has is baked and its advance compared with the measure.
+TEST(FontLibrary, AmbiguousWidthCharactersAreMeasuredAsTheMergedFaceDrawsThem) {
+    constexpr float WIDE = 1.1f;
+    HeadlessUi ui;
+    const CharacterSet covered = ui.fonts.ambiguous_wider_than(FontFace::Monospace, 0.0f);
+    const CharacterSet wide = ui.fonts.ambiguous_wider_than(FontFace::Monospace, WIDE);
+    struct Case {
+        const char* name;
+        char32_t c;
+        bool wide;
+    };
+    const Case CASES[] = {
+        {"circled digit one", U'①', true}, {"reference mark", U'※', true}, {"degree Celsius", U'℃', true},
+        {"much less-than", U'≪', true},    {"Roman numeral eight", U'Ⅷ', true}, {"Roman numeral three", U'Ⅲ', true},
+        {"arrow", U'→', false},            {"Greek alpha", U'α', false},  {"Cyrillic Ya", U'Я', false},
+        {"box drawing", U'─', false},      {"multiplication sign", U'×', false}, {"section sign", U'§', false},
+        {"white circle", U'○', false},     {"black square", U'■', false},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(covered.test(c.c));
+        EXPECT_EQ(wide.test(c.c), c.wide);
+    }
+    EXPECT_GT(wide.count(), 400u);
+    EXPECT_LT(wide.count(), covered.count() / 2);
 
+    // At 40 px hinting moves a cell of about 20 px by a pixel at most: characters within
+    // that of the threshold may fall either way (‥ at 1.11 cells, Ⅲ at 1.15).
+    covered.for_each([&](char32_t c) { ui.fonts.note_code_point(c); });
+    ui.fonts.get(FontFace::Monospace, 40.0f);
+    ui.fonts.rebuild(ImGui::GetIO());
+    const ImFont& font = *ui.fonts.get(FontFace::Monospace, 40.0f);
+    const float cell = font.FindGlyph('M')->AdvanceX;
+    int compared = 0;
+    covered.for_each([&](char32_t c) {
+        const ImFontGlyph* glyph = font.FindGlyphNoFallback(static_cast<ImWchar>(c));
+        ASSERT_NE(glyph, nullptr) << std::hex << static_cast<unsigned>(c);
+        const float cells = glyph->AdvanceX / cell;
+        if (std::abs(cells - WIDE) < 0.06f) return;
+        EXPECT_EQ(wide.test(c), cells > WIDE) << std::hex << static_cast<unsigned>(c) << " drawn " << cells << " cells wide";
+        ++compared;
+    });
+    EXPECT_GT(compared, 1000);
+}
+
+}  // namespace

@@ -2,16 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "core/utf8.h"
 
 namespace {
 
 using namespace std::string_literals;
 
 // All visual rows of `text` at `columns`, as strings, found through locate_row.
-std::vector<std::string> rows_of(const std::string& text, int columns) {
+std::vector<std::string> rows_of(const std::string& text, int columns, std::shared_ptr<const CellWidths> widths = nullptr) {
     TextLayoutCache cache;
+    set_cell_widths(cache, std::move(widths));
     build_line_index(text, cache.index);
     const TextWrap& wrap = wrap_for(text, cache, columns);
     std::vector<std::string> rows;
@@ -219,6 +223,111 @@ TEST(TextLayout, ZeroWidthCharactersCannotMakeARowUnbounded) {
     const std::string many = repeated(acute, static_cast<int>(max_row_zero_width(4)));
     EXPECT_EQ(rows_of("ab" + many, 4), std::vector<std::string>{"ab" + many});
     EXPECT_EQ(rows_of("x y" + many + acute, 4), (std::vector<std::string>{"x ", "y" + many, acute}));
+}
+
+// What a face that draws these ambiguous-width characters wide would report (the installed
+// Japanese face draws ① and ※ wide; a Japanese Windows face draws Greek and box drawing wide
+// too), plus characters that are not ambiguous or not one cell, which it cannot widen.
+std::shared_ptr<const CellWidths> drawn_wide(std::u32string_view characters) {
+    CharacterSet wide;
+    for (const char32_t c : characters) wide.insert(c);
+    return std::make_shared<const CellWidths>(wide);
+}
+
+const std::u32string_view MEASURED_WIDE = U"①②③※○αβγ─\U0001F100a\u0301日";
+
+TEST(CellWidths, AmbiguousCharactersTakeTwoCellsWhereTheFaceDrawsThemWide) {
+    struct Case {
+        const char* name;
+        char32_t c;
+        int unicode_cells;   // no face measured, or one that draws nothing wide
+        int measured_cells;  // under MEASURED_WIDE
+    };
+    const Case CASES[] = {
+        {"circled digit one", U'①', 1, 2},
+        {"reference mark", U'※', 1, 2},
+        {"white circle", U'○', 1, 2},
+        {"Greek alpha, drawn wide", U'α', 1, 2},
+        {"box drawing, drawn wide", U'─', 1, 2},
+        {"digit zero full stop, above the BMP", 0x1F100, 1, 2},
+        {"arrow, drawn narrow", U'→', 1, 1},
+        {"Cyrillic Ya, drawn narrow", U'Я', 1, 1},
+        {"multiplication sign, drawn narrow", U'×', 1, 1},
+        {"section sign, drawn narrow", U'§', 1, 1},
+        {"ASCII is never widened", U'a', 1, 1},
+        {"a combining mark stays on its base", 0x0301, 0, 0},
+        {"wide stays wide", U'日', 2, 2},
+        {"fullwidth stays wide", U'Ａ', 2, 2},
+    };
+    const CellWidths unicode;
+    const CellWidths nothing_wide{CharacterSet{}};
+    const auto measured = drawn_wide(MEASURED_WIDE);
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(cell_width(c.c), c.unicode_cells);
+        EXPECT_EQ(unicode.of(c.c), c.unicode_cells);
+        EXPECT_EQ(nothing_wide.of(c.c), c.unicode_cells);
+        EXPECT_EQ(measured->of(c.c), c.measured_cells);
+    }
+}
+
+// Ambiguous characters drawn wide wrap like other wide characters: whole, with a break
+// before and after each, and no row holds more cells than it has.
+TEST(CellWidths, WideAmbiguousCharactersWrapOnTheirCells) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int columns;
+        std::vector<std::string> unicode_rows;
+        std::vector<std::string> measured_rows;
+    };
+    const Case CASES[] = {
+        {"a heading of marks and katakana", "①②③※→テスト", 8, {"①②③※→テ", "スト"}, {"①②③※", "→テスト"}},
+        {"shapes, a break after a wide one", "○×△□■○×", 5, {"○×△□■", "○×"}, {"○", "×△□■", "○×"}},
+        {"Greek after a space", "αβγ Яблоко", 4, {"αβγ ", "Ябло", "ко"}, {"αβ", "γ ", "Ябло", "ко"}},
+        {"a box edge", "┌──┐", 3, {"┌──", "┐"}, {"┌─", "─┐"}},
+        {"one column still makes progress", "①①", 1, {"①", "①"}, {"①", "①"}},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(rows_of(c.text, c.columns), c.unicode_rows);
+        EXPECT_EQ(rows_of(c.text, c.columns, drawn_wide(MEASURED_WIDE)), c.measured_rows);
+    }
+}
+
+// A long line full of ambiguous characters, narrow and wide mixed: every row fits its
+// columns, the cells run on without gaps, checkpoints agree with walking, and changing the
+// widths lays the text out again.
+TEST(CellWidths, ALineFullOfAmbiguousCharactersFitsEveryRow) {
+    std::string line;
+    for (int i = 0; i < 400; ++i) line += i % 5 == 0 ? "①※→αЯ─×§ " : "○■§①×";
+    const std::string text = "top\n" + line + "\n";
+    TextLayoutCache cache;
+    build_line_index(text, cache.index);
+    const std::uint64_t unicode_rows = wrap_for(text, cache, 13).total_rows();
+    set_cell_widths(cache, drawn_wide(MEASURED_WIDE));
+    const TextWrap& wrap = wrap_for(text, cache, 13);
+    ASSERT_GT(wrap.total_rows(), unicode_rows);
+    ASSERT_FALSE(wrap.checkpoints.empty());
+    RowCursor stepped = locate_row(text, cache.index, wrap, 1);
+    std::uint64_t covered = line_bytes(text, cache.index, 1).begin;
+    for (std::uint64_t r = 1; r < wrap.total_rows(); ++r) {
+        if (r > 1) stepped = next_row(text, cache.index, wrap, stepped);
+        const RowCursor row = locate_row(text, cache.index, wrap, r);
+        ASSERT_EQ(row.begin, stepped.begin) << "row " << r;
+        ASSERT_EQ(row.begin, covered) << "row " << r;
+        int next_column = 0;
+        for_each_cell(text, row, [&](char32_t c, int column, int cells) {
+            EXPECT_EQ(column, next_column);
+            EXPECT_EQ(cells, (c == U' ' ? 1 : (MEASURED_WIDE.find(c) != std::u32string_view::npos ? 2 : 1)));
+            if (c != U' ') {
+                EXPECT_LE(column + cells, 13) << "row " << r;
+            }
+            next_column = column + cells;
+        });
+        covered = row.end;
+    }
+    EXPECT_EQ(covered, line_bytes(text, cache.index, 1).end);
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
+#include "core/utf8.h"
 #include "headless/headless.h"
 #include "viewer/status_line.h"
 
@@ -159,6 +162,47 @@ TEST_F(TextBoxTest, TheEndScrollsClearOfTheStatusLine) {
         } else {
             EXPECT_EQ(box_top, HUGE_VALF);
             EXPECT_GT(lowest_glyph, band_top);
+        }
+    }
+}
+
+// Glyphs on one row never cover each other: ambiguous-width characters that the Japanese
+// chain draws wide (①, ※) get two cells, narrow ones (→, α, box drawing) one, and every
+// glyph stays inside its cells. Each glyph is a textured quad in the text's colour.
+TEST_F(TextBoxTest, AmbiguousWidthCharactersNeverOverlap) {
+    struct Quad {
+        float left, right;
+    };
+    const char* const LINES[] = {"①②③※→テスト", "○×△□■", "αβγ Яблоко", "│┌──┐│x─y", "§×℃≪Ⅷ①x①y※z"};
+    for (const char* line : LINES) {
+        SCOPED_TRACE(line);
+        TextDoc doc;
+        doc.text = line;
+        app_.document = std::move(doc);
+        app_.show_status_line = false;
+        run();
+        run();
+        const ImU32 text_colour = ImGui::GetColorU32(ImGuiCol_Text);
+        std::vector<Quad> quads;
+        const ImDrawData& data = *ImGui::GetDrawData();
+        for (int l = 0; l < data.CmdListsCount; ++l) {
+            const ImVector<ImDrawVert>& v = data.CmdLists[l]->VtxBuffer;
+            for (int i = 0; i + 3 < v.Size; ++i) {
+                // RenderChar's quad: top left, top right, bottom right, bottom left, distinct UVs.
+                if (v[i].col != text_colour || v[i + 1].col != text_colour || v[i].uv.x == v[i + 1].uv.x) continue;
+                if (v[i].pos.y != v[i + 1].pos.y || v[i + 1].pos.x != v[i + 2].pos.x || v[i].pos.x != v[i + 3].pos.x) continue;
+                quads.push_back(Quad{v[i].pos.x, v[i + 1].pos.x});
+                i += 3;
+            }
+        }
+        std::vector<char32_t> shown;
+        for (std::size_t pos = 0; pos < std::strlen(line);)
+            if (const char32_t c = utf8::decode_next(line, pos); c != U' ') shown.push_back(c);
+        ASSERT_EQ(quads.size(), shown.size());
+        const auto box_drawing = [](char32_t c) { return c >= 0x2500 && c <= 0x257F; };
+        for (std::size_t q = 1; q < quads.size(); ++q) {
+            if (box_drawing(shown[q - 1]) && box_drawing(shown[q])) continue;  // drawn to join, edge to edge
+            EXPECT_LE(quads[q - 1].right, quads[q].left + 1.0f) << "glyph " << q;  // a pixel of antialiased fringe
         }
     }
 }
