@@ -3,6 +3,7 @@
 
 #include "bench/measure.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -70,6 +71,40 @@ int run_pdf_cycles(const std::filesystem::path& path, int cycles) {
     const long final_rss = resident_kib();
     std::printf("{\"cycles\":%d,\"ms_per_cycle\":%.3f,\"rss_kib_after_%d\":%ld,\"rss_kib_at_end\":%ld,\"peak_memory_kib\":%ld}\n",
                 cycles, seconds_since(started) * 1e3 / cycles, settle_at, settled, final_rss, peak_memory_kib());
+    return 0;
+}
+
+int run_page_through(const std::filesystem::path& path) {
+    const auto opened = std::chrono::steady_clock::now();
+    Document document = document_from(load_pdf_document(path));
+    const double open_ms = seconds_since(opened) * 1e3;
+    auto* pdf = std::get_if<PdfDoc>(&document);
+    if (pdf == nullptr) {
+        std::fprintf(stderr, "%s\n", std::get<ErrorDoc>(document).message.c_str());
+        return 1;
+    }
+    std::vector<double> times;
+    std::size_t placeholders = 0;
+    for (std::size_t page = 0; page < pdf->page_count(); ++page) {
+        const auto started = std::chrono::steady_clock::now();
+        pdf->pages->want({page, page + 1});
+        pdf->pages->settle(page, 60.0);
+        const double ms = seconds_since(started) * 1e3;
+        const CachedPage* shown = pdf->pages->page(page);
+        const bool placeholder = shown == nullptr || !shown->placeholder.empty();
+        placeholders += placeholder ? 1 : 0;
+        times.push_back(ms);
+        std::printf("{\"page\":%zu,\"ms\":%.3f,\"placeholder\":%s}\n", page + 1, ms, placeholder ? "true" : "false");
+    }
+    const long viewer_peak = peak_memory_kib();
+    document = Document{ErrorDoc{}};  // ends the engine, so its peak can be read
+    std::vector<double> sorted = times;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted.empty() ? 0.0 : sorted[sorted.size() / 2];
+    const double worst = sorted.empty() ? 0.0 : sorted.back();
+    std::printf("{\"pages\":%zu,\"open_ms\":%.3f,\"median_ms\":%.3f,\"worst_ms\":%.3f,\"placeholders\":%zu,"
+                "\"viewer_peak_memory_kib\":%ld,\"engine_peak_memory_kib\":%ld}\n",
+                times.size(), open_ms, median, worst, placeholders, viewer_peak, children_peak_memory_kib());
     return 0;
 }
 

@@ -36,6 +36,7 @@ int usage() {
                  "       brisklet-bench split PATH [ROTATION]\n"
                  "       brisklet-bench cycles PATH N\n"
                  "       brisklet-bench sample-pdf PATH PAGES\n"
+                 "       brisklet-bench pages PATH\n"
                  "       brisklet-bench compress PATH [ROTATION]\n");
     return 2;
 }
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
     const auto rotation = static_cast<std::uint16_t>(argc >= 4 ? std::atoi(argv[3]) : 0);
     if (command == "compress-pdf") return bench::run_compress_pdf(path, rotation);
     if (command == "split") return bench::run_split_pdf(path, rotation);
+    if (command == "pages") return bench::run_page_through(path);
     if (command == "cycles" && argc >= 4) return bench::run_pdf_cycles(path, std::atoi(argv[3]));
     if (command == "sample-pdf" && argc >= 4) return bench::run_sample_pdf(path, std::atoi(argv[3]));
     if (command == "compress") return bench::run_compress(path, rotation);

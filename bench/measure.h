@@ -13,6 +13,10 @@ double cpu_seconds();
 // Peak resident memory (Windows: peak working set) of this process so far, in KiB.
 long peak_memory_kib();
 
+// Peak resident memory of the largest child process that has ended and been waited for
+// (the PDF engine), in KiB; 0 where the system does not tell.
+long children_peak_memory_kib();
+
 // `text` as a quoted JSON string.
 inline std::string json_string(std::string_view text) {
     std::string out = "\"";

@@ -18,4 +18,10 @@ long peak_memory_kib() {
     return usage.ru_maxrss;
 }
 
+long children_peak_memory_kib() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_maxrss;
+}
+
 }  // namespace bench

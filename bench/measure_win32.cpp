@@ -30,4 +30,6 @@ long peak_memory_kib() {
     return static_cast<long>(counters.PeakWorkingSetSize / 1024);
 }
 
+long children_peak_memory_kib() { return 0; }
+
 }  // namespace bench
