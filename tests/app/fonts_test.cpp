@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include <imgui.h>
+
 #include "platform/platform.h"
 #include "temp_folder.h"
 
@@ -105,6 +107,50 @@ TEST(InstallFonts, TheBoldFaceFallsBackToTheJapaneseFamilysBoldFace) {
         const auto& bold_family = definitions.families[static_cast<std::size_t>(FontFace::ProportionalBold)];
         EXPECT_EQ(std::count(bold_family.begin(), bold_family.end(), "jp"), 0);
         EXPECT_EQ(std::count(bold_family.begin(), bold_family.end(), "jp-bold"), 1);
+    }
+}
+
+// Japanese in the bold face is drawn bold: its glyphs carry clearly more ink than the regular
+// face's, from the system's Japanese bold file, and from the regular face emboldened where
+// the family has none. Latin bold is as bold as it was.
+TEST(InstallFonts, JapaneseInTheBoldFaceCarriesMoreInk) {
+    platform::FontPaths without_bold_files = platform::font_paths();
+    without_bold_files.japanese_bold_candidates.clear();
+    struct Case {
+        const char* name;
+        platform::FontPaths paths;
+    };
+    const Case CASES[] = {{"the system's fonts", platform::font_paths()}, {"no bold file: emboldened", without_bold_files}};
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        ImGuiContext* context = ImGui::CreateContext();
+        FontLibrary fonts;
+        install_fonts(fonts, c.paths);
+        fonts.note_text("日本語の見出し");
+        fonts.get(FontFace::Proportional, 20.0f);
+        fonts.get(FontFace::ProportionalBold, 20.0f);
+        fonts.rebuild(ImGui::GetIO());
+        ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+        unsigned char* pixels = nullptr;
+        int width = 0, height = 0;
+        atlas.GetTexDataAsAlpha8(&pixels, &width, &height);
+        // The alpha a glyph's box in the atlas holds: how much ink the glyph puts down.
+        const auto ink = [&](FontFace face, char32_t character) {
+            const ImFontGlyph* glyph = fonts.get(face, 20.0f)->FindGlyphNoFallback(static_cast<ImWchar>(character));
+            if (glyph == nullptr) return 0L;
+            long sum = 0;
+            for (int y = static_cast<int>(glyph->V0 * height); y < static_cast<int>(glyph->V1 * height); ++y)
+                for (int x = static_cast<int>(glyph->U0 * width); x < static_cast<int>(glyph->U1 * width); ++x) sum += pixels[y * width + x];
+            return sum;
+        };
+        for (const char32_t japanese : {U'日', U'語', U'見', U'し'}) {
+            SCOPED_TRACE(static_cast<unsigned>(japanese));
+            ASSERT_GT(ink(FontFace::Proportional, japanese), 0L) << "a Japanese face is installed";
+            EXPECT_GT(static_cast<double>(ink(FontFace::ProportionalBold, japanese)),
+                      1.15 * static_cast<double>(ink(FontFace::Proportional, japanese)));
+        }
+        EXPECT_GT(static_cast<double>(ink(FontFace::ProportionalBold, U'B')), 1.15 * static_cast<double>(ink(FontFace::Proportional, U'B')));
+        ImGui::DestroyContext(context);
     }
 }
 
