@@ -18,5 +18,7 @@ struct PictureSource {
 // "#fragment". Only text is looked at here; nothing is opened.
 PictureSource resolve_picture_source(std::string_view written, const std::filesystem::path& folder);
 
-// Whether `written` can name a file at all: a cheap look at its start, no decoding.
+// Whether `written` is remote by the look of its start (a scheme other than file:, a file: URL
+// of another host, a network path): cheap, no decoding. A source that is remote only once
+// decoded ("%2F%2Fhost/...") is found so by resolve_picture_source.
 bool is_remote_picture_source(std::string_view written);

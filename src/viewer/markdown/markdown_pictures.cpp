@@ -19,9 +19,9 @@ constexpr double READ_BUDGET_SECONDS = 0.04;
 // A picture drawn at a new size is read again at that size once the size has held this long:
 // not for every step of a window being dragged wider.
 constexpr double RESIZE_SETTLE_SECONDS = 0.3;
-// The drawn width may exceed the texture's by this factor before a sharper texture is read,
-// and fall to this fraction of it before a smaller one is (linear filtering without mipmaps
-// breaks lines up below about half).
+// The texture a picture would get at its drawn size may be wider than the one it has by this
+// factor before it is read again, and narrower down to this fraction (linear filtering
+// without mipmaps breaks lines up below about half).
 constexpr float SHARPEN_ABOVE = 1.15f;
 constexpr float SHRINK_BELOW = 0.5f;
 
@@ -105,11 +105,12 @@ struct PictureReader {
     }
 };
 
-// Whether a shown picture drawn `drawn_width` wide should be read again at that width.
+// Whether a shown picture drawn `drawn_width` wide should be read again at that width: the
+// texture it would get then is clearly sharper, or much smaller, than the one it has.
 bool wants_new_size(const MarkdownPictures& pictures, std::size_t index, float drawn_width) {
-    const float texture_width = static_cast<float>(pictures.pictures[index].texture.width);
-    const bool sharper_exists = pictures.pictures[index].texture.width < pictures.sizes[index].width;
-    return (drawn_width > texture_width * SHARPEN_ABOVE && sharper_exists) || drawn_width < texture_width * SHRINK_BELOW;
+    const auto current = static_cast<float>(pictures.pictures[index].texture.width);
+    const auto best = static_cast<float>(texture_size(pictures.sizes[index], drawn_width).width);
+    return best > current * SHARPEN_ABOVE || best < current * SHRINK_BELOW;
 }
 
 // Gives back the textures of pictures not near the view, those near it longest ago first, until

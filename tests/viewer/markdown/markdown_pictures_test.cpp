@@ -145,22 +145,43 @@ TEST(MarkdownPictures, EachKindOfReferenceShowsThePictureOrAPlaceholderWithItsTe
     EXPECT_EQ(screen.ui.textures.live, 6u);
 }
 
-// A huge picture is kept at the size it is drawn, not its own: a 6000 x 1500 picture drawn
-// at the column's width costs the column's width in texture.
+// A huge picture is kept at the size it is drawn, not its own: drawn at the column's width, it
+// costs the column's width in texture, and a picture too tall even for that is kept at
+// MARKDOWN_PICTURE_MAX_PIXELS. Either is read once, not again and again for being smaller
+// than it is drawn.
 TEST(MarkdownPictures, AHugePictureIsShrunkToTheSizeItIsDrawnAt) {
-    const TempFolder dir("md-huge");
-    write_test_png(dir.path(), "huge.png", 6000, 1500);
-    MarkdownScreen screen("# Big\n\n![huge](huge.png)\n", dir.path());
-    screen.settle();
-    const MarkdownPicture& picture = screen.picture(0);
-    ASSERT_EQ(picture.state, PictureState::Shown) << picture.reason;
-    const float column = screen.layout().width;
-    EXPECT_EQ(picture.texture.width, static_cast<std::uint32_t>(std::ceil(column)));
-    EXPECT_NEAR(static_cast<float>(picture.texture.height), column / 4.0f, 1.0f);
-    const TextureUpload& upload = screen.ui.textures.uploads.back();
-    EXPECT_EQ(upload.name, "markdown_picture");
-    EXPECT_EQ(upload.width, picture.texture.width);
-    EXPECT_LE(screen.doc.pictures.texture_bytes, std::size_t{1000} * 250 * 4);
+    struct Case {
+        const char* name;
+        std::uint32_t width, height;
+        bool capped;  // by the pixel limit, else by the column
+    };
+    const Case CASES[] = {{"wide", 6000, 1500, false}, {"too tall to keep whole", 860, 30000, true}};
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        const TempFolder dir("md-huge");
+        write_test_png(dir.path(), "huge.png", c.width, c.height);
+        MarkdownScreen screen("# Big\n\n![huge](huge.png)\n", dir.path());
+        screen.settle();
+        const MarkdownPicture& picture = screen.picture(0);
+        ASSERT_EQ(picture.state, PictureState::Shown) << picture.reason;
+        const float column = screen.layout().width;
+        const auto texture_pixels = std::uint64_t{picture.texture.width} * picture.texture.height;
+        if (c.capped) {
+            EXPECT_LE(texture_pixels, MARKDOWN_PICTURE_MAX_PIXELS);
+            EXPECT_GT(texture_pixels, MARKDOWN_PICTURE_MAX_PIXELS * 9 / 10);
+        } else {
+            EXPECT_EQ(picture.texture.width, static_cast<std::uint32_t>(std::ceil(column)));
+        }
+        const double aspect = static_cast<double>(c.height) / c.width;
+        EXPECT_NEAR(static_cast<double>(picture.texture.height) / picture.texture.width / aspect, 1.0, 0.01);
+        EXPECT_FLOAT_EQ(screen.image_fragment(0)->width, std::min(column, static_cast<float>(c.width)));
+        const TextureUpload& upload = screen.ui.textures.uploads.back();
+        EXPECT_EQ(upload.name.rfind("markdown_picture", 0), 0u);
+        EXPECT_EQ(screen.doc.pictures.texture_bytes, texture_pixels * 4);
+        screen.time += 1.0;
+        screen.settle();
+        EXPECT_EQ(screen.doc.pictures.reads, 1u);
+    }
 }
 
 // A window made wider draws a picture wider than its texture: once the width has held for a
