@@ -118,7 +118,7 @@ struct RunLayout {
         std::size_t characters = 0;
         for (std::size_t pos = 0; pos < alternative.size() && box_width < room && characters < limit; ++characters)
             box_width += measure(metrics, utf8::decode_next(alternative, pos));
-        return {std::min(std::round(box_width), room), line_height};
+        return {std::min(std::ceil(box_width), room), line_height};
     }
 
     void lay_out_image(std::uint32_t index, std::string_view alternative) {

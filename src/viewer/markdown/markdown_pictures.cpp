@@ -147,21 +147,21 @@ void start_markdown_pictures(MarkdownPictures& pictures, const MarkdownModel& mo
 void update_markdown_pictures(Frame& frame, MarkdownPictures& pictures, const MarkdownModel& model, const std::filesystem::path& folder,
                               float column_width, float scale) {
     ++pictures.updates;
-    std::stable_partition(pictures.near.begin(), pictures.near.end(), [](const PictureNear& near) { return near.on_screen; });
+    std::stable_partition(pictures.nearby.begin(), pictures.nearby.end(), [](const PictureNear& item) { return item.on_screen; });
     PictureReader reader{frame, pictures, model, folder, column_width, scale};
     const auto started = std::chrono::steady_clock::now();
     const auto out_of_time = [&] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() > READ_BUDGET_SECONDS;
     };
     bool read_any = false;
-    for (const PictureNear& near : pictures.near) {
-        if (near.picture < 0 || static_cast<std::size_t>(near.picture) >= pictures.pictures.size()) continue;
-        const auto index = static_cast<std::size_t>(near.picture);
+    for (const PictureNear& item : pictures.nearby) {
+        if (item.picture < 0 || static_cast<std::size_t>(item.picture) >= pictures.pictures.size()) continue;
+        const auto index = static_cast<std::size_t>(item.picture);
         MarkdownPicture& picture = pictures.pictures[index];
         picture.last_near = pictures.updates;
         bool read_now = picture.state == PictureState::Waiting || picture.state == PictureState::Evicted;
         if (picture.state == PictureState::Shown) {
-            if (!wants_new_size(pictures, index, near.drawn_width)) {
+            if (!wants_new_size(pictures, index, item.drawn_width)) {
                 picture.resize_since = -1.0;
             } else if (picture.resize_since < 0.0) {
                 picture.resize_since = frame.input.time;
@@ -175,7 +175,7 @@ void update_markdown_pictures(Frame& frame, MarkdownPictures& pictures, const Ma
             frame.request_redraw_after(0.0);  // the rest next frame
             continue;
         }
-        reader.read(index, near.drawn_width);
+        reader.read(index, item.drawn_width);
         read_any = true;
     }
     keep_within_budget(pictures);

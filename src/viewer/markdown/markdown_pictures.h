@@ -65,14 +65,14 @@ struct MarkdownPictures {
     std::size_t budget_bytes = MARKDOWN_PICTURE_BUDGET_BYTES;
     std::size_t reads = 0;                   // pictures decoded so far, counting reads after an eviction
     std::vector<std::uint32_t> resident;     // pictures that hold a texture
-    std::vector<PictureNear> near;           // the view's list for this frame, kept for its capacity
+    std::vector<PictureNear> nearby;         // the view's list for this frame, kept for its capacity
 };
 
 // Sorts the model's pictures into remote ones (placeholders at once; nothing is opened) and
 // the rest (read when near). Called once, after the model is parsed.
 void start_markdown_pictures(MarkdownPictures& pictures, const MarkdownModel& model);
 
-// What the document's pictures need this frame: those in `pictures.near` are read (on screen
+// What the document's pictures need this frame: those in `pictures.nearby` are read (on screen
 // first, within a time budget; the frame asks for another when some wait), read again at a
 // new size once their drawn size has settled away from their texture's, and kept; textures
 // past the budget are given back. Relative sources are found from `folder`. `column_width` and

@@ -317,8 +317,8 @@ void draw_decorations(DrawContext& context, const MarkdownBlock& block, const Ma
 void note_pictures_near(MarkdownDoc& document, float top, float bottom) {
     const MarkdownModel& model = document.render_cache.model;
     const MarkdownLayout& layout = document.render_cache.layout;
-    std::vector<PictureNear>& near = document.pictures.near;
-    near.clear();
+    std::vector<PictureNear>& list = document.pictures.nearby;
+    list.clear();
     if (model.images.empty()) return;
     const float from = top - (bottom - top), to = bottom + (bottom - top);
     const auto first = std::partition_point(layout.blocks.begin(), layout.blocks.end(),
@@ -331,7 +331,7 @@ void note_pictures_near(MarkdownDoc& document, float top, float bottom) {
             const MarkdownImage* image = fragment.is_picture() ? model.image_at(fragment.run) : nullptr;
             if (image == nullptr || image->picture < 0) continue;
             const float y = it->y + fragment.y;
-            near.push_back(PictureNear{image->picture, fragment.width, y + static_cast<float>(fragment.length) >= top && y <= bottom});
+            list.push_back(PictureNear{image->picture, fragment.width, y + static_cast<float>(fragment.length) >= top && y <= bottom});
         }
     }
 }
@@ -353,18 +353,13 @@ void lay_out_for_new_picture_sizes(Frame& frame, MarkdownDoc& document, float wi
     if (anchor < layout.blocks.size()) cache.scroll.position = std::max(0.0f, layout.blocks[anchor].y + offset);
 }
 
-void show_rendered(Frame& frame, MarkdownDoc& document, const ViewArea& area) {
+// The layout at `width`, made again when the width, zoom or fonts changed (the view keeps its
+// place as a fraction of the document) or a picture's size became known (the view keeps its
+// top block in place), after the pictures near what is on screen (`top` to `bottom`) were read.
+void lay_out_with_pictures(Frame& frame, MarkdownDoc& document, float width, float top, float bottom) {
     MarkdownRenderCache& cache = document.render_cache;
-    const MarkdownSpacing spacing = markdown_spacing(frame.fonts, document.scale);
-    const float bar_width = frame.px(SCROLL_BAR_POINTS);
-    const float pad = std::round(spacing.em * 0.8f);
-    const ImVec2 content_min(area.min.x + pad, area.min.y + pad * 0.5f);
-    const ImVec2 content_max(area.max.x - bar_width - pad, area.max.y);
-    const float width = std::max(spacing.em, content_max.x - content_min.x);
-    const float view_height = std::max(1.0f, area.max.y - area.min.y);
-    const float picture_scale = document.scale * frame.ui_scale;  // ImGui pixels per picture pixel
-
     MarkdownPictures& pictures = document.pictures;
+    const float picture_scale = document.scale * frame.ui_scale;  // ImGui pixels per picture pixel
     if (!pictures.started) start_markdown_pictures(pictures, cache.model);
     MarkdownLayout& layout = cache.layout;
     if (layout.width != width || layout.scale != document.scale || layout.font_generation != frame.fonts.generation()) {
@@ -374,9 +369,26 @@ void show_rendered(Frame& frame, MarkdownDoc& document, const ViewArea& area) {
         layout.pictures_generation = pictures.generation;
         if (old_total > 0.0) cache.scroll.position *= layout.total_height / old_total;
     }
-    note_pictures_near(document, static_cast<float>(cache.scroll.position) - pad, static_cast<float>(cache.scroll.position) + view_height);
+    note_pictures_near(document, top, bottom);
     update_markdown_pictures(frame, pictures, cache.model, document.folder, width, picture_scale);
-    if (layout.pictures_generation != pictures.generation) lay_out_for_new_picture_sizes(frame, document, width, picture_scale);
+    if (layout.pictures_generation != pictures.generation) {
+        lay_out_for_new_picture_sizes(frame, document, width, picture_scale);
+        frame.request_redraw_after(0.0);  // pictures the new sizes brought near are read next frame
+    }
+}
+
+void show_rendered(Frame& frame, MarkdownDoc& document, const ViewArea& area) {
+    MarkdownRenderCache& cache = document.render_cache;
+    const MarkdownSpacing spacing = markdown_spacing(frame.fonts, document.scale);
+    const float bar_width = frame.px(SCROLL_BAR_POINTS);
+    const float pad = std::round(spacing.em * 0.8f);
+    const ImVec2 content_min(area.min.x + pad, area.min.y + pad * 0.5f);
+    const ImVec2 content_max(area.max.x - bar_width - pad, area.max.y);
+    const float width = std::max(spacing.em, content_max.x - content_min.x);
+    const float view_height = std::max(1.0f, area.max.y - area.min.y);
+    lay_out_with_pictures(frame, document, width, static_cast<float>(cache.scroll.position) - pad,
+                          static_cast<float>(cache.scroll.position) + view_height);
+    MarkdownLayout& layout = cache.layout;
 
     ImGui::SetCursorScreenPos(area.min);
     ImGui::InvisibleButton("##markdown", ImVec2(std::max(1.0f, area.size().x - bar_width), view_height));
@@ -389,7 +401,7 @@ void show_rendered(Frame& frame, MarkdownDoc& document, const ViewArea& area) {
     cache.fragments_drawn = 0;
     ImDrawList& painter = *ImGui::GetWindowDrawList();
     painter.PushClipRect(area.min, ImVec2(area.max.x - bar_width, area.max.y), true);
-    DrawContext context{frame, cache.model, pictures, layout, spacing, painter,
+    DrawContext context{frame, cache.model, document.pictures, layout, spacing, painter,
                         ImVec2(content_min.x, content_min.y - static_cast<float>(cache.scroll.position)), content_max.x, hovered};
     const float top = static_cast<float>(cache.scroll.position) - pad;
     const float bottom = static_cast<float>(cache.scroll.position) + view_height;
