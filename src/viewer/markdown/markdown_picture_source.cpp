@@ -48,9 +48,12 @@ std::optional<std::string> percent_decoded(std::string_view text) {
     return out;
 }
 
-// The path of a file: URL ("file:///dir/a.png", "file://localhost/dir/a.png", "file:/dir/a.png"),
-// or none when it names another host.
+bool is_drive(std::string_view text) { return text.size() >= 2 && is_letter(text[0]) && text[1] == ':' && (text.size() == 2 || is_slash(text[2])); }
+
+// The path of a file: URL ("file:///dir/a.png", "file://localhost/dir/a.png", "file:/dir/a.png",
+// "file:///C:/dir/a.png", "file://C:/dir/a.png"), or none when it names another host.
 std::optional<std::string_view> file_url_path(std::string_view rest) {
+    if (rest.size() >= 2 && rest[0] == '/' && rest[1] == '/' && is_drive(rest.substr(2))) return rest.substr(2);
     if (rest.size() >= 2 && rest[0] == '/' && rest[1] == '/') {
         const std::size_t path_start = rest.find('/', 2);
         const std::string_view host = rest.substr(2, path_start == std::string_view::npos ? std::string_view::npos : path_start - 2);
@@ -58,8 +61,7 @@ std::optional<std::string_view> file_url_path(std::string_view rest) {
         rest = path_start == std::string_view::npos ? std::string_view() : rest.substr(path_start);
     }
     // "/C:/pictures/a.png": a Windows drive written the URL way.
-    if (rest.size() >= 3 && rest[0] == '/' && is_letter(rest[1]) && rest[2] == ':' && (rest.size() == 3 || is_slash(rest[3])))
-        rest.remove_prefix(1);
+    if (!rest.empty() && rest[0] == '/' && is_drive(rest.substr(1))) rest.remove_prefix(1);
     return rest;
 }
 

@@ -10,6 +10,7 @@
 
 #include "core/texts.h"
 #include "markdown_picture_fixture.h"
+#include "platform/platform.h"
 #include "viewer/markdown/markdown_layout.h"
 #include "viewer/markdown/markdown_picture_source.h"
 
@@ -45,6 +46,8 @@ TEST(MarkdownPictureSource, LocalPathsAreFoundAndNothingRemoteIsEverAFile) {
         {"FILE://localhost/srv/url%20x.png", PictureSourceKind::File, "/srv/url x.png"},
         {"file:/srv/short.png", PictureSourceKind::File, "/srv/short.png"},
         {"file:rel.png", PictureSourceKind::File, "/docs/notes/rel.png"},
+        {"file:///C:/pictures/a.png", PictureSourceKind::File, nullptr},  // a Windows drive: absolute there only
+        {"file://C:/pictures/a.png", PictureSourceKind::File, nullptr},
         {"https://example.com/a.png", PictureSourceKind::Remote, nullptr},
         {"HTTP://example.com/a.png", PictureSourceKind::Remote, nullptr},
         {"ftp://example.com/a.png", PictureSourceKind::Remote, nullptr},
@@ -63,7 +66,7 @@ TEST(MarkdownPictureSource, LocalPathsAreFoundAndNothingRemoteIsEverAFile) {
         EXPECT_EQ(source.kind, c.kind);
         EXPECT_EQ(is_remote_picture_source(c.written), c.kind == PictureSourceKind::Remote && std::string_view(c.written).find('%') == std::string_view::npos);
         if (c.path != nullptr) {
-            EXPECT_EQ(source.path, fs::path(c.path));
+            EXPECT_EQ(source.path, platform::path_from_utf8(c.path));
         }
     }
 }
@@ -80,7 +83,9 @@ TEST(MarkdownPictures, EachKindOfReferenceShowsThePictureOrAPlaceholderWithItsTe
     dir.write("notes.txt", "not a picture at all\n");
     dir.write("fake.png", "a text file named like a picture\n");
     fs::create_directories(dir / "folder.png");
-    const std::string absolute = (dir / "pic.png").string();
+    const std::string absolute = (dir / "pic.png").generic_string();
+    // file:///tmp/... here, file:///C:/... on Windows.
+    const std::string file_url = "file://" + std::string(absolute.front() == '/' ? "" : "/") + absolute;
 
     struct Case {
         const char* name;
@@ -91,7 +96,7 @@ TEST(MarkdownPictures, EachKindOfReferenceShowsThePictureOrAPlaceholderWithItsTe
     const Case CASES[] = {
         {"relative", "![relative](pic.png)", true, {120, 80}},
         {"absolute", "![absolute](" + absolute + ")", true, {120, 80}},
-        {"file: URL", "![url](file://" + absolute + ")", true, {120, 80}},
+        {"file: URL", "![url](" + file_url + ")", true, {120, 80}},
         {"percent-encoded", "![encoded](my%20pic.png)", true, {60, 30}},
         {"in a subfolder, wider than the column", "![wide](sub/wide.png)", true, {3000, 600}},
         {"a JPEG with a query", "![photo](photo.jpg?size=large)", true, {200, 100}},
