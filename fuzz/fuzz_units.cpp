@@ -80,12 +80,16 @@ std::string fuzz_markdown_unit(std::string_view bytes, FontLibrary& fonts) {
     if (!std::isfinite(layout.total_height)) return "the height is not finite";
     for (const MarkdownRun& run : model.runs)
         if (std::size_t{run.begin} + run.length > model.text.size()) return "a run points outside the text";
+    for (const MarkdownImage& image : model.images)
+        if (image.run >= model.runs.size() || image.picture >= static_cast<std::int64_t>(model.picture_sources.size()))
+            return "an image points outside the runs or pictures";
     for (std::size_t b = 0; b < model.blocks.size(); ++b) {
         const MarkdownFragmentRange fragments = markdown_block_fragments(layout, b);
         if (fragments.begin > fragments.end || fragments.end > layout.fragments.size()) return "fragments out of range";
         for (std::uint32_t f = fragments.begin; f < fragments.end; ++f) {
             const MarkdownFragment& fragment = layout.fragments[f];
-            if (fragment.run >= model.runs.size() || std::size_t{fragment.begin} + fragment.length > model.runs[fragment.run].length)
+            if (fragment.run >= model.runs.size()) return "a fragment points outside the runs";
+            if (!fragment.is_picture() && std::size_t{fragment.begin} + fragment.length > model.runs[fragment.run].length)
                 return "a fragment points outside its run";
         }
     }

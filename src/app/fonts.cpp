@@ -1,6 +1,8 @@
 #include "app/fonts.h"
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <optional>
 
 #include "platform/platform.h"
@@ -15,6 +17,24 @@ std::optional<FontData> read_font(const char* name, const std::filesystem::path&
     FontData font{name, storage->bytes(), storage, 0};
     if (!FontLibrary::is_usable(font)) return std::nullopt;  // not a font the rasteriser can open
     return font;
+}
+
+// The bold face's Japanese fallback in place of the regular one: the bold file of the family
+// chosen (candidate `chosen`), else that family's regular face emboldened by the rasteriser.
+void add_japanese_bold(FontDefinitions& definitions, const platform::FontPaths& paths, std::size_t chosen) {
+    std::optional<FontData> bold;
+    if (chosen < paths.japanese_bold_candidates.size() && !paths.japanese_bold_candidates[chosen].empty())
+        bold = read_font("jp-bold", paths.japanese_bold_candidates[chosen]);
+    if (!bold) {
+        const auto regular = std::find_if(definitions.fonts.begin(), definitions.fonts.end(), [](const FontData& font) { return font.name == "jp"; });
+        if (regular == definitions.fonts.end()) return;
+        bold = *regular;
+        bold->name = "jp-bold";
+        bold->embolden = true;
+    }
+    definitions.fonts.push_back(std::move(*bold));
+    auto& family = definitions.families[static_cast<std::size_t>(FontFace::ProportionalBold)];
+    std::replace(family.begin(), family.end(), std::string("jp"), std::string("jp-bold"));
 }
 
 }  // namespace
@@ -39,18 +59,20 @@ void install_fonts(FontLibrary& fonts, const platform::FontPaths& paths) {
         definitions.families[static_cast<std::size_t>(FontFace::Monospace)].push_back("sans");
     }
 
-    // Fallbacks for every face, the first readable candidate of each list.
-    const auto add_fallback = [&](const std::string& name, const std::vector<std::filesystem::path>& candidates, bool pictures) {
-        for (const auto& candidate : candidates) {
-            auto font = read_font(name.c_str(), candidate);
+    // Fallbacks for every face, the first readable candidate of each list; which one that was.
+    const auto add_fallback = [&](const std::string& name, const std::vector<std::filesystem::path>& candidates,
+                                  bool pictures) -> std::optional<std::size_t> {
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            auto font = read_font(name.c_str(), candidates[i]);
             if (!font) continue;
             font->hinted = !pictures;
             definitions.fonts.push_back(std::move(*font));
             for (auto& family : definitions.families) family.push_back(name);
-            return;
+            return i;
         }
+        return std::nullopt;
     };
-    add_fallback("jp", paths.japanese_candidates, false);
+    if (const auto japanese = add_fallback("jp", paths.japanese_candidates, false)) add_japanese_bold(definitions, paths, *japanese);
     for (const platform::FallbackFont& fallback : paths.more_fallbacks) add_fallback(fallback.name, fallback.candidates, fallback.pictures);
     fonts.set_definitions(std::move(definitions));
 }

@@ -119,6 +119,8 @@
     TEXT(MARKDOWN_TASK_OPEN, "\u2610")                                         \
     TEXT(MARKDOWN_TASK_DONE, "\u2611")                                         \
     TEXT(MARKDOWN_IMAGE_WITHOUT_TEXT, "(画像)")                                \
+    TEXT(MARKDOWN_IMAGE_REMOTE, "外部の画像は読み込みません")                 \
+    TEXT(MARKDOWN_IMAGE_NO_PATH, "画像の場所を読み取れません")                \
     TEXT(MARKDOWN_CLOSED_LINK_TOOLTIP, "%s\n(このリンクは開けません)")
 
 // Markdown, the notice of a link that failed to open: "{prefix}{reason}".

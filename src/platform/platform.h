@@ -98,13 +98,16 @@ struct FallbackFont {
 
 // Font files: the regular and bold proportional faces, the monospace face, the
 // Japanese-capable fallback candidates in the order they are tried, and the fallbacks after
-// it (scripts the others lack, then emoji and symbols).
+// it (scripts the others lack, then emoji and symbols), then the Japanese bold faces.
 struct FontPaths {
     std::filesystem::path proportional;
     std::filesystem::path proportional_bold;
     std::filesystem::path monospace;
     std::vector<std::filesystem::path> japanese_candidates;
     std::vector<FallbackFont> more_fallbacks = {};
+    // The bold face of each Japanese candidate's family, index for index (an empty path where
+    // the family has none: its regular face is emboldened instead).
+    std::vector<std::filesystem::path> japanese_bold_candidates = {};
 };
 const FontPaths& font_paths();
 

@@ -286,7 +286,8 @@ ImFont* FontLibrary::add_face(ImFontAtlas& atlas, FontFace face, int pixels, con
         config.MergeMode = result != nullptr;
         config.OversampleH = 1;
         config.OversampleV = 1;
-        if (!data->hinted) config.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_NoHinting;
+        if (!data->hinted) config.FontBuilderFlags |= ImGuiFreeTypeBuilderFlags_NoHinting;
+        if (data->embolden) config.FontBuilderFlags |= ImGuiFreeTypeBuilderFlags_Bold;
         ImFont* font = atlas.AddFontFromMemoryTTF(const_cast<char*>(data->bytes.data()),
                                                   static_cast<int>(data->bytes.size()),
                                                   size, &config, ranges);

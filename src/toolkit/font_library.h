@@ -39,6 +39,9 @@ struct FontData {
     // False for faces of pictures (emoji, dingbats): hinting their detailed outlines costs
     // about four times the rasterising and sharpens nothing a reader would see.
     bool hinted = true;
+    // Drawn bolder by the rasteriser (FreeType's emboldening): the bold stand-in of a face
+    // whose family has no bold file.
+    bool embolden = false;
 };
 
 // Which font files make up each face: the first name is the primary font, the rest are

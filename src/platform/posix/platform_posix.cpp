@@ -174,6 +174,10 @@ const FontPaths& font_paths() {
                          "/usr/share/fonts/truetype/ancient-scripts/Symbola.ttf"},
              true},
         },
+        {
+            "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc",
+            "/usr/share/fonts/opentype/noto/NotoSerifCJK-Bold.ttc",
+        },
     };
     return paths;
 }

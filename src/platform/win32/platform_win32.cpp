@@ -231,6 +231,8 @@ const FontPaths& font_paths() {
             // Emoji outlines (drawn in one colour), else the symbol face.
             {"symbols", {"C:\\Windows\\Fonts\\seguiemj.ttf", "C:\\Windows\\Fonts\\seguisym.ttf"}, true},
         },
+        // MS Gothic has no bold face.
+        {"C:\\Windows\\Fonts\\YuGothB.ttc", "C:\\Windows\\Fonts\\meiryob.ttc", ""},
     };
     return paths;
 }

@@ -2,13 +2,17 @@
 // An open Markdown file: its source and everything the Markdown view derives from it.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
+#include "viewer/markdown/markdown_pictures.h"
 #include "viewer/markdown/markdown_render_cache.h"
 
 struct MarkdownDoc {
     std::string source;  // UTF-8
+    std::filesystem::path folder;  // the file's own, where relative picture paths start
     MarkdownRenderCache render_cache;
+    MarkdownPictures pictures;  // read as the view comes near them
     std::size_t line_count = 0;
     std::uint64_t file_size = 0;
     float scale = 1.0f;

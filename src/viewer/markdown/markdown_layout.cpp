@@ -53,20 +53,27 @@ struct RunLayout {
     float y = 0.0f;
     float widest = 0.0f;
     std::uint64_t* measured = nullptr;  // counts characters measured, when set
+    MarkdownPictureSizes pictures;      // none: every image is a placeholder
     std::size_t row_characters = 0;
     std::size_t first = out.size();  // fragments before this belong to other blocks or cells
+    // The row being filled: `y` is its top; a picture taller than the text makes it taller.
+    float row_height = line_height;
+    std::size_t row_first = first;  // its first fragment
 
     void new_line() {
         x = 0.0f;
-        y += line_height;
+        y += row_height;
+        row_height = line_height;
+        row_first = out.size();
         row_characters = 0;
     }
 
     // `visible_width` leaves out trailing spaces, which may hang past the line's end.
     void place(std::uint32_t run, std::size_t begin, std::size_t end, float piece_width, float visible_width) {
+        const float text_y = y + row_height - line_height;  // on the row's bottom
         if (out.size() > first) {
             MarkdownFragment& last = out.back();
-            if (last.run == run && last.y == y && last.begin + last.length == begin) {
+            if (last.run == run && last.y == text_y && !last.is_picture() && last.begin + last.length == begin) {
                 last.length += static_cast<std::uint32_t>(end - begin);
                 last.width = x + visible_width - last.x;
                 x += piece_width;
@@ -74,9 +81,54 @@ struct RunLayout {
                 return;
             }
         }
-        out.push_back(MarkdownFragment{x, y, visible_width, run, static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end - begin)});
+        out.push_back(MarkdownFragment{x, text_y, visible_width, run, static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end - begin)});
         widest = std::max(widest, x + visible_width);
         x += piece_width;
+    }
+
+    // A picture (or its placeholder) of `box` pixels on the row, or on the next when it does not
+    // fit beside what the row holds. A taller one makes the row taller, and what the row held
+    // moves down to stay on its bottom.
+    void place_picture(std::uint32_t run, MarkdownBox box) {
+        if (row_characters > 0 && x + box.width > width) new_line();
+        if (box.height > row_height) {
+            for (std::size_t i = row_first; i < out.size(); ++i) out[i].y += box.height - row_height;
+            row_height = box.height;
+        }
+        out.push_back(MarkdownFragment{x, y + row_height - box.height, box.width, run, MARKDOWN_PICTURE_FRAGMENT,
+                                       static_cast<std::uint32_t>(box.height)});
+        widest = std::max(widest, x + box.width);
+        x += box.width;
+        ++row_characters;
+    }
+
+    // The placeholder of an image: a picture sign, then as much of the alternative text as fits
+    // on one row, one line tall; its text is measured only as far as the row has room.
+    MarkdownBox placeholder_box(std::string_view alternative) {
+        const float sign = std::round(line_height * 0.9f);
+        if (alternative.empty()) return {sign, line_height};
+        ImFont* font = fonts.get(FontFace::Proportional, points);
+        const float size = fonts.pixel_size(points);
+        const TextMetrics metrics{*font, size / font->FontSize, 0};
+        const float pad = std::round(line_height * 0.25f);
+        float box_width = sign + 2.0f * pad;
+        const float room = std::max(width, box_width);
+        // As many characters as fit at a quarter of an em each, as on any row.
+        const auto limit = static_cast<std::size_t>(std::clamp(room / (size * NARROWEST_CHARACTER_EMS), 8.0f, 1e9f));
+        std::size_t characters = 0;
+        for (std::size_t pos = 0; pos < alternative.size() && box_width < room && characters < limit; ++characters)
+            box_width += measure(metrics, utf8::decode_next(alternative, pos));
+        return {std::min(std::ceil(box_width), room), line_height};
+    }
+
+    void lay_out_image(std::uint32_t index, std::string_view alternative) {
+        const MarkdownImage* image = model.image_at(index);
+        const std::size_t picture = image != nullptr && image->picture >= 0 ? static_cast<std::size_t>(image->picture) : SIZE_MAX;
+        if (picture < pictures.sizes.size() && pictures.sizes[picture].width > 0) {
+            place_picture(index, markdown_picture_box(pictures.sizes[picture], pictures.scale, width));
+        } else {
+            place_picture(index, placeholder_box(alternative));
+        }
     }
 
     // Measures one character, counted when counting is on.
@@ -184,28 +236,27 @@ struct RunLayout {
                 continue;
             }
             if (style & MARKDOWN_IMAGE) {
-                const float box = line_height;
-                if (row_characters > 0 && x + box > width) new_line();
-                place(index, 0, text.size(), box, box);
-                ++row_characters;
+                lay_out_image(index, text);
                 continue;
             }
             ImFont* font = fonts.get(markdown_face(style), points);
             const float size = fonts.pixel_size(points);
             lay_out_text(index, text, *font, size, (style & MARKDOWN_CODE) != 0);
         }
-        return y + line_height;
+        return y + row_height;
     }
 };
 
-// Shifts each line of a table cell for centre and right alignment.
-void align_lines(std::vector<MarkdownFragment>& fragments, std::size_t first, float width, MarkdownAlign align) {
+// Shifts each line of a table cell for centre and right alignment. The fragments of a line end
+// at one height (a picture may start higher than the text beside it).
+void align_lines(std::vector<MarkdownFragment>& fragments, std::size_t first, float width, float line_height, MarkdownAlign align) {
     if (align != MarkdownAlign::Centre && align != MarkdownAlign::Right) return;
+    const auto bottom = [&](std::size_t i) { return fragments[i].y + fragments[i].height(line_height); };
     std::size_t line_start = first;
     while (line_start < fragments.size()) {
         std::size_t line_end = line_start;
         float right = 0.0f;
-        while (line_end < fragments.size() && fragments[line_end].y == fragments[line_start].y) {
+        while (line_end < fragments.size() && bottom(line_end) == bottom(line_start)) {
             right = std::max(right, fragments[line_end].x + fragments[line_end].width);
             ++line_end;
         }
@@ -225,6 +276,7 @@ struct TableCells {
     float line_height = 0.0f;
     float pad = 0.0f;  // around each cell's text
     std::uint64_t& measured;
+    MarkdownPictureSizes pictures;
 
     // Cells of the row that have a column: a row may hold more than the delimiter row.
     std::size_t columns_in(std::size_t row) const { return std::min(table.columns, table.cell_count(row)); }
@@ -244,6 +296,7 @@ struct TableCells {
                 scratch.clear();
                 RunLayout measure{fonts, model, scratch, points, line_height, FLT_MAX};
                 measure.measured = &measured;
+                measure.pictures = pictures;
                 const auto [first, end] = runs(r, c);
                 measure.lay_out(first, end);
                 natural[c] = std::max(natural[c], measure.widest + 2.0f * pad);
@@ -264,9 +317,10 @@ struct TableCells {
                 const std::size_t first_fragment = out.size();
                 RunLayout cell{fonts, model, out, points, line_height, std::max(1.0f, widths[c] - 2.0f * pad)};
                 cell.measured = &measured;
+                cell.pictures = pictures;
                 const auto [first, end] = runs(r, c);
                 row_height = std::max(row_height, cell.lay_out(first, end));
-                align_lines(out, first_fragment, widths[c] - 2.0f * pad, c < table.align.size() ? table.align[c] : MarkdownAlign::Default);
+                align_lines(out, first_fragment, widths[c] - 2.0f * pad, line_height, c < table.align.size() ? table.align[c] : MarkdownAlign::Default);
                 for (std::size_t i = first_fragment; i < out.size(); ++i) {
                     out[i].x += placed.column_x[c] + pad;
                     out[i].y += placed.row_y.back() + pad;
@@ -302,11 +356,11 @@ void fit_widths(std::vector<float>& widths, float available, float em) {
 
 float layout_table(FontLibrary& fonts, const MarkdownModel& model, const MarkdownTable& table, const MarkdownSpacing& spacing,
                    float points, float line_height, float available, std::vector<MarkdownFragment>& out, MarkdownTableLayout& placed,
-                   std::uint64_t& measured) {
+                   std::uint64_t& measured, MarkdownPictureSizes pictures) {
     placed = MarkdownTableLayout{};
     const std::size_t columns = table.columns;
     if (columns == 0 || table.row_count() == 0) return 0.0f;
-    const TableCells cells{fonts, model, table, points, line_height, spacing.cell_padding, measured};
+    const TableCells cells{fonts, model, table, points, line_height, spacing.cell_padding, measured, pictures};
     std::vector<float> widths = cells.natural_widths();
     fit_widths(widths, available, spacing.em);
     placed.column_x.reserve(columns + 1);
@@ -343,6 +397,7 @@ struct BlockLayout {
     const MarkdownModel& model;
     const MarkdownSpacing& spacing;
     MarkdownLayout& layout;
+    MarkdownPictureSizes pictures;
 
     // Lays out a block's content at the layout's left edge and the block's top, `available`
     // pixels wide; returns its height.
@@ -357,6 +412,7 @@ struct BlockLayout {
             case MarkdownBlockKind::AlertTitle: {
                 RunLayout runs{fonts, model, layout.fragments, points, line_height, available};
                 runs.measured = &layout.measured_characters;
+                runs.pictures = pictures;
                 const float height = runs.lay_out(block.first_run, runs_end);
                 return block.kind == MarkdownBlockKind::Heading && block.level <= 2 ? height + std::round(em * 0.4f) : height;
             }
@@ -379,7 +435,7 @@ struct BlockLayout {
                 if (block.table() < 0) return 0.0f;
                 const auto table = static_cast<std::size_t>(block.table());
                 return layout_table(fonts, model, model.tables[table], spacing, points, line_height, available, layout.fragments,
-                                    layout.tables[table], layout.measured_characters);
+                                    layout.tables[table], layout.measured_characters, pictures);
             }
         }
         return 0.0f;
@@ -427,11 +483,19 @@ MarkdownFragmentRange markdown_block_fragments(const MarkdownLayout& layout, std
     return {layout.blocks[block].first_fragment, end};
 }
 
-void layout_markdown(FontLibrary& fonts, const MarkdownModel& model, float width, float scale, MarkdownLayout& layout) {
+MarkdownBox markdown_picture_box(MarkdownPictureSize size, float scale, float available) {
+    if (size.width == 0 || size.height == 0) return {};
+    const float width = std::max(1.0f, std::round(std::min(static_cast<float>(size.width) * scale, available)));
+    const float height = std::max(1.0f, std::round(width * static_cast<float>(size.height) / static_cast<float>(size.width)));
+    return {width, height};
+}
+
+void layout_markdown(FontLibrary& fonts, const MarkdownModel& model, float width, float scale, MarkdownLayout& layout,
+                     MarkdownPictureSizes pictures) {
     start_layout(fonts, model, width, scale, layout);
     const MarkdownSpacing spacing = markdown_spacing(fonts, scale);
     const float em = spacing.em;
-    const BlockLayout blocks{fonts, model, spacing, layout};
+    const BlockLayout blocks{fonts, model, spacing, layout, pictures};
     float y = 0.0f;
     for (std::size_t i = 0; i < model.blocks.size(); ++i) {
         const MarkdownBlock& block = model.blocks[i];
@@ -467,12 +531,19 @@ MarkdownFragmentRange markdown_visible_fragments(const MarkdownLayout& layout, c
         if (begin_row >= end_row) return {};
         return {table.row_fragment[begin_row], table.row_fragment[end_row]};
     }
-    // Every other block's fragments go down row by row.
-    const float height = markdown_line_height(layout, block);
+    // Every other block's fragments go down row by row, and those of a row end at one height, so
+    // their bottoms never decrease; a row is on screen when its tallest fragment's top is.
+    const float line_height = markdown_line_height(layout, block);
+    const auto bottom_of = [&](const MarkdownFragment& f) { return f.y + f.height(line_height); };
     const MarkdownFragmentRange all = markdown_block_fragments(layout, index);
     const auto all_begin = layout.fragments.begin() + all.begin;
     const auto all_end = layout.fragments.begin() + all.end;
-    const auto first = std::partition_point(all_begin, all_end, [&](const MarkdownFragment& f) { return f.y + height < from; });
-    const auto last = std::partition_point(first, all_end, [&](const MarkdownFragment& f) { return f.y <= to; });
+    const auto first = std::partition_point(all_begin, all_end, [&](const MarkdownFragment& f) { return bottom_of(f) < from; });
+    auto last = std::partition_point(first, all_end, [&](const MarkdownFragment& f) { return bottom_of(f) <= to; });
+    // The row across the bottom edge: all of it, when any of it reaches above that edge.
+    auto row_end = last;
+    bool reaches = false;
+    while (row_end != all_end && bottom_of(*row_end) == bottom_of(*last)) reaches |= (row_end++)->y <= to;
+    if (reaches) last = row_end;
     return {static_cast<std::uint32_t>(first - layout.fragments.begin()), static_cast<std::uint32_t>(last - layout.fragments.begin())};
 }

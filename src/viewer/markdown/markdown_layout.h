@@ -3,6 +3,9 @@
 // it is, and where every piece of its text goes. Done once per width, scale and font
 // generation, never per frame.
 
+#include <cstdint>
+#include <span>
+
 #include "toolkit/font_library.h"
 #include "toolkit/type_sizes.h"
 #include "viewer/markdown/markdown_render_cache.h"
@@ -27,10 +30,33 @@ FontFace markdown_face(std::uint8_t style);
 // Left edge of a block's content, pixels from the document's left.
 float markdown_block_indent(const MarkdownBlock& block, const MarkdownSpacing& spacing);
 
+// A picture's own size in its pixels; width 0 stands for the placeholder (a picture not shown).
+struct MarkdownPictureSize {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+// How the layout sizes pictures: per MarkdownModel::picture_sources, and ImGui pixels per
+// picture pixel at the current zoom. Without sizes every image is a placeholder.
+struct MarkdownPictureSizes {
+    std::span<const MarkdownPictureSize> sizes;
+    float scale = 1.0f;
+};
+
+struct MarkdownBox {
+    float width = 0.0f;
+    float height = 0.0f;
+};
+
+// Where a picture of `size` is drawn `available` pixels wide at most: at its own size times
+// `scale`, narrowed to fit (never widened), its shape kept, in whole pixels.
+MarkdownBox markdown_picture_box(MarkdownPictureSize size, float scale, float available);
+
 // Lays the whole model out in time linear in its text: characters are measured as they are
 // reached, and a row ends at `width` (or after as many characters as fit at a quarter of an em
 // each, for characters that take no room). Usable without a frame, at any fixed width.
-void layout_markdown(FontLibrary& fonts, const MarkdownModel& model, float width, float scale, MarkdownLayout& layout);
+void layout_markdown(FontLibrary& fonts, const MarkdownModel& model, float width, float scale, MarkdownLayout& layout,
+                     MarkdownPictureSizes pictures = {});
 
 // Fragments [begin, end) of the layout's fragments.
 struct MarkdownFragmentRange {

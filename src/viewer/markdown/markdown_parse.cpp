@@ -79,6 +79,8 @@ MarkdownModel trimmed(MarkdownModel model) {
     model.runs.shrink_to_fit();
     model.text.shrink_to_fit();
     model.tables.shrink_to_fit();
+    model.images.shrink_to_fit();
+    model.picture_sources.shrink_to_fit();
     return model;
 }
 

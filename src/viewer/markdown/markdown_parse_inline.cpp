@@ -97,7 +97,39 @@ bool Parser::has_run(const MarkdownBlock& block) const {
     return model.runs.size() > model.tables[static_cast<std::size_t>(block.table())].cell_runs.back();
 }
 
+void Parser::open_image(const MD_ATTRIBUTE& src) {
+    MarkdownBlock* block = text_block();
+    if (block == nullptr) return;
+    const int link = links.back();
+    const int target = intern_link(src);
+    if (stand_in_seen) return;
+    MarkdownRun& run = push_run(*block, static_cast<std::uint8_t>(styles.back() | block_style(*block) | MARKDOWN_IMAGE), link);
+    run.begin = static_cast<std::uint32_t>(model.text.size());
+    MarkdownImage image{static_cast<std::uint32_t>(model.runs.size() - 1)};
+    if (target >= 0) {
+        const auto [at, added] = picture_of_link.emplace(target, static_cast<std::int32_t>(model.picture_sources.size()));
+        if (added) model.picture_sources.push_back(static_cast<std::uint32_t>(target));
+        image.picture = at->second;
+    }
+    model.images.push_back(image);
+    image_run_open = true;
+}
+
+std::uint8_t Parser::block_style(const MarkdownBlock& block) const {
+    const bool header_cell = block.kind == MarkdownBlockKind::Table && row == 0;
+    return header_cell || block.kind == MarkdownBlockKind::Heading ? MARKDOWN_BOLD : 0;
+}
+
 void Parser::append(std::string_view text) {
+    if (image_depth > 0) {
+        // Alternative text, plain, in the image's run, which is the last one.
+        const std::size_t end = model.text.size();
+        if (image_run_open && store(text)) {
+            MarkdownRun& run = model.runs.back();
+            run.length = static_cast<std::uint32_t>(end + text.size() - run.begin);
+        }
+        return;
+    }
     MarkdownBlock* block = leaf >= 0 ? &block_at(leaf) : nullptr;
     if (block != nullptr && is_verbatim(*block)) {
         append_verbatim(*this, *block, text);
@@ -105,7 +137,7 @@ void Parser::append(std::string_view text) {
     }
     block = text_block();
     if (block == nullptr) return;
-    const auto style = static_cast<std::uint8_t>(styles.back() | (block->kind == MarkdownBlockKind::Table && row == 0 ? MARKDOWN_BOLD : 0));
+    const auto style = static_cast<std::uint8_t>(styles.back() | block_style(*block));
     const int link = links.back();
     const std::size_t end = model.text.size();
     if (!store(text)) return;
@@ -122,9 +154,13 @@ void Parser::append(std::string_view text) {
 }
 
 void Parser::hard_break() {
+    if (image_depth > 0) {
+        append(" ");
+        return;
+    }
     MarkdownBlock* block = text_block();
     if (block == nullptr || !store("\n")) return;
-    const auto style = static_cast<std::uint8_t>(styles.back() | (block->kind == MarkdownBlockKind::Table && row == 0 ? MARKDOWN_BOLD : 0));
+    const auto style = static_cast<std::uint8_t>(styles.back() | block_style(*block));
     MarkdownRun& run = push_run(*block, style, links.back());
     run.begin = static_cast<std::uint32_t>(model.text.size() - 1);
     run.length = 1;
@@ -139,7 +175,11 @@ int enter_span(MD_SPANTYPE type, void* detail, void* user) {
         case MD_SPAN_STRONG: style |= MARKDOWN_BOLD; break;
         case MD_SPAN_DEL: style |= MARKDOWN_STRIKE; break;
         case MD_SPAN_CODE: style |= MARKDOWN_CODE; break;
-        case MD_SPAN_IMG: style |= MARKDOWN_IMAGE; break;
+        case MD_SPAN_IMG:
+            if (parser.image_depth++ == 0) parser.open_image(static_cast<MD_SPAN_IMG_DETAIL*>(detail)->src);
+            if (parser.stand_in_seen) return 1;
+            style |= MARKDOWN_IMAGE;
+            break;
         case MD_SPAN_A:
             link = parser.intern_link(static_cast<MD_SPAN_A_DETAIL*>(detail)->href);
             if (parser.stand_in_seen) return 1;
@@ -151,8 +191,9 @@ int enter_span(MD_SPANTYPE type, void* detail, void* user) {
     return 0;
 }
 
-int leave_span(MD_SPANTYPE, void*, void* user) {
+int leave_span(MD_SPANTYPE type, void*, void* user) {
     auto& parser = *static_cast<Parser*>(user);
+    if (type == MD_SPAN_IMG && parser.image_depth > 0 && --parser.image_depth == 0) parser.image_run_open = false;
     if (parser.styles.size() > 1) parser.styles.pop_back();
     if (parser.links.size() > 1) parser.links.pop_back();
     return 0;

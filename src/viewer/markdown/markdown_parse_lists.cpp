@@ -91,7 +91,9 @@ void enter_item(Parser& parser, const MD_BLOCK_LI_DETAIL& detail) {
     parser.containers.push(Container{ContainerKind::Item});
 }
 
-// Quotes, lists and items.
+// Quotes, lists and items. What follows a list stands apart from it as from a paragraph,
+// unless the list is nested in a tight list's item: its last block then takes that list's
+// small gap (as GitHub spaces lists).
 void leave_container(Parser& parser, MD_BLOCKTYPE type) {
     parser.close_leaf();
     if (type == MD_BLOCK_LI && !parser.pending_marker.empty()) {
@@ -99,6 +101,11 @@ void leave_container(Parser& parser, MD_BLOCKTYPE type) {
         parser.close_leaf();
     }
     parser.containers.pop();
+    if ((type == MD_BLOCK_UL || type == MD_BLOCK_OL) && !parser.model.blocks.empty()) {
+        const Container* outer = parser.innermost(ContainerKind::List);
+        const bool outer_tight = outer != nullptr && outer->tight && parser.containers.depth(ContainerKind::Item) > 0;
+        parser.model.blocks.back().tight = outer_tight ? 1 : 0;
+    }
 }
 
 // A quote whose first paragraph starts with "[!NOTE]" (or another kind) is an alert: the

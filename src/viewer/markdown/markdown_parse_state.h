@@ -89,6 +89,11 @@ struct Parser {
     bool leaf_implicit = false;  // a tight list item's text, which md4c gives without a paragraph
     std::string pending_marker;
     int row = -1, cell = -1;
+    // Image spans open around the text being read (an image's text may hold more images): all
+    // their text goes to the outermost image's one run, when it has one.
+    int image_depth = 0;
+    bool image_run_open = false;
+    std::unordered_map<int, std::int32_t> picture_of_link;  // picture index of each image source, by link index
 
     Container* innermost(ContainerKind kind) { return containers.innermost(kind); }
 
@@ -99,6 +104,10 @@ struct Parser {
 
     // A link target stored once, however many links use it.
     int intern_link(const MD_ATTRIBUTE& href);
+
+    // Starts the run of an image whose source is `src`; the text that follows until the image
+    // span closes is its alternative text.
+    void open_image(const MD_ATTRIBUTE& src);
 
     // Adds text to the model's text; false when it would not fit in 32-bit offsets.
     bool store(std::string_view text) {
@@ -118,6 +127,10 @@ struct Parser {
     // The block text goes to, opening a paragraph for text outside any; nullptr for table text
     // outside a cell.
     MarkdownBlock* text_block();
+
+    // The style every run of the block (or table cell) being filled has: headings and header
+    // cells are bold.
+    std::uint8_t block_style(const MarkdownBlock& block) const;
 
     // Whether the block (or table cell) being filled has a run yet: its runs are the last ones.
     bool has_run(const MarkdownBlock& block) const;

@@ -3,6 +3,7 @@
 // the layout of those blocks at the current width and scale, and the scroll position. It
 // starts empty and is filled by the Markdown view the first time it draws the document.
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -17,7 +18,7 @@ enum MarkdownStyle : std::uint8_t {
     MARKDOWN_ITALIC = 2,
     MARKDOWN_CODE = 4,
     MARKDOWN_STRIKE = 8,
-    MARKDOWN_IMAGE = 16,  // the text is the image's alternative text; drawn as a placeholder box
+    MARKDOWN_IMAGE = 16,  // the run is an image reference; its text is the alternative text
 };
 
 // A piece of inline text with one style: bytes [begin, begin + length) of MarkdownModel::text.
@@ -52,9 +53,9 @@ struct MarkdownTable {
 // A leaf block with the containers around it flattened into depths, so blocks lay out and
 // draw one after another. Small and flat: a document may be millions of one-letter paragraphs.
 struct MarkdownBlock {
-    // Paragraphs, headings and alert titles; code and HTML blocks hold their text verbatim
-    // (without the final line break) in one monospace run. Tables have none (their cells hold
-    // them): for them `first_run` is the table's index in MarkdownModel::tables.
+    // Paragraphs, headings (whose runs are all bold) and alert titles; code and HTML blocks hold
+    // their text verbatim (without the final line break) in one monospace run. Tables have none
+    // (their cells hold them): for them `first_run` is the table's index in MarkdownModel::tables.
     std::uint32_t first_run = 0;
     std::uint32_t run_count = 0;
     std::uint32_t list_depth = 0;   // nesting of list items around the block
@@ -64,12 +65,21 @@ struct MarkdownBlock {
     std::uint8_t level = 0;         // heading level 1-6
     MarkdownAlert alert = MarkdownAlert::None;  // of the innermost alert block quote, if any
     std::uint8_t marker_length : 7 = 0;
-    std::uint8_t tight : 1 = 0;     // inside a tight list item: no gap after the block
+    // Inside a tight list and followed by more of it: a small gap after the block. The last
+    // block of a list takes the gap of what holds the list (a paragraph's, at the top level).
+    std::uint8_t tight : 1 = 0;
 
     // Index into MarkdownModel::tables, or -1.
     std::int32_t table() const { return kind == MarkdownBlockKind::Table ? static_cast<std::int32_t>(first_run) : -1; }
 };
 static_assert(sizeof(MarkdownBlock) == 24);
+
+// An image reference: the one run that holds its alternative text (all of it, however it was
+// styled: an image is one box), and the picture it shows.
+struct MarkdownImage {
+    std::uint32_t run = 0;
+    std::int32_t picture = -1;  // index into MarkdownModel::picture_sources; -1 when none was stored
+};
 
 struct MarkdownModel {
     std::vector<MarkdownBlock> blocks;
@@ -79,7 +89,15 @@ struct MarkdownModel {
     // so the parser can index targets by views of them while more are added.
     std::deque<std::string> links;
     std::vector<MarkdownTable> tables;
+    std::vector<MarkdownImage> images;            // in run order
+    std::vector<std::uint32_t> picture_sources;   // each distinct image source once: its index into `links`
 
+    // The image whose run is `run`, or null.
+    const MarkdownImage* image_at(std::uint32_t run) const {
+        const auto found = std::lower_bound(images.begin(), images.end(), run,
+                                            [](const MarkdownImage& image, std::uint32_t r) { return image.run < r; });
+        return found != images.end() && found->run == run ? &*found : nullptr;
+    }
     std::string_view run_text(const MarkdownRun& run) const { return std::string_view(text).substr(run.begin, run.length); }
     std::string_view marker(const MarkdownBlock& block) const {
         return std::string_view(text).substr(block.marker, block.marker_length);
@@ -88,15 +106,23 @@ struct MarkdownModel {
     std::size_t memory_bytes() const;
 };
 
-// A positioned piece of text (or an image box) in the current layout, relative to its block.
-// As tall as its block's lines.
+// `begin` of a fragment that is a picture (or the placeholder of one).
+inline constexpr std::uint32_t MARKDOWN_PICTURE_FRAGMENT = 0xFFFFFFFFu;
+
+// A positioned piece of text (or a picture) in the current layout, relative to its block. Text
+// is as tall as its block's lines; a row that holds a taller picture is as tall as the picture,
+// and everything on a row stands on the row's bottom (as text stands on a line with an image
+// in a browser), so the fragments of a row end at one height.
 struct MarkdownFragment {
     float x = 0.0f;
     float y = 0.0f;
     float width = 0.0f;
     std::uint32_t run = 0;      // index into MarkdownModel::runs
-    std::uint32_t begin = 0;    // bytes of the run's text
-    std::uint32_t length = 0;
+    std::uint32_t begin = 0;    // bytes of the run's text; MARKDOWN_PICTURE_FRAGMENT for a picture
+    std::uint32_t length = 0;   // bytes; for a picture, its height in pixels (the whole run is its text)
+
+    bool is_picture() const { return begin == MARKDOWN_PICTURE_FRAGMENT; }
+    float height(float line_height) const { return is_picture() ? static_cast<float>(length) : line_height; }
 };
 
 // Where a block goes; its fragments run up to the next block's first.
@@ -122,6 +148,7 @@ struct MarkdownLayout {
     std::vector<MarkdownTableLayout> tables;  // per MarkdownModel::tables
     float line_heights[7] = {};               // body text, then headings of level 1-6
     float total_height = 0.0f;
+    std::uint64_t pictures_generation = 0;  // of the picture sizes it was laid out with
     std::uint64_t measured_characters = 0;  // characters whose advance the last layout looked up
 
     // Bytes held, counting what vectors reserve.
@@ -134,7 +161,8 @@ std::size_t markdown_vector_bytes(const std::vector<T>& items) {
 }
 
 inline std::size_t MarkdownModel::memory_bytes() const {
-    std::size_t bytes = markdown_vector_bytes(blocks) + markdown_vector_bytes(runs) + text.capacity() + markdown_vector_bytes(tables);
+    std::size_t bytes = markdown_vector_bytes(blocks) + markdown_vector_bytes(runs) + text.capacity() + markdown_vector_bytes(tables) +
+                        markdown_vector_bytes(images) + markdown_vector_bytes(picture_sources);
     for (const std::string& link : links) bytes += sizeof link + link.capacity();
     for (const MarkdownTable& table : tables)
         bytes += markdown_vector_bytes(table.align) + markdown_vector_bytes(table.cell_runs) + markdown_vector_bytes(table.row_cells);

@@ -12,9 +12,11 @@
 #include "viewer/input.h"
 #include "viewer/markdown/markdown_layout.h"
 #include "viewer/markdown/markdown_parse.h"
+#include "viewer/markdown/markdown_pictures.h"
 #include "viewer/scroll_area.h"
 #include "viewer/status_line.h"
 #include "viewer/text_grid.h"
+#include "viewer/tiled_texture.h"
 #include "viewer/view_area.h"
 
 namespace {
@@ -49,6 +51,7 @@ std::string link_target(const std::string& href) {
 struct DrawContext {
     Frame& frame;
     const MarkdownModel& model;
+    const MarkdownPictures& pictures;
     const MarkdownLayout& layout;
     const MarkdownSpacing& spacing;
     ImDrawList& painter;
@@ -67,7 +70,8 @@ bool clicked_here(ImVec2 min, ImVec2 max) {
     return pressed_here && io.MouseDragMaxDistanceSqr[ImGuiMouseButton_Left] < io.MouseDragThreshold * io.MouseDragThreshold;
 }
 
-// Where a fragment is on screen: as wide as its text, as tall as its block's lines.
+// Where a fragment is on screen: as wide as its text, as tall as its block's lines (a picture:
+// as tall as itself).
 struct FragmentBox {
     ImVec2 min;
     ImVec2 max;
@@ -75,18 +79,75 @@ struct FragmentBox {
     bool over = false;  // under the pointer
 };
 
-// Images are never fetched: a placeholder box; the alternative text shows on hover.
-void draw_image_placeholder(ImDrawList& painter, const FragmentBox& box, std::string_view alternative_text) {
-    const float inset = std::round(box.height * 0.12f);
-    const ImVec2 box_min(box.min.x + inset, box.min.y + inset), box_max(box.max.x - inset, box.max.y - inset);
+// The sign of a picture, in the square of `side` pixels at `corner`.
+void draw_picture_sign(ImDrawList& painter, ImVec2 corner, float side, ImU32 colour) {
+    const float inset = std::round(side * 0.15f);
+    const ImVec2 min(corner.x + inset, corner.y + inset), max(corner.x + side - inset, corner.y + side - inset);
+    painter.AddRect(min, max, colour, 0.0f, 0, 1.0f);
+    const float w = max.x - min.x, h = max.y - min.y;
+    painter.AddTriangleFilled(ImVec2(min.x + w * 0.12f, max.y - h * 0.18f), ImVec2(min.x + w * 0.42f, min.y + h * 0.38f),
+                              ImVec2(min.x + w * 0.72f, max.y - h * 0.18f), colour);
+    painter.AddCircleFilled(ImVec2(min.x + w * 0.72f, min.y + h * 0.3f), std::max(1.0f, w * 0.1f), colour);
+}
+
+// A picture not shown: a frame with the picture sign and as much of the alternative text as
+// fits, ending in "…" when it is cut (the whole of it shows on hover).
+void draw_image_placeholder(DrawContext& context, const MarkdownBlock& block, const FragmentBox& box, std::string_view alternative) {
+    ImDrawList& painter = context.painter;
     const ImU32 grey = ImGui::GetColorU32(ImGuiCol_TextDisabled);
-    painter.AddRect(box_min, box_max, grey, 0.0f, 0, 1.0f);
-    const float w = box_max.x - box_min.x, h = box_max.y - box_min.y;
-    painter.AddTriangleFilled(ImVec2(box_min.x + w * 0.15f, box_max.y - h * 0.2f), ImVec2(box_min.x + w * 0.45f, box_min.y + h * 0.4f),
-                              ImVec2(box_min.x + w * 0.75f, box_max.y - h * 0.2f), grey);
+    painter.AddRect(box.min, box.max, ImGui::GetColorU32(ImGuiCol_Border), std::round(box.height * 0.15f), 0, 1.0f);
+    const float sign = std::round(box.height * 0.9f);
+    draw_picture_sign(painter, ImVec2(box.min.x + std::round((box.height - sign) * 0.5f), box.min.y + std::round((box.height - sign) * 0.5f)),
+                      sign, grey);
+    if (alternative.empty()) return;
+    const float points = markdown_block_points(block, context.layout.scale);
+    ImFont* font = context.frame.fonts.get(FontFace::Proportional, points);
+    const float size = context.frame.fonts.pixel_size(points);
+    context.frame.fonts.note_drawn_text(alternative, font);
+    const float pad = std::round(box.height * 0.25f);
+    const float left = box.min.x + sign + pad, room = box.max.x - pad - left;
+    const char* begin = alternative.data();
+    const char* end = begin + alternative.size();
+    const char* cut = end;
+    const float ellipsis = font->CalcTextSizeA(size, FLT_MAX, 0.0f, "\u2026").x;
+    if (font->CalcTextSizeA(size, FLT_MAX, 0.0f, begin, end, nullptr).x > room)
+        font->CalcTextSizeA(size, std::max(0.0f, room - ellipsis), 0.0f, begin, end, &cut);
+    const ImVec2 at(left, box.min.y + std::round((box.height - size) * 0.5f));
+    painter.AddText(font, size, at, grey, begin, cut);
+    if (cut != end) painter.AddText(font, size, ImVec2(at.x + font->CalcTextSizeA(size, FLT_MAX, 0.0f, begin, cut).x, at.y), grey, "\u2026");
+}
+
+// Over a picture's placeholder: its alternative text, its source and why it is not shown.
+void offer_placeholder_reason(std::string_view alternative, std::string_view source, const std::string& reason) {
+    std::string text(alternative.empty() ? std::string_view(MARKDOWN_IMAGE_WITHOUT_TEXT) : alternative);
+    text.append("\n").append(source);
+    if (!reason.empty()) text.append("\n").append(reason);
+    ImGui::SetTooltip("%s", text.c_str());
+}
+
+// An image: its picture when it has been read, a faint frame of its size while it waits to be,
+// else the placeholder.
+void draw_image(DrawContext& context, const MarkdownBlock& block, const MarkdownFragment& fragment, const FragmentBox& box,
+                std::string_view alternative) {
+    const MarkdownImage* image = context.model.image_at(fragment.run);
+    const std::size_t index = image != nullptr && image->picture >= 0 ? static_cast<std::size_t>(image->picture) : SIZE_MAX;
+    const MarkdownPicture* picture = index < context.pictures.pictures.size() ? &context.pictures.pictures[index] : nullptr;
+    const PictureState state = picture != nullptr ? picture->state : PictureState::Placeholder;
+    if (state == PictureState::Shown && picture->texture.valid()) {
+        draw_tiled_texture(context.frame.textures, context.painter, picture->texture, box.min,
+                           fragment.width / static_cast<float>(picture->texture.width));
+        return;
+    }
+    if (state == PictureState::Waiting || state == PictureState::Evicted) {
+        context.painter.AddRectFilled(box.min, box.max, ImGui::GetColorU32(ImGuiCol_FrameBg));
+        return;
+    }
+    draw_image_placeholder(context, block, box, alternative);
     if (box.over) {
-        const std::string alternative(alternative_text.empty() ? std::string_view(MARKDOWN_IMAGE_WITHOUT_TEXT) : alternative_text);
-        ImGui::SetTooltip("%s", alternative.c_str());
+        const std::string_view source = index < context.model.picture_sources.size()
+                                            ? std::string_view(context.model.links[context.model.picture_sources[index]])
+                                            : std::string_view();
+        offer_placeholder_reason(alternative, source, picture != nullptr ? picture->reason : std::string());
     }
 }
 
@@ -138,7 +199,7 @@ void draw_fragment(DrawContext& context, const MarkdownBlock& block, const Markd
     const MarkdownRun& run = context.model.runs[fragment.run];
     const std::string_view text = context.model.run_text(run);
     FragmentBox box;
-    box.height = markdown_line_height(context.layout, block);
+    box.height = fragment.height(markdown_line_height(context.layout, block));
     box.min = ImVec2(context.origin.x + fragment.x, context.origin.y + placed.y + fragment.y);
     box.max = ImVec2(box.min.x + fragment.width, box.min.y + box.height);
     const ImVec2 mouse = ImGui::GetIO().MousePos;
@@ -149,8 +210,8 @@ void draw_fragment(DrawContext& context, const MarkdownBlock& block, const Markd
     if (block.kind == MarkdownBlockKind::AlertTitle) colour = alert_colour(block.alert);
     if (target != nullptr) colour = LINK_COLOUR;
 
-    if (run.style & MARKDOWN_IMAGE) {
-        draw_image_placeholder(context.painter, box, text);
+    if (fragment.is_picture()) {
+        draw_image(context, block, fragment, box, text);
     } else {
         const std::string_view piece(text.data() + fragment.begin, fragment.length);
         draw_fragment_text(context, block, static_cast<std::uint8_t>(run.style), piece, box, colour, target != nullptr && box.over);
@@ -251,6 +312,71 @@ void draw_decorations(DrawContext& context, const MarkdownBlock& block, const Ma
     if (const std::string_view marker = context.model.marker(block); !marker.empty()) draw_marker(context, block, marker, top, left);
 }
 
+// The pictures within a view's height above and below what is on screen (`top` to `bottom`,
+// pixels from the document's top), for the picture cache to read before they are reached.
+void note_pictures_near(MarkdownDoc& document, float top, float bottom) {
+    const MarkdownModel& model = document.render_cache.model;
+    const MarkdownLayout& layout = document.render_cache.layout;
+    std::vector<PictureNear>& list = document.pictures.nearby;
+    list.clear();
+    if (model.images.empty()) return;
+    const float from = top - (bottom - top), to = bottom + (bottom - top);
+    const auto first = std::partition_point(layout.blocks.begin(), layout.blocks.end(),
+                                            [&](const MarkdownBlockLayout& b) { return b.y + b.height < from; });
+    for (auto it = first; it != layout.blocks.end() && it->y <= to; ++it) {
+        const auto index = static_cast<std::size_t>(it - layout.blocks.begin());
+        const MarkdownFragmentRange range = markdown_visible_fragments(layout, model.blocks[index], index, from, to);
+        for (std::uint32_t f = range.begin; f < range.end; ++f) {
+            const MarkdownFragment& fragment = layout.fragments[f];
+            const MarkdownImage* image = fragment.is_picture() ? model.image_at(fragment.run) : nullptr;
+            if (image == nullptr || image->picture < 0) continue;
+            const float y = it->y + fragment.y;
+            list.push_back(PictureNear{image->picture, fragment.width, y + static_cast<float>(fragment.length) >= top && y <= bottom});
+        }
+    }
+}
+
+// Lays the document out again with the pictures' sizes as they are now, keeping the block at
+// the top of the view where it is on screen: a picture read above or below moves the rest of
+// the page, never what is being read.
+void lay_out_for_new_picture_sizes(Frame& frame, MarkdownDoc& document, float width, float picture_scale) {
+    MarkdownRenderCache& cache = document.render_cache;
+    MarkdownLayout& layout = cache.layout;
+    const auto position = static_cast<float>(cache.scroll.position);
+    const auto anchor = static_cast<std::size_t>(
+        std::partition_point(layout.blocks.begin(), layout.blocks.end(), [&](const MarkdownBlockLayout& b) { return b.y + b.height < position; }) -
+        layout.blocks.begin());
+    const float offset = anchor < layout.blocks.size() ? position - layout.blocks[anchor].y : 0.0f;
+    layout_markdown(frame.fonts, cache.model, width, document.scale, layout, markdown_picture_sizes(document.pictures, picture_scale));
+    layout.font_generation = frame.fonts.generation();
+    layout.pictures_generation = document.pictures.generation;
+    if (anchor < layout.blocks.size()) cache.scroll.position = std::max(0.0f, layout.blocks[anchor].y + offset);
+}
+
+// The layout at `width`, made again when the width, zoom or fonts changed (the view keeps its
+// place as a fraction of the document) or a picture's size became known (the view keeps its
+// top block in place), after the pictures near what is on screen (`top` to `bottom`) were read.
+void lay_out_with_pictures(Frame& frame, MarkdownDoc& document, float width, float top, float bottom) {
+    MarkdownRenderCache& cache = document.render_cache;
+    MarkdownPictures& pictures = document.pictures;
+    const float picture_scale = document.scale * frame.ui_scale;  // ImGui pixels per picture pixel
+    if (!pictures.started) start_markdown_pictures(pictures, cache.model);
+    MarkdownLayout& layout = cache.layout;
+    if (layout.width != width || layout.scale != document.scale || layout.font_generation != frame.fonts.generation()) {
+        const double old_total = layout.total_height;
+        layout_markdown(frame.fonts, cache.model, width, document.scale, layout, markdown_picture_sizes(pictures, picture_scale));
+        layout.font_generation = frame.fonts.generation();
+        layout.pictures_generation = pictures.generation;
+        if (old_total > 0.0) cache.scroll.position *= layout.total_height / old_total;
+    }
+    note_pictures_near(document, top, bottom);
+    update_markdown_pictures(frame, pictures, cache.model, document.folder, width, picture_scale);
+    if (layout.pictures_generation != pictures.generation) {
+        lay_out_for_new_picture_sizes(frame, document, width, picture_scale);
+        frame.request_redraw_after(0.0);  // pictures the new sizes brought near are read next frame
+    }
+}
+
 void show_rendered(Frame& frame, MarkdownDoc& document, const ViewArea& area) {
     MarkdownRenderCache& cache = document.render_cache;
     const MarkdownSpacing spacing = markdown_spacing(frame.fonts, document.scale);
@@ -260,14 +386,9 @@ void show_rendered(Frame& frame, MarkdownDoc& document, const ViewArea& area) {
     const ImVec2 content_max(area.max.x - bar_width - pad, area.max.y);
     const float width = std::max(spacing.em, content_max.x - content_min.x);
     const float view_height = std::max(1.0f, area.max.y - area.min.y);
-
+    lay_out_with_pictures(frame, document, width, static_cast<float>(cache.scroll.position) - pad,
+                          static_cast<float>(cache.scroll.position) + view_height);
     MarkdownLayout& layout = cache.layout;
-    if (layout.width != width || layout.scale != document.scale || layout.font_generation != frame.fonts.generation()) {
-        const double old_total = layout.total_height;
-        layout_markdown(frame.fonts, cache.model, width, document.scale, layout);
-        layout.font_generation = frame.fonts.generation();
-        if (old_total > 0.0) cache.scroll.position *= layout.total_height / old_total;
-    }
 
     ImGui::SetCursorScreenPos(area.min);
     ImGui::InvisibleButton("##markdown", ImVec2(std::max(1.0f, area.size().x - bar_width), view_height));
@@ -280,7 +401,7 @@ void show_rendered(Frame& frame, MarkdownDoc& document, const ViewArea& area) {
     cache.fragments_drawn = 0;
     ImDrawList& painter = *ImGui::GetWindowDrawList();
     painter.PushClipRect(area.min, ImVec2(area.max.x - bar_width, area.max.y), true);
-    DrawContext context{frame, cache.model, layout, spacing, painter,
+    DrawContext context{frame, cache.model, document.pictures, layout, spacing, painter,
                         ImVec2(content_min.x, content_min.y - static_cast<float>(cache.scroll.position)), content_max.x, hovered};
     const float top = static_cast<float>(cache.scroll.position) - pad;
     const float bottom = static_cast<float>(cache.scroll.position) + view_height;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "core/texts.h"
@@ -114,6 +115,48 @@ TEST(MarkdownParse, InlineStylesLinksAndImages) {
     }
 }
 
+// An image is one run of its whole alternative text, however styled, with its source stored
+// once however often it is used; an image inside a link keeps the link; an image inside an
+// image's text is part of that text.
+TEST(MarkdownParse, ImagesAreOneRunEachWithTheirSourceStoredOnce) {
+    const MarkdownModel model = parse_markdown(
+        "# Title *with* ![logo](logo.png)\n\n"
+        "![a *b* `c`](x.png) ![](y.png) [![linked](z.png)](https://example.com) ![again](x.png) "
+        "![outer ![inner](i.png) end](o.png)\n");
+    struct Case {
+        const char* text;
+        const char* source;
+        const char* link;  // nullptr: none
+    };
+    const Case CASES[] = {
+        {"logo", "logo.png", nullptr}, {"a b c", "x.png", nullptr},        {"", "y.png", nullptr},
+        {"linked", "z.png", "https://example.com"}, {"again", "x.png", nullptr}, {"outer inner end", "o.png", nullptr},
+    };
+    ASSERT_EQ(model.images.size(), std::size(CASES));
+    for (std::size_t i = 0; i < std::size(CASES); ++i) {
+        const Case& c = CASES[i];
+        SCOPED_TRACE(c.text);
+        const MarkdownImage& image = model.images[i];
+        const MarkdownRun& run = model.runs.at(image.run);
+        EXPECT_TRUE(run.style & MARKDOWN_IMAGE);
+        EXPECT_EQ(model.run_text(run), c.text);
+        EXPECT_EQ(model.image_at(image.run), &image);
+        ASSERT_GE(image.picture, 0);
+        EXPECT_EQ(model.links.at(model.picture_sources.at(static_cast<std::size_t>(image.picture))), c.source);
+        if (c.link == nullptr) {
+            EXPECT_EQ(run.link, -1);
+        } else {
+            ASSERT_GE(run.link, 0);
+            EXPECT_EQ(model.links[static_cast<std::size_t>(run.link)], c.link);
+        }
+    }
+    EXPECT_EQ(model.images[1].picture, model.images[4].picture) << "x.png is one picture";
+    EXPECT_EQ(model.picture_sources.size(), 5u);
+    // Headings are bold through and through, their images too.
+    for (std::uint32_t run = model.blocks[0].first_run; run < model.blocks[0].first_run + model.blocks[0].run_count; ++run)
+        EXPECT_TRUE(model.runs[run].style & MARKDOWN_BOLD) << model.run_text(model.runs[run]);
+}
+
 TEST(MarkdownParse, TablesKeepCellsAndAlignment) {
     const MarkdownModel model = parse_markdown("| a | b | c |\n|:--|--:|:-:|\n| 1 | **2** | 3 |\n| only |\n");
     ASSERT_EQ(model.blocks.size(), 1u);
@@ -148,6 +191,71 @@ TEST(MarkdownLayout, FragmentsStayInsideTheWidthAndScaleGrowsTheDocument) {
     }
     for (std::size_t i = 1; i < small.blocks.size(); ++i) EXPECT_GE(small.blocks[i].y, small.blocks[i - 1].y + small.blocks[i - 1].height);
     EXPECT_GT(large.total_height, small.total_height * 1.8f);
+}
+
+// Items of a tight list sit close together; what follows a list (another list, a paragraph)
+// stands apart from it as paragraphs do from each other, except the end of a list nested in a
+// tight list's item, which keeps that list's small gap.
+TEST(MarkdownLayout, ListsStandApartFromWhatFollowsThem) {
+    struct Case {
+        const char* name;
+        const char* source;
+        const char* gaps;  // between consecutive blocks: 't' a tight list's, 'p' a paragraph's
+    };
+    const Case CASES[] = {
+        {"two lists in a row", "- a\n- b\n\n1. c\n2. d\n", "tpt"},
+        {"lists of different bullets", "- a\n- b\n+ c\n", "tp"},
+        {"a list and the paragraph after it", "- a\n- b\n\nafter\n", "tp"},
+        {"a paragraph, a list, a paragraph", "before\n\n- a\n- b\n\nafter\n", "ptp"},
+        {"a nested list ending inside a tight item", "- a\n  - b\n  - c\n- d\n", "ttt"},
+        {"a nested list ending the outer list", "- a\n  - b\n\nafter\n", "tp"},
+        {"a loose list", "- a\n\n- b\n\nafter\n", "pp"},
+        {"a list in a quote", "> - a\n> - b\n>\n> after\n", "tp"},
+    };
+    HeadlessUi ui;
+    const float em = markdown_spacing(ui.fonts, 1.0f).em;
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        const MarkdownModel model = parse_markdown(c.source);
+        MarkdownLayout layout;
+        layout_markdown(ui.fonts, model, 600.0f, 1.0f, layout);
+        ASSERT_EQ(layout.blocks.size(), std::string_view(c.gaps).size() + 1);
+        for (std::size_t i = 0; i + 1 < layout.blocks.size(); ++i) {
+            SCOPED_TRACE(i);
+            const float gap = layout.blocks[i + 1].y - (layout.blocks[i].y + layout.blocks[i].height);
+            EXPECT_FLOAT_EQ(gap, std::round(em * (c.gaps[i] == 't' ? 0.25f : 0.75f)));
+        }
+    }
+}
+
+// A row holding a picture is as tall as the picture, and the text beside it stands on the
+// row's bottom; a frame draws the picture when any of it is on screen.
+TEST(MarkdownLayout, APictureMakesItsRowTallAndTextStandsOnTheRowsBottom) {
+    HeadlessUi ui;
+    const MarkdownModel model = parse_markdown("before ![pic](p.png) after\n\nnext\n");
+    const MarkdownPictureSize sizes[] = {{100, 200}};
+    MarkdownLayout layout;
+    layout_markdown(ui.fonts, model, 600.0f, 1.0f, layout, MarkdownPictureSizes{sizes, 1.5f});
+    const float line = layout.line_heights[0];
+    const MarkdownFragmentRange range = markdown_block_fragments(layout, 0);
+    ASSERT_EQ(range.end - range.begin, 3u);
+    const MarkdownFragment& picture = layout.fragments[range.begin + 1];
+    ASSERT_TRUE(picture.is_picture());
+    EXPECT_FLOAT_EQ(picture.width, 150.0f);
+    EXPECT_FLOAT_EQ(picture.height(line), 300.0f);
+    EXPECT_FLOAT_EQ(picture.y, 0.0f);
+    for (const std::uint32_t text : {range.begin, range.begin + 2}) {
+        EXPECT_FALSE(layout.fragments[text].is_picture());
+        EXPECT_FLOAT_EQ(layout.fragments[text].y + line, 300.0f);
+    }
+    EXPECT_FLOAT_EQ(layout.blocks[0].height, 300.0f);
+    EXPECT_GT(layout.blocks[1].y, 300.0f);
+    // Only the picture's top is on screen: the whole row is drawn.
+    const MarkdownFragmentRange visible = markdown_visible_fragments(layout, model.blocks[0], 0, -500.0f, 10.0f);
+    EXPECT_EQ(visible.begin, range.begin);
+    EXPECT_EQ(visible.end, range.end);
+    EXPECT_EQ(markdown_visible_fragments(layout, model.blocks[0], 0, 301.0f, 900.0f).end -
+                  markdown_visible_fragments(layout, model.blocks[0], 0, 301.0f, 900.0f).begin, 0u);
 }
 
 struct MarkdownHarness {
