@@ -349,6 +349,7 @@ void run_event_loop(GLFWwindow* window, PendingInput& pending_input, float scale
     apply_commands(window, creation.commands, windowed);
 
     FramePacing pacing;
+    bool first_frame = true;
     while (!glfwWindowShouldClose(window)) {
         pacing.wait_for_events();
         if (!pacing.frame_due(pending_input.woken)) continue;
@@ -363,6 +364,9 @@ void run_event_loop(GLFWwindow* window, PendingInput& pending_input, float scale
         frame.clock = glfwGetTime;
         frame.input.ctrl = io.KeyCtrl;
         frame.input.shift = io.KeyShift;
+        // The first frame shows the window without waiting for the file it starts loading.
+        frame.work_seconds = first_frame ? 0.0 : WORK_SECONDS_PER_FRAME;
+        first_frame = false;
 
         ImGui::NewFrame();
         update(app, frame);

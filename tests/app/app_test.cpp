@@ -172,7 +172,8 @@ TEST_F(AppTest, ExternalOpenNeedsAFile) {
     EXPECT_FALSE(frame.commands.close);
 }
 
-TEST_F(AppTest, CreateAppTitlesAndLoads) {
+// The title comes at once; the load waits for the first frame, so the window shows first.
+TEST_F(AppTest, CreateAppTitlesAndTheFirstFrameLoads) {
     struct Case {
         std::optional<fs::path> path;
         std::optional<std::string> title;
@@ -193,6 +194,11 @@ TEST_F(AppTest, CreateAppTitlesAndLoads) {
         EXPECT_EQ(app.file_path, c.path);
         EXPECT_TRUE(app.show_status_line);
         EXPECT_FALSE(app.fullscreen);
+        EXPECT_FALSE(app.document.has_value());
+        EXPECT_FALSE(app.job.has_value());
+        Frame first = ui_.make_frame(0.0);
+        ui_.run(app, first);
+        EXPECT_FALSE(app.job.has_value());
         if (std::string_view(c.kind) == "none") {
             EXPECT_FALSE(app.document.has_value());
         } else {
@@ -228,6 +234,9 @@ TEST_F(AppTest, APdfCutShortAtABrokenPageSaysSo) {
 
     Frame start = ui_.make_frame(0.0);
     App started = create_app(start, cut);
+    Frame first = ui_.make_frame(0.0);
+    ui_.run(started, first);
+    ASSERT_TRUE(started.document.has_value());
     ASSERT_TRUE(std::holds_alternative<PdfDoc>(*started.document));
     EXPECT_EQ(std::get<PdfDoc>(*started.document).pages.size(), 2u);
     EXPECT_EQ(started.notice, notice);
