@@ -1,5 +1,7 @@
 #include "app/app.h"
 
+#include <algorithm>
+
 #include "app/external_launch.h"
 #include "app/fonts.h"
 #include "app/notice.h"
@@ -104,6 +106,10 @@ void post_notice(App& app, const Frame& frame, std::string text, bool ok) {
     // The clock as the outcome arrives, not as the frame began: a tool that took seconds
     // still leaves its notice up for the full time.
     app.notice_time = frame.now();
+}
+
+double work_seconds_after(double other_seconds) {
+    return std::clamp(FRAME_GAP_TARGET_SECONDS - other_seconds, MIN_WORK_SECONDS_PER_FRAME, WORK_SECONDS_PER_FRAME);
 }
 
 void set_title_from_path(Frame& frame, const std::filesystem::path& path) {

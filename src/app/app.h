@@ -16,8 +16,16 @@ inline constexpr double NOTICE_SECONDS = 4.0;
 inline constexpr double NOTICE_REDRAW_SECONDS = 0.2;
 
 // The share of a frame that a load or a tool may take in the window (Frame::work_seconds):
-// with the drawing it keeps a frame coming at least every 100 ms.
+// at most WORK_SECONDS_PER_FRAME, less when drawing the last frame took long (a huge picture
+// under a software renderer), so that a frame comes at least every 100 ms with room to spare;
+// never under MIN_WORK_SECONDS_PER_FRAME, so the work still moves.
 inline constexpr double WORK_SECONDS_PER_FRAME = 0.04;
+inline constexpr double MIN_WORK_SECONDS_PER_FRAME = 0.005;
+inline constexpr double FRAME_GAP_TARGET_SECONDS = 0.08;
+
+// The next frame's share for long work, when the last frame spent `other_seconds` on
+// everything else (the gap between two frames, less its Frame::work_spent).
+double work_seconds_after(double other_seconds);
 
 struct App {
     // Exactly as received (command line or drop): the file the window is about and titled

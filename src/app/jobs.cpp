@@ -78,6 +78,7 @@ void cancel_tool(App& app, Frame& frame) {
 void step_job(App& app, Frame& frame) {
     std::erase_if(app.stopping_loads, [](const std::unique_ptr<DocumentLoad>& load) { return load->finished(); });
     if (!app.job) return;
+    const double began = frame.now();
     const bool ended = std::visit(
         [&](auto& job) {
             if constexpr (std::is_same_v<std::decay_t<decltype(job)>, LoadJob>)
@@ -86,6 +87,7 @@ void step_job(App& app, Frame& frame) {
                 return step_tool(frame, job);
         },
         app.job->work);
+    frame.work_spent = frame.now() - began;
     if (ended)
         app.job.reset();
     else

@@ -14,7 +14,9 @@ Document read_document(const std::filesystem::path& path, const WorkPass& pass) 
         const auto file_kind = detect_file_kind(path);
         const DocumentKind* kind = file_kind ? kind_for(*file_kind) : nullptr;
         if (kind == nullptr) return error_document(UNSUPPORTED_FILE_KIND + platform::path_display_text(path));
-        return kind->load(path, pass);
+        Document document = kind->load(path, pass);
+        pass.reach(1, 1);  // whatever the loader reported on the way
+        return document;
     } catch (const std::bad_alloc&) {
         return error_document(platform::out_of_memory_text());
     }

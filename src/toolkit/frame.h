@@ -65,6 +65,9 @@ struct Frame {
     // gives none to the first frame, so the window shows before any work, and a bounded share
     // to the rest; a frame built by hand (a test, the bench) runs a job to its end.
     double work_seconds = std::numeric_limits<double>::infinity();
+    // Seconds the frame's long work took, as the app measured it (the rest of the frame is
+    // layout and drawing).
+    double work_spent = 0.0;
 
     float px(float points) const { return points * ui_scale; }
 

@@ -184,7 +184,7 @@ TEST_F(AppJobsTest, ARealCompressionRunsOverManyFrames) {
         if (percent != last_percent) percents.push_back(percent);
         last_percent = percent;
     }
-    EXPECT_GE(frames, 1600 / 16 - 1);
+    EXPECT_GE(frames, 1600 / image_encode_band_rows(1200) - 1);
     EXPECT_GE(percents.size(), 10u);
     ASSERT_TRUE(app_.notice_ok) << *app_.notice;
     EXPECT_EQ(app_.notice->rfind("圧縮完了: photo_compressed.jpg  ", 0), 0u) << *app_.notice;
@@ -335,4 +335,22 @@ TEST_F(AppJobsTest, TheShownDocumentStaysUntilTheNextHasLoaded) {
     hold.open = true;
     run_until_done(time);
     EXPECT_EQ(std::get<TextDoc>(*app_.document).text, "two");
+}
+
+// The window's frames leave long work what drawing the last frame left of the gap it aims for.
+TEST(WorkSecondsAfter, WorkGetsWhatTheDrawingLeaves) {
+    struct Case {
+        double other_seconds;
+        double work_seconds;
+    };
+    const Case CASES[] = {
+        {0.0, WORK_SECONDS_PER_FRAME},                                     // a quick frame: the most
+        {FRAME_GAP_TARGET_SECONDS - 0.02, 0.02},                           // what is left
+        {FRAME_GAP_TARGET_SECONDS, MIN_WORK_SECONDS_PER_FRAME},            // nothing left: the least
+        {1.0, MIN_WORK_SECONDS_PER_FRAME},                                 // a slow frame still moves the work
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.other_seconds);
+        EXPECT_DOUBLE_EQ(work_seconds_after(c.other_seconds), c.work_seconds);
+    }
 }

@@ -93,14 +93,15 @@ private:
             if (!encoder) return tool_failure(encoder.error());
             png_encoder_.emplace(std::move(encoder).value());
         }
-        band_.resize(std::size_t{width_} * (alpha_ ? 4 : 3) * IMAGE_ENCODE_BAND_ROWS);
+        band_rows_ = image_encode_band_rows(width_);
+        band_.resize(std::size_t{width_} * (alpha_ ? 4 : 3) * band_rows_);
         return std::nullopt;
     }
 
     // The next band of turned rows, straight RGB (RGBA for a PNG with alpha); the outcome
     // after the last band or on a failure.
     std::optional<ToolOutcome> encode_band() {
-        const std::uint32_t count = std::min(IMAGE_ENCODE_BAND_ROWS, height_ - rows_);
+        const std::uint32_t count = std::min(band_rows_, height_ - rows_);
         const std::size_t stride = std::size_t{width_} * (alpha_ ? 4 : 3);
         for (std::uint32_t i = 0; i < count; ++i)
             copy_turned_row(source_, rotation_, rows_ + i, alpha_, band_.data() + stride * i);
@@ -139,10 +140,15 @@ private:
     std::uint32_t width_ = 0;  // of the turned picture
     std::uint32_t height_ = 0;
     std::uint32_t rows_ = 0;  // encoded so far
+    std::uint32_t band_rows_ = 1;
     bool alpha_ = false;
 };
 
 }  // namespace
+
+std::uint32_t image_encode_band_rows(std::uint32_t width) {
+    return std::clamp(IMAGE_ENCODE_BAND_PIXELS / std::max(width, 1u), 1u, IMAGE_ENCODE_BAND_ROWS);
+}
 
 std::unique_ptr<ToolWork> start_image_compression(const ImageDoc& document) {
     return start_image_compression(document.path, document.rotation);

@@ -254,13 +254,13 @@ TEST_F(ImageCompressionTest, ABigPictureIsCompressedInManyStepsWithTheOneShotByt
         const char* source;
         std::uint16_t rotation;
         const char* output;
-        std::uint32_t turned_height;
+        std::uint32_t turned_width, turned_height;
     };
     const Case CASES[] = {
-        {"photo.jpg", 0, "photo_compressed.jpg", 1200},
-        {"photo.jpg", 90, "photo_compressed.jpg", 1600},
-        {"clear.png", 270, "clear_compressed.png", 900},
-        {"opaque.png", 180, "opaque_compressed.png", 500},
+        {"photo.jpg", 0, "photo_compressed.jpg", 1600, 1200},
+        {"photo.jpg", 90, "photo_compressed.jpg", 1200, 1600},
+        {"clear.png", 270, "clear_compressed.png", 700, 900},
+        {"opaque.png", 180, "opaque_compressed.png", 700, 500},
     };
     for (const Case& c : CASES) {
         SCOPED_TRACE(testing::Message() << c.source << " turned " << c.rotation);
@@ -278,7 +278,8 @@ TEST_F(ImageCompressionTest, ABigPictureIsCompressedInManyStepsWithTheOneShotByt
             if (done > WORK_UNITS / 2) ++encoding_steps;
         }
         ASSERT_TRUE(outcome->ok) << outcome->message;
-        const std::uint32_t bands = (c.turned_height + IMAGE_ENCODE_BAND_ROWS - 1) / IMAGE_ENCODE_BAND_ROWS;
+        const std::uint32_t rows = image_encode_band_rows(c.turned_width);
+        const std::uint32_t bands = (c.turned_height + rows - 1) / rows;
         EXPECT_EQ(encoding_steps, bands - 1);  // the last band's step returns the outcome
         EXPECT_EQ(read_bytes(dir_ / c.output), expected);
         fs::remove(dir_ / c.output);
