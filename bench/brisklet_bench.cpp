@@ -10,6 +10,8 @@
 //   brisklet-bench cycles PATH N    N PDF loads in one process, with resident memory
 //   brisklet-bench sample-pdf PATH PAGES          writes a text-heavy A4 document
 //   brisklet-bench compress PATH [ROTATION]       the image re-compression tool, timed
+//   brisklet-bench job PATH [save|save-shift [ROTATION]]   the load (then a tool) frame by frame:
+//                                   longest gap between frames, when progress first showed
 
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +22,7 @@
 #include "bench/bench_commands.h"
 #include "bench/bench_csv.h"
 #include "bench/bench_image.h"
+#include "bench/bench_jobs.h"
 #include "bench/bench_pdf.h"
 #include "viewer/pdf/engine_worker.h"
 
@@ -37,7 +40,8 @@ int usage() {
                  "       brisklet-bench cycles PATH N\n"
                  "       brisklet-bench sample-pdf PATH PAGES\n"
                  "       brisklet-bench pages PATH\n"
-                 "       brisklet-bench compress PATH [ROTATION]\n");
+                 "       brisklet-bench compress PATH [ROTATION]\n"
+                 "       brisklet-bench job PATH [save|save-shift [ROTATION]]\n");
     return 2;
 }
 
@@ -54,6 +58,10 @@ int main(int argc, char** argv) {
     if (command == "frames" && argc >= 4) return bench::run_frames(path, std::atoi(argv[3]));
     if (command == "csv-generate" && argc >= 4) return bench::run_csv_generate(path, std::strtoull(argv[3], nullptr, 10));
     if (command == "csv") return bench::run_csv_bench(path);
+    if (command == "job") {
+        const auto turn = static_cast<std::uint16_t>(argc >= 5 ? std::atoi(argv[4]) : 0);
+        return bench::run_job(path, argc >= 4 ? argv[3] : "", turn);
+    }
     const auto rotation = static_cast<std::uint16_t>(argc >= 4 ? std::atoi(argv[3]) : 0);
     if (command == "compress-pdf") return bench::run_compress_pdf(path, rotation);
     if (command == "split") return bench::run_split_pdf(path, rotation);

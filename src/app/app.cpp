@@ -1,10 +1,11 @@
 #include "app/app.h"
 
+#include <algorithm>
+
 #include "app/external_launch.h"
 #include "app/fonts.h"
 #include "app/notice.h"
 #include "document/document_kinds.h"
-#include "document/load_document.h"
 #include "document/show_document.h"
 #include "platform/file_name.h"
 #include "platform/platform.h"
@@ -12,37 +13,26 @@
 
 namespace {
 
-// A document shown only in part says so: the user must not take it for the whole file.
-void request_load_notice(const Document& document, Frame& frame) {
-    const DocumentKind& kind = kind_of(document);
-    if (kind.load_notice == nullptr) return;
-    if (std::string notice = kind.load_notice(document); !notice.empty()) frame.request_notice(std::move(notice), false);
-}
-
-void open_file(App& app, Frame& frame, const std::filesystem::path& path) {
-    set_title_from_path(frame, path);
-    // Drop the old document first so its pixels and textures are gone before the new load.
-    app.document.reset();
-    app.document = load_document(path, frame.textures);
-    app.file_path = path;
-    request_load_notice(*app.document, frame);
-}
-
-void take_dropped_file(App& app, Frame& frame) {
+// The command line's file, then a dropped one (which replaces it if it is still loading).
+void start_loads(App& app, Frame& frame) {
+    if (app.pending_open) {
+        const std::filesystem::path path = std::move(*app.pending_open);
+        app.pending_open.reset();
+        start_load(app, frame, path);
+    }
     if (frame.input.dropped_files.empty()) return;
     const DroppedFile& first = frame.input.dropped_files.front();
     if (!first.path) return;
-    open_file(app, frame, *first.path);
-}
-
-void run_document_tool(const Document& document, Frame& frame, const DocumentTool& tool) {
-    if (tool.run == nullptr) return;
-    ToolOutcome outcome = run_tool([&] { return tool.run(document); });
-    frame.request_notice(outcome.ok ? std::move(outcome.message) : tool.failure_prefix + outcome.message, outcome.ok);
+    start_load(app, frame, *first.path);
 }
 
 void run_global_keys(App& app, Frame& frame) {
-    if (key_pressed(frame, Key::Escape) || key_pressed(frame, Key::Q)) frame.commands.close = true;
+    // Escape stops a running tool instead of closing the window; Q stops it and closes.
+    if (const bool quit = key_pressed(frame, Key::Q); quit || key_pressed(frame, Key::Escape)) {
+        const bool stopped_tool = tool_running(app);
+        cancel_tool(app, frame);
+        if (quit || !stopped_tool) frame.commands.close = true;
+    }
 
     if (key_pressed(frame, Key::F11)) {
         app.fullscreen = !app.fullscreen;
@@ -55,7 +45,7 @@ void run_global_keys(App& app, Frame& frame) {
 
     if (key_pressed(frame, Key::S) && frame.input.ctrl && app.document) {
         const DocumentKind& kind = kind_of(*app.document);
-        run_document_tool(*app.document, frame, frame.input.shift ? kind.save_shift : kind.save);
+        start_tool(app, frame, frame.input.shift ? kind.save_shift : kind.save);
     }
 }
 
@@ -82,7 +72,33 @@ void show_central_panel(App& app, Frame& frame) {
     ImGui::End();
 }
 
+// The running job's progress, then the notice under it.
+void draw_notices(App& app, Frame& frame) {
+    float below = 0.0f;
+    if (const std::string progress = job_progress_text(app, frame); !progress.empty())
+        below = draw_notice(frame, progress, true);
+    if (app.notice) {
+        const double elapsed = frame.input.time - app.notice_time;
+        if (elapsed < NOTICE_SECONDS) {
+            draw_notice(frame, *app.notice, app.notice_ok, below);
+            frame.request_redraw_after(NOTICE_REDRAW_SECONDS);
+        } else {
+            app.notice.reset();
+        }
+    }
+}
+
 }  // namespace
+
+void update(App& app, Frame& frame) {
+    start_loads(app, frame);
+    run_global_keys(app, frame);
+    // A closing window is not drawn (see the shell): nothing is worth waiting for.
+    if (!frame.commands.close) step_job(app, frame);
+    show_central_panel(app, frame);
+    post_requested_notices(app, frame);
+    draw_notices(app, frame);
+}
 
 void post_notice(App& app, const Frame& frame, std::string text, bool ok) {
     app.notice = std::move(text);
@@ -92,21 +108,8 @@ void post_notice(App& app, const Frame& frame, std::string text, bool ok) {
     app.notice_time = frame.now();
 }
 
-void update(App& app, Frame& frame) {
-    take_dropped_file(app, frame);
-    run_global_keys(app, frame);
-    show_central_panel(app, frame);
-    post_requested_notices(app, frame);
-
-    if (app.notice) {
-        const double elapsed = frame.input.time - app.notice_time;
-        if (elapsed < NOTICE_SECONDS) {
-            draw_notice(frame, *app.notice, app.notice_ok);
-            frame.request_redraw_after(NOTICE_REDRAW_SECONDS);
-        } else {
-            app.notice.reset();
-        }
-    }
+double work_seconds_after(double other_seconds) {
+    return std::clamp(FRAME_GAP_TARGET_SECONDS - other_seconds, MIN_WORK_SECONDS_PER_FRAME, WORK_SECONDS_PER_FRAME);
 }
 
 void set_title_from_path(Frame& frame, const std::filesystem::path& path) {
@@ -117,7 +120,10 @@ void set_title_from_path(Frame& frame, const std::filesystem::path& path) {
 App create_app(Frame& frame, std::optional<std::filesystem::path> initial_path) {
     install_fonts(frame.fonts);
     App app;
-    if (initial_path) open_file(app, frame, *initial_path);
-    post_requested_notices(app, frame);
+    if (initial_path) {
+        set_title_from_path(frame, *initial_path);
+        app.file_path = initial_path;
+        app.pending_open = std::move(initial_path);
+    }
     return app;
 }

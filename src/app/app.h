@@ -2,33 +2,62 @@
 // The whole state of the running program and its per-frame update.
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/jobs.h"
 #include "document/document.h"
+#include "document/load_document.h"
 #include "toolkit/frame.h"
 
 inline constexpr double NOTICE_SECONDS = 4.0;
 inline constexpr double NOTICE_REDRAW_SECONDS = 0.2;
 
+// The share of a frame that a load or a tool may take in the window (Frame::work_seconds):
+// at most WORK_SECONDS_PER_FRAME, less when drawing the last frame took long (a huge picture
+// under a software renderer), so that a frame comes at least every 100 ms with room to spare;
+// never under MIN_WORK_SECONDS_PER_FRAME, so the work still moves.
+inline constexpr double WORK_SECONDS_PER_FRAME = 0.04;
+inline constexpr double MIN_WORK_SECONDS_PER_FRAME = 0.005;
+inline constexpr double FRAME_GAP_TARGET_SECONDS = 0.08;
+
+// The next frame's share for long work, when the last frame spent `other_seconds` on
+// everything else (the gap between two frames, less its Frame::work_spent).
+double work_seconds_after(double other_seconds);
+
 struct App {
-    std::optional<std::filesystem::path> file_path;  // exactly as received (command line or drop)
-    std::optional<Document> document;                 // none until a file has been given
+    // Exactly as received (command line or drop): the file the window is about and titled
+    // after, which may still be loading.
+    std::optional<std::filesystem::path> file_path;
+    // None until a file has loaded; the shown one stays while the next loads.
+    std::optional<Document> document;
     std::optional<std::string> notice;
     bool notice_ok = false;
     double notice_time = 0.0;  // clock when the notice was posted (Frame::now)
     bool fullscreen = false;   // as last requested by F11, never read back from the window
     bool show_status_line = true;
+
+    // The file given to create_app, loaded from the first frame on.
+    std::optional<std::filesystem::path> pending_open;
+    std::optional<Job> job;  // the load or tool running, at most one
+    // Loads replaced before they ended, told to stop and kept until their threads have ended,
+    // so that no frame waits for one.
+    std::vector<std::unique_ptr<DocumentLoad>> stopping_loads;
+    // How a file becomes a document on its load's thread (tests put in a slower one).
+    DocumentReader read_file = read_document;
 };
 
-// Runs one frame: dropped file, global keys, the file tools, the central panel, the notice.
+// Runs one frame: dropped file, global keys, the running job, the central panel, the notice.
 void update(App& app, Frame& frame);
 
 // Replaces the notice, stamped with the clock as it reads now (after any work this frame did).
 // The frame update calls it for each Frame::request_notice; nothing else needs to.
 void post_notice(App& app, const Frame& frame, std::string text, bool ok);
 
-// Built once after the window exists: fonts, the first title and the first document.
+// Built once after the window exists, before its first frame: fonts and the first title. The
+// file is not loaded here: the first frame starts its load, so the window shows at once.
 App create_app(Frame& frame, std::optional<std::filesystem::path> initial_path);
 
 // Queues a title for the window: the path's file name, or "Brisklet" when it has none.

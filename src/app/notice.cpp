@@ -6,14 +6,14 @@
 
 #include "toolkit/font_library.h"
 
-void draw_notice(Frame& frame, std::string_view text, bool ok) {
+float draw_notice(Frame& frame, std::string_view text, bool ok, float below) {
     frame.fonts.note_drawn_text(text);
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImDrawList* painter = ImGui::GetForegroundDrawList();
     ImFont* font = ImGui::GetFont();
     const float size = ImGui::GetFontSize();
 
-    const ImVec2 origin(viewport->WorkPos.x + frame.px(8.0f), viewport->WorkPos.y + frame.px(8.0f));
+    const ImVec2 origin(viewport->WorkPos.x + frame.px(8.0f), viewport->WorkPos.y + frame.px(8.0f) + below);
     const float margin_x = frame.px(8.0f);
     const float margin_y = frame.px(4.0f);
     // Wrap like a label would: at the width left in the window right of the box's margins.
@@ -27,4 +27,5 @@ void draw_notice(Frame& frame, std::string_view text, bool ok) {
     painter->AddRectFilled(origin, box_max, fill, frame.px(4.0f));
     painter->AddText(font, size, ImVec2(origin.x + margin_x, origin.y + margin_y), IM_COL32(255, 255, 255, 255), begin,
                      end, wrap_width);
+    return box_max.y - viewport->WorkPos.y;  // the next box keeps the same 8-point gap
 }

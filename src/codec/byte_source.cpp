@@ -60,3 +60,10 @@ bool FileSource::seek(std::uint64_t offset) {
     position_ = offset;
     return true;
 }
+
+std::size_t WatchedSource::read(std::uint8_t* out, std::size_t count) {
+    if (pass_.cancelled()) return 0;
+    const std::size_t got = inner_.read(out, count);
+    pass_.reach(inner_.position(), inner_.size());
+    return got;
+}

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/result.h"
+#include "core/work_signal.h"
 
 class ByteSource {
 public:
@@ -62,4 +63,20 @@ private:
     std::filebuf file_;
     std::uint64_t size_ = 0;
     std::uint64_t position_ = 0;
+};
+
+// Reads through to another source, reporting how far it has read to `pass`; once the pass is
+// cancelled it reads nothing more, so a decoder on a worker thread stops at its next read as
+// it would at a truncated file.
+class WatchedSource final : public ByteSource {
+public:
+    WatchedSource(ByteSource& inner, const WorkPass& pass) : inner_(inner), pass_(pass) {}
+    std::size_t read(std::uint8_t* out, std::size_t count) override;
+    bool seek(std::uint64_t offset) override { return inner_.seek(offset); }
+    std::uint64_t position() const override { return inner_.position(); }
+    std::uint64_t size() const override { return inner_.size(); }
+
+private:
+    ByteSource& inner_;
+    WorkPass pass_;
 };

@@ -63,10 +63,10 @@ Result<PixelImage> decode_image(ByteSource& source, ImageFormat format) {
     return Result<PixelImage>::failure("Unknown image format");
 }
 
-Result<PixelImage> decode_image_file(const std::filesystem::path& path) {
+Result<PixelImage> decode_image_file(const std::filesystem::path& path, const WorkPass& pass) {
     auto source = FileSource::open(path);
     if (!source) return Result<PixelImage>::failure(source.error());
-    ByteSource& bytes = *source.value();
+    WatchedSource bytes(*source.value(), pass);
 
     // The content is more reliable than the name: sniffing may have sent a file here whose
     // extension names no codec, and a renamed file's extension names the wrong one.
@@ -83,8 +83,9 @@ Result<PixelImage> decode_image_file(const std::filesystem::path& path) {
     return decode_image(bytes, *format);
 }
 
-Result<PixelImage> decode_image_file(const std::filesystem::path& path, ImageFormat format) {
+Result<PixelImage> decode_image_file(const std::filesystem::path& path, ImageFormat format, const WorkPass& pass) {
     auto source = FileSource::open(path);
     if (!source) return Result<PixelImage>::failure(source.error());
-    return decode_image(*source.value(), format);
+    WatchedSource bytes(*source.value(), pass);
+    return decode_image(bytes, format);
 }

@@ -33,7 +33,8 @@ Result<PixelImage> decode_image(ByteSource& source, ImageFormat format);
 
 // Opens the file and decodes it with the codec its signature names, or, when the first bytes
 // name none, the codec of its extension: a JPEG named photo.dat or photo.png is read as JPEG.
-Result<PixelImage> decode_image_file(const std::filesystem::path& path);
+// `pass` follows the bytes read; once it is cancelled the decode fails at its next read.
+Result<PixelImage> decode_image_file(const std::filesystem::path& path, const WorkPass& pass = {});
 
 // Opens the file and decodes it with the given codec, whatever it holds.
-Result<PixelImage> decode_image_file(const std::filesystem::path& path, ImageFormat format);
+Result<PixelImage> decode_image_file(const std::filesystem::path& path, ImageFormat format, const WorkPass& pass = {});

@@ -31,6 +31,29 @@ PixelImage quarter_turn(PixelImage image, std::uint16_t degrees) {
     return turned;
 }
 
+void copy_turned_row(const PixelImage& image, std::uint16_t degrees, std::uint32_t y, bool alpha, std::uint8_t* out) {
+    const unsigned turn = degrees % 360u;
+    const std::size_t w = image.width, h = image.height;
+    const std::size_t row_width = turn_swaps_sides(degrees) ? h : w;
+    const std::size_t bytes = alpha ? 4 : 3;
+    const std::uint8_t* pixels = image.pixels.data();
+    // The inverse of quarter_turn's map: result (X, y) shows src(sx, sy).
+    for (std::size_t X = 0; X < row_width; ++X) {
+        std::size_t sx = X, sy = y;
+        if (turn == 90) {
+            sx = y;
+            sy = h - 1 - X;
+        } else if (turn == 180) {
+            sx = w - 1 - X;
+            sy = h - 1 - y;
+        } else if (turn == 270) {
+            sx = w - 1 - y;
+            sy = X;
+        }
+        std::memcpy(out + X * bytes, pixels + (sy * w + sx) * 4, bytes);
+    }
+}
+
 TurnedPoint turn_point(float x, float y, float width, float height, std::uint16_t degrees) {
     switch (degrees % 360u) {
         case 90: return TurnedPoint{height - y, x};

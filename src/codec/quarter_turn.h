@@ -14,6 +14,11 @@ inline bool turn_swaps_sides(std::uint16_t degrees) { return degrees % 180u == 9
 // back as it is, without a copy. The flags go with the pixels.
 PixelImage quarter_turn(PixelImage image, std::uint16_t degrees);
 
+// Row `y` of quarter_turn(image, degrees), written to `out` as 4 bytes a pixel, or as 3 with
+// `alpha` false (the alpha byte dropped, as straight_rgb does for a straight picture), without
+// turning the whole picture: a long encode takes the turned picture a band at a time.
+void copy_turned_row(const PixelImage& image, std::uint16_t degrees, std::uint32_t y, bool alpha, std::uint8_t* out);
+
 // Where the point (x, y) of a `width` x `height` picture lands once the picture is turned as
 // quarter_turn turns it, in continuous pixel coordinates (pixel (i, j) covers [i, i+1) x
 // [j, j+1)): a view that draws the unturned picture through this map shows what quarter_turn's

@@ -4,6 +4,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -116,8 +117,11 @@ std::string decode_utf8(std::string_view bytes) {
     return utf8::sanitize(bytes);  // one U+FFFD per maximal ill-formed subsequence
 }
 
+// How often the long loops below report their position and look whether they are to stop.
+constexpr std::size_t CHECK_BYTES = std::size_t{1} << 20;
+
 // The WHATWG UTF-16 decoder: unpaired surrogates and an odd trailing byte become U+FFFD.
-std::string decode_utf16(std::string_view bytes, bool big_endian) {
+std::string decode_utf16(std::string_view bytes, bool big_endian, const WorkPass& pass = {}) {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 2);
     const auto unit_at = [&](std::size_t i) -> char16_t {
@@ -127,6 +131,10 @@ std::string decode_utf16(std::string_view bytes, bool big_endian) {
     };
     std::size_t i = 0;
     while (i + 1 < bytes.size()) {
+        if (i % CHECK_BYTES == 0) {  // i moves two bytes at a time: it meets every multiple
+            pass.reach(i, bytes.size());
+            if (pass.cancelled()) return out;
+        }
         const char16_t unit = unit_at(i);
         i += 2;
         if (unit >= 0xD800 && unit <= 0xDBFF) {
@@ -361,8 +369,9 @@ const DirectTable& direct_table(const char* icu_name, bool c1_holes) {
     return found->second;
 }
 
+// Stops early, with what it has so far, once `pass` is cancelled.
 void decode_direct(std::string_view bytes, UConverter* converter, const DirectTable& table, std::string& out,
-                   char16_t& pending_high) {
+                   char16_t& pending_high, const WorkPass& pass) {
     std::array<char, STAGING_BYTES> staging;
     char* p = staging.data();
     char* const staging_full = staging.data() + staging.size() - 4;
@@ -379,7 +388,13 @@ void decode_direct(std::string_view bytes, UConverter* converter, const DirectTa
     const auto* const data = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t size = bytes.size();
     std::size_t i = 0;
+    std::size_t next_check = 0;
     while (i < size) {
+        if (i >= next_check) {
+            pass.reach(i, size);
+            if (pass.cancelled()) break;
+            next_check = i + CHECK_BYTES;
+        }
         if (p >= staging_full) flush_staging();
         const PackedUtf8 single = table.single[data[i]];
         if (single != 0) {
@@ -406,7 +421,20 @@ void decode_direct(std::string_view bytes, UConverter* converter, const DirectTa
     flush_staging();
 }
 
-IcuResult decode_icu(std::string_view bytes, const char* icu_name, bool c1_holes) {
+// ICU over the whole input a piece at a time, with no flush: the converter keeps a character
+// split between pieces and goes on with it, so the text is the same as from one call. Stops
+// early once `pass` is cancelled.
+void convert_in_pieces(UConverter* converter, const char*& source, const char* source_end, std::string& out,
+                       char16_t& pending_high, const WorkPass& pass) {
+    const char* const begin = source;
+    while (source < source_end && !pass.cancelled()) {
+        const char* const piece_end = source + std::min<std::size_t>(CHECK_BYTES, static_cast<std::size_t>(source_end - source));
+        convert_with_icu(converter, source, piece_end, false, out, pending_high);
+        pass.reach(static_cast<std::size_t>(source - begin), static_cast<std::size_t>(source_end - begin));
+    }
+}
+
+IcuResult decode_icu(std::string_view bytes, const char* icu_name, bool c1_holes, const WorkPass& pass) {
     IcuResult result;
     UErrorCode status = U_ZERO_ERROR;
     ConverterPtr converter(ucnv_open(icu_name, &status));
@@ -424,13 +452,17 @@ IcuResult decode_icu(std::string_view bytes, const char* icu_name, bool c1_holes
     const char* const source_end = bytes.data() + bytes.size();
     const DirectTable& table = direct_table(icu_name, c1_holes);
     if (table.usable) {
-        decode_direct(bytes, converter.get(), table, result.text, pending_high);
-        source = source_end;  // what ICU still holds is flushed below
+        decode_direct(bytes, converter.get(), table, result.text, pending_high, pass);
+    } else {
+        convert_in_pieces(converter.get(), source, source_end, result.text, pending_high, pass);
     }
+    result.ok = true;
+    if (pass.cancelled()) return result;  // nobody reads a stopped decode's text
+    // What ICU still holds is flushed here.
+    source = source_end;
     convert_with_icu(converter.get(), source, source_end, true, result.text, pending_high);
     if (pending_high != 0) utf8::append(result.text, utf8::REPLACEMENT_CHARACTER);
     result.errors = state.errors;
-    result.ok = true;
     return result;
 }
 
@@ -438,12 +470,12 @@ bool has_c1_holes(std::string_view whatwg_name) {
     return whatwg_name.starts_with("windows-12") || whatwg_name == "windows-874";
 }
 
-IcuResult decode_whatwg(std::string_view bytes, std::string_view whatwg_name) {
+IcuResult decode_whatwg(std::string_view bytes, std::string_view whatwg_name, const WorkPass& pass = {}) {
     if (whatwg_name == "UTF-16LE" || whatwg_name == "UTF-16BE")
-        return IcuResult{decode_utf16(bytes, whatwg_name == "UTF-16BE"), 0, true};
+        return IcuResult{decode_utf16(bytes, whatwg_name == "UTF-16BE", pass), 0, true};
     const EncodingEntry* entry = entry_for_whatwg(whatwg_name);
     if (entry == nullptr || entry->icu_name == nullptr) entry = entry_for_whatwg(FALLBACK_WHATWG);
-    IcuResult result = decode_icu(bytes, entry->icu_name, has_c1_holes(entry->whatwg_name));
+    IcuResult result = decode_icu(bytes, entry->icu_name, has_c1_holes(entry->whatwg_name), pass);
     if (!result.ok) result = IcuResult{utf8::sanitize(bytes), 0, true};  // ICU data missing: never fail
     return result;
 }
@@ -456,7 +488,7 @@ struct DetectorDeleter {
 
 constexpr std::size_t DETECTOR_BLOCK_BYTES = 64 * 1024;
 
-std::string run_detector(std::string_view bytes) {
+std::string run_detector(std::string_view bytes, const WorkPass& pass) {
     std::unique_ptr<uchardet, DetectorDeleter> detector(uchardet_new());
     if (!detector) return FALLBACK_WHATWG;
     // The whole content, then the end: no sampling, no size limit. Fed a block at a time,
@@ -464,6 +496,8 @@ std::string run_detector(std::string_view bytes) {
     // a long file costs its first blocks; a text of one block is seen in one call as before.
     // uchardet 0.0.7 has no language hint and always allows UTF-8 as an answer.
     for (std::size_t at = 0; at < bytes.size(); at += DETECTOR_BLOCK_BYTES) {
+        pass.reach(at, bytes.size());
+        if (pass.cancelled()) return FALLBACK_WHATWG;
         const std::string_view block = bytes.substr(at, DETECTOR_BLOCK_BYTES);
         if (uchardet_handle_data(detector.get(), block.data(), block.size()) != 0) return FALLBACK_WHATWG;
     }
@@ -482,8 +516,10 @@ bool has_non_ascii(std::string_view bytes) { return utf8::ascii_prefix_length(by
 
 }  // namespace
 
-std::string detect_legacy_encoding(std::string_view bytes) {
-    std::string guess = run_detector(bytes);
+std::string detect_legacy_encoding(std::string_view bytes) { return detect_legacy_encoding(bytes, WorkPass{}); }
+
+std::string detect_legacy_encoding(std::string_view bytes, const WorkPass& pass) {
+    std::string guess = run_detector(bytes, pass);
     if (!has_non_ascii(bytes) || bytes.size() > SHORT_TEXT_BYTES) return guess;
 
     // Short Japanese text is where the detector's statistics are thinnest: Shift_JIS and
@@ -505,7 +541,7 @@ std::string decode_with_encoding(std::string_view bytes, std::string_view whatwg
     return decode_whatwg(bytes, whatwg_name).text;
 }
 
-std::string decode_text(std::string_view bytes) {
+std::string decode_text(std::string_view bytes, const WorkPass& pass) {
     if (bytes.size() >= 3 && bytes.starts_with("\xEF\xBB\xBF")) return decode_utf8(bytes.substr(3));
 
     const bool utf16le = bytes.starts_with("\xFF\xFE");
@@ -514,31 +550,35 @@ std::string decode_text(std::string_view bytes) {
         // The WHATWG decode algorithm sniffs a mark once more at the start of the rest.
         std::string_view rest = bytes.substr(2);
         if (rest.size() >= 3 && rest.starts_with("\xEF\xBB\xBF")) return decode_utf8(rest.substr(3));
-        if (rest.starts_with("\xFF\xFE")) return decode_utf16(rest.substr(2), false);
-        if (rest.starts_with("\xFE\xFF")) return decode_utf16(rest.substr(2), true);
-        return decode_utf16(rest, utf16be);
+        if (rest.starts_with("\xFF\xFE")) return decode_utf16(rest.substr(2), false, pass);
+        if (rest.starts_with("\xFE\xFF")) return decode_utf16(rest.substr(2), true, pass);
+        return decode_utf16(rest, utf16be, pass);
     }
 
     if (utf8::is_valid(bytes)) return std::string(bytes);
 
     // A mark at the start would override the guess in the decode algorithm; the checks above
     // have excluded every mark already, so the guess decodes the whole content.
-    return decode_whatwg(bytes, detect_legacy_encoding(bytes)).text;
+    // Detection reads the whole content once, decoding once more: half the pass each.
+    const std::string encoding = detect_legacy_encoding(bytes, pass.part(0, 1, 2));
+    return decode_whatwg(bytes, encoding, pass.part(1, 2, 2)).text;
 }
 
-std::string decode_text(std::string&& bytes) {
+std::string decode_text(std::string&& bytes, const WorkPass& pass) {
     const bool utf8_mark = bytes.size() >= 3 && std::string_view(bytes).starts_with("\xEF\xBB\xBF");
     const std::string_view rest = std::string_view(bytes).substr(utf8_mark ? 3 : 0);
     const bool other_mark = rest.size() == bytes.size() && (rest.starts_with("\xFF\xFE") || rest.starts_with("\xFE\xFF"));
-    if (other_mark || !utf8::is_valid(rest)) return decode_text(std::string_view(bytes));
+    if (other_mark || !utf8::is_valid(rest)) return decode_text(std::string_view(bytes), pass);
     if (utf8_mark) bytes.erase(0, 3);
     return std::move(bytes);
 }
 
-Result<DecodedFile> read_text_file(const std::filesystem::path& path) {
+Result<DecodedFile> read_text_file(const std::filesystem::path& path, const WorkPass& pass) {
     auto bytes = platform::read_whole_file(path);
     if (!bytes) return Result<DecodedFile>::failure(bytes.error());
     const std::uint64_t file_size = bytes.value().size();
+    // The read is one call; the decode (nothing to do for valid UTF-8) can take a while.
+    pass.reach(1, 5);
     // Valid UTF-8 keeps its buffer; anything else is decoded and the raw bytes go with `bytes`.
-    return DecodedFile{decode_text(std::move(bytes).value()), file_size};
+    return DecodedFile{decode_text(std::move(bytes).value(), pass.part(1, 5, 5)), file_size};
 }

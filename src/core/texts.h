@@ -33,6 +33,19 @@
     TEXT(COMPRESSION_DONE_SIZES, "  ")                                            \
     TEXT(SIZE_CHANGE_ARROW, " → ")
 
+// Long work: the progress shown while a load or a tool runs, and the notice of a tool the user
+// stopped. "{what} {percent}%", "{what} {done} / {total}ページ", "{what} {done} / {total}" (sizes)
+#define BRISKLET_WORK_TEXTS(TEXT)                                 \
+    TEXT(LOADING_PROGRESS, "読み込み中…")                         \
+    TEXT(COMPRESSING_PROGRESS, "圧縮中…")                         \
+    TEXT(SPLITTING_PROGRESS, "分割保存中…")                       \
+    TEXT(PROGRESS_GAP, " ")                                       \
+    TEXT(PROGRESS_PERCENT, "%")                                   \
+    TEXT(PROGRESS_OF, " / ")                                      \
+    TEXT(PROGRESS_PAGES, "ページ")                                \
+    TEXT(COMPRESSION_CANCELLED, "圧縮をキャンセルしました")       \
+    TEXT(SPLIT_CANCELLED, "分割保存をキャンセルしました")
+
 // PDF, opening a file: the Error document and the load notice.
 //   "PDF レンダリング失敗: {reason}", "PDF レンダリング失敗: {width} x {height} ピクセルのページは描画できません"
 //   "{n}ページ目を読み込めませんでした: {reason}（全{count}ページ中 {kept}を表示）", where {kept} is
@@ -153,6 +166,7 @@
 
 #define BRISKLET_TEXTS(TEXT)                                                                     \
     BRISKLET_START_TEXTS(TEXT) BRISKLET_LOADING_TEXTS(TEXT) BRISKLET_TOOL_TEXTS(TEXT)            \
+    BRISKLET_WORK_TEXTS(TEXT)                                                                    \
     BRISKLET_PDF_LOAD_TEXTS(TEXT) BRISKLET_PDF_PLACEHOLDER_TEXTS(TEXT) BRISKLET_PDF_ENGINE_TEXTS(TEXT) \
     BRISKLET_PDF_TOOL_TEXTS(TEXT) BRISKLET_CSV_TEXTS(TEXT) BRISKLET_MARKDOWN_VIEW_TEXTS(TEXT)    \
     BRISKLET_MARKDOWN_LINK_TEXTS(TEXT)                                                           \
@@ -170,6 +184,7 @@ inline constexpr const char* MARKDOWN_VIEW_TEXTS[] = {BRISKLET_MARKDOWN_VIEW_TEX
 #undef BRISKLET_START_TEXTS
 #undef BRISKLET_LOADING_TEXTS
 #undef BRISKLET_TOOL_TEXTS
+#undef BRISKLET_WORK_TEXTS
 #undef BRISKLET_PDF_LOAD_TEXTS
 #undef BRISKLET_PDF_PLACEHOLDER_TEXTS
 #undef BRISKLET_PDF_ENGINE_TEXTS

@@ -23,14 +23,22 @@ constexpr ImU32 ERROR_COLOUR = IM_COL32(255, 0, 0, 255);
 using Path = std::filesystem::path;
 
 // Adapters from each kind's own functions to the table's common signatures.
+template <class Doc, Result<Doc> (*LOAD)(const Path&, const WorkPass&)>
+Document load_file(const Path& path, const WorkPass& pass) {
+    return document_from(LOAD(path, pass));
+}
+
+// Kinds whose loader neither reports progress nor stops early.
 template <class Doc, Result<Doc> (*LOAD)(const Path&)>
-Document load_file(const Path& path, TextureStore&) {
+Document load_whole_file(const Path& path, const WorkPass&) {
     return document_from(LOAD(path));
 }
 
-Document load_image_file(const Path& path, TextureStore& textures) { return document_from(load_image_document(path, textures)); }
+Document load_pdf_file(const Path& path, const WorkPass&) { return document_from(load_pdf_document(path)); }
 
-Document load_pdf_file(const Path& path, TextureStore&) { return document_from(load_pdf_document(path)); }
+void attach_image(Document& document, TextureStore& textures) {
+    attach_image_document(std::get<ImageDoc>(document), textures);
+}
 
 template <class Doc, std::string (*VIEW)(Frame&, Doc&, const ViewArea&)>
 std::string show(Frame& frame, Document& document, const ViewArea& area) {
@@ -42,23 +50,25 @@ std::string show_error(Frame& frame, Document& document, const ViewArea&) {
     return std::string();
 }
 
-template <class Doc, ToolOutcome (*TOOL)(const Doc&)>
-ToolOutcome run(const Document& document) {
-    return TOOL(std::get<Doc>(document));
+template <class Doc, std::unique_ptr<ToolWork> (*START)(const Doc&)>
+std::unique_ptr<ToolWork> start(const Document& document) {
+    return START(std::get<Doc>(document));
 }
 
 std::string pdf_load_notice(const Document& document) { return std::get<PdfDoc>(document).load_notice; }
 
 // In the order of Document's alternatives: kind_of indexes it by the alternative held.
 const DocumentKind KINDS[] = {
-    {FileKind::Image, load_image_file, show<ImageDoc, show_image_view>, {run<ImageDoc, compress_image>, COMPRESSION_FAILED}, {},
-     nullptr},
-    {FileKind::Text, load_file<TextDoc, load_text_document>, show<TextDoc, show_text_view>, {}, {}, nullptr},
-    {FileKind::Markdown, load_file<MarkdownDoc, load_markdown_document>, show<MarkdownDoc, show_markdown_view>, {}, {}, nullptr},
-    {FileKind::Csv, load_file<CsvDoc, load_csv_document>, show<CsvDoc, show_csv_view>, {}, {}, nullptr},
-    {FileKind::Pdf, load_pdf_file, show<PdfDoc, show_pdf_view>, {run<PdfDoc, compress_pdf>, COMPRESSION_FAILED},
-     {run<PdfDoc, split_pdf>, SPLIT_FAILED}, pdf_load_notice},
-    {std::nullopt, nullptr, show_error, {}, {}, nullptr},
+    {FileKind::Image, load_file<ImageDoc, read_image_document>, attach_image, show<ImageDoc, show_image_view>,
+     {start<ImageDoc, start_image_compression>, COMPRESSION_FAILED, COMPRESSION_CANCELLED}, {}, nullptr},
+    {FileKind::Text, load_file<TextDoc, load_text_document>, nullptr, show<TextDoc, show_text_view>, {}, {}, nullptr},
+    {FileKind::Markdown, load_whole_file<MarkdownDoc, load_markdown_document>, nullptr,
+     show<MarkdownDoc, show_markdown_view>, {}, {}, nullptr},
+    {FileKind::Csv, load_file<CsvDoc, load_csv_document>, nullptr, show<CsvDoc, show_csv_view>, {}, {}, nullptr},
+    {FileKind::Pdf, load_pdf_file, nullptr, show<PdfDoc, show_pdf_view>,
+     {start<PdfDoc, start_pdf_compression>, COMPRESSION_FAILED, COMPRESSION_CANCELLED},
+     {start<PdfDoc, start_pdf_split>, SPLIT_FAILED, SPLIT_CANCELLED}, pdf_load_notice},
+    {std::nullopt, nullptr, nullptr, show_error, {}, {}, nullptr},
 };
 static_assert(std::size(KINDS) == std::variant_size_v<Document>, "one row per alternative of Document");
 

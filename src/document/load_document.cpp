@@ -7,15 +7,45 @@
 #include "document/document_kinds.h"
 #include "platform/platform.h"
 
-Document load_document(const std::filesystem::path& path, TextureStore& textures) {
+Document read_document(const std::filesystem::path& path, const WorkPass& pass) {
     // The one place running out of memory is caught while loading: a file too large for this
     // machine becomes the Error document instead of ending the program.
     try {
         const auto file_kind = detect_file_kind(path);
         const DocumentKind* kind = file_kind ? kind_for(*file_kind) : nullptr;
         if (kind == nullptr) return error_document(UNSUPPORTED_FILE_KIND + platform::path_display_text(path));
-        return kind->load(path, textures);
+        Document document = kind->load(path, pass);
+        pass.reach(1, 1);  // whatever the loader reported on the way
+        return document;
     } catch (const std::bad_alloc&) {
         return error_document(platform::out_of_memory_text());
     }
+}
+
+void attach_document(Document& document, TextureStore& textures) {
+    const auto attach = kind_of(document).attach;
+    if (attach == nullptr) return;
+    try {
+        attach(document, textures);
+    } catch (const std::bad_alloc&) {
+        document = error_document(platform::out_of_memory_text());
+    }
+}
+
+Document load_document(const std::filesystem::path& path, TextureStore& textures) {
+    Document document = read_document(path);
+    attach_document(document, textures);
+    return document;
+}
+
+DocumentLoad::DocumentLoad(std::filesystem::path path, const DocumentReader& read)
+    : path_(std::move(path)), task_([read, path = path_](WorkSignal& signal) { return read(path, WorkPass(signal)); }) {}
+
+std::optional<Document> DocumentLoad::take(double seconds) {
+    if (!task_.wait(seconds)) return std::nullopt;
+    return task_.take();
+}
+
+WorkProgress DocumentLoad::progress() const {
+    return WorkProgress{LOADING_PROGRESS, task_.signal().done(), WORK_UNITS, WorkUnit::Fraction};
 }

@@ -40,6 +40,7 @@ Frame HeadlessUi::make_frame(double time) {
     Frame frame{FrameInput{}, WindowCommands{}, textures, fonts, 1.0f};
     frame.input.time = time;
     frame.clock = clock;
+    frame.work_seconds = work_seconds;
     return frame;
 }
 

@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,9 @@ public:
     RecordingTextureStore textures;
     FontLibrary fonts;
     std::function<double()> clock;
+    // Each frame's share of time for a load or a tool (Frame::work_seconds). Unlimited unless a
+    // test says otherwise: a job then runs to its end in the frame that starts it.
+    double work_seconds = std::numeric_limits<double>::infinity();
 
 private:
     void begin(Frame& frame);

@@ -349,10 +349,14 @@ void run_event_loop(GLFWwindow* window, PendingInput& pending_input, float scale
     apply_commands(window, creation.commands, windowed);
 
     FramePacing pacing;
+    // The first frame shows the window without waiting for the file it starts loading; each
+    // later one leaves long work what the last one's drawing left of the frame.
+    double work_seconds = 0.0;
     while (!glfwWindowShouldClose(window)) {
         pacing.wait_for_events();
         if (!pacing.frame_due(pending_input.woken)) continue;
         pending_input.woken = false;
+        const double start = glfwGetTime();
         refresh_scale_and_fonts(window, scale, fonts);
 
         ImGui_ImplOpenGL3_NewFrame();
@@ -363,6 +367,7 @@ void run_event_loop(GLFWwindow* window, PendingInput& pending_input, float scale
         frame.clock = glfwGetTime;
         frame.input.ctrl = io.KeyCtrl;
         frame.input.shift = io.KeyShift;
+        frame.work_seconds = work_seconds;
 
         ImGui::NewFrame();
         update(app, frame);
@@ -371,6 +376,8 @@ void run_event_loop(GLFWwindow* window, PendingInput& pending_input, float scale
             // from Q or Escape to the exit: a whole window through the GL renderer (mostly
             // Mesa's software rasteriser under Xvfb), longer the larger the picture on show.
             ImGui::EndFrame();
+            // Gone at once, even while the app's end waits for a load's thread to stop.
+            glfwHideWindow(window);
             return;
         }
         ImGui::Render();
@@ -379,6 +386,7 @@ void run_event_loop(GLFWwindow* window, PendingInput& pending_input, float scale
         if (!glfwGetWindowAttrib(window, GLFW_VISIBLE)) glfwShowWindow(window);
         apply_commands(window, frame.commands, windowed);
         pacing.frame_done(frame);
+        work_seconds = work_seconds_after(glfwGetTime() - start - frame.work_spent);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,6 +61,13 @@ struct Frame {
     // does not eat into how long the result is shown. Unset: the frame's own time.
     std::function<double()> clock;
     std::vector<NoticeRequest> notices;
+    // Seconds of long work (a load, a file tool) this frame may run before it draws. The shell
+    // gives none to the first frame, so the window shows before any work, and a bounded share
+    // to the rest; a frame built by hand (a test, the bench) runs a job to its end.
+    double work_seconds = std::numeric_limits<double>::infinity();
+    // Seconds the frame's long work took, as the app measured it (the rest of the frame is
+    // layout and drawing).
+    double work_spent = 0.0;
 
     float px(float points) const { return points * ui_scale; }
 

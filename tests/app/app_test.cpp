@@ -172,7 +172,8 @@ TEST_F(AppTest, ExternalOpenNeedsAFile) {
     EXPECT_FALSE(frame.commands.close);
 }
 
-TEST_F(AppTest, CreateAppTitlesAndLoads) {
+// The title comes at once; the load waits for the first frame, so the window shows first.
+TEST_F(AppTest, CreateAppTitlesAndTheFirstFrameLoads) {
     struct Case {
         std::optional<fs::path> path;
         std::optional<std::string> title;
@@ -193,6 +194,11 @@ TEST_F(AppTest, CreateAppTitlesAndLoads) {
         EXPECT_EQ(app.file_path, c.path);
         EXPECT_TRUE(app.show_status_line);
         EXPECT_FALSE(app.fullscreen);
+        EXPECT_FALSE(app.document.has_value());
+        EXPECT_FALSE(app.job.has_value());
+        Frame first = ui_.make_frame(0.0);
+        ui_.run(app, first);
+        EXPECT_FALSE(app.job.has_value());
         if (std::string_view(c.kind) == "none") {
             EXPECT_FALSE(app.document.has_value());
         } else {
@@ -228,12 +234,15 @@ TEST_F(AppTest, APdfCutShortAtABrokenPageSaysSo) {
 
     Frame start = ui_.make_frame(0.0);
     App started = create_app(start, cut);
+    Frame first = ui_.make_frame(0.0);
+    ui_.run(started, first);
+    ASSERT_TRUE(started.document.has_value());
     ASSERT_TRUE(std::holds_alternative<PdfDoc>(*started.document));
     // The sizes after the first page's come while the document shows; the frame that takes
     // in the broken one tells.
     std::get<PdfDoc>(*started.document).pages->settle_sizes(10.0);
-    Frame first = ui_.make_frame(0.5);
-    ui_.run(started, first);
+    Frame second = ui_.make_frame(0.5);
+    ui_.run(started, second);
     EXPECT_EQ(std::get<PdfDoc>(*started.document).page_count(), 2u);
     EXPECT_EQ(started.notice, notice);
     EXPECT_FALSE(started.notice_ok);
@@ -247,10 +256,14 @@ TEST_F(AppTest, APdfCutShortAtABrokenPageSaysSo) {
     Frame drop_cut = ui_.make_frame(2.0);
     drop_cut.input.dropped_files = {DroppedFile{cut}};
     ui_.run(app_, drop_cut);
+    ASSERT_TRUE(std::holds_alternative<PdfDoc>(*app_.document));
+    std::get<PdfDoc>(*app_.document).pages->settle_sizes(10.0);
+    Frame after_drop = ui_.make_frame(2.5);
+    ui_.run(app_, after_drop);
     EXPECT_EQ(app_.notice, notice);
     EXPECT_FALSE(app_.notice_ok);
-    EXPECT_EQ(app_.notice_time, 2.0);
-    EXPECT_GT(ui_.foreground_vertex_count(), 0);  // drawn in the frame that loaded it
+    EXPECT_GE(app_.notice_time, 2.0);  // posted by the frame that took the broken page's size in
+    EXPECT_GT(ui_.foreground_vertex_count(), 0);
 }
 
 TEST_F(AppTest, ASlowToolStillShowsItsNoticeForFourSeconds) {

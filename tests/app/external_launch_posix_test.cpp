@@ -256,6 +256,8 @@ TEST_F(ExternalLaunchTest, NoChildIsLeftBehind) {
 TEST_F(ExternalLaunchTest, EKeyOpensEvenAnErrorDocument) {
     Frame start = ui_.make_frame(1.0);
     App app = create_app(start, dir_ / "missing");  // no extension: editor.ini is not consulted
+    Frame first = ui_.make_frame(1.0);
+    ui_.run(app, first);
     ASSERT_TRUE(std::holds_alternative<ErrorDoc>(*app.document));
     fs::remove(record_);
     Frame press = ui_.make_frame(2.0);

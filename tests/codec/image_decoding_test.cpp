@@ -319,3 +319,20 @@ TEST(ImageSignature, WeakMagicNeedsItsHeader) {
                   c.expected);
     }
 }
+
+// A decode on a worker thread reports the bytes it has read, and once cancelled it fails at
+// its next read instead of decoding the rest.
+TEST_F(ImageDecodingTest, AWatchedDecodeReportsProgressAndStopsWhenCancelled) {
+    magick("-size 400x300 plasma:fractal -seed 4 -quality 95 big.jpg");
+    magick("-size 400x300 plasma:fractal -seed 4 big.png");
+    for (const char* name : {"big.jpg", "big.png"}) {
+        SCOPED_TRACE(name);
+        WorkSignal watched;
+        const auto decoded = decode_image_file(path(name), WorkPass(watched));
+        ASSERT_TRUE(decoded.ok()) << decoded.error();
+        EXPECT_GT(watched.done(), WORK_UNITS / 2);
+        WorkSignal stopped;
+        stopped.cancel();
+        EXPECT_FALSE(decode_image_file(path(name), WorkPass(stopped)).ok());
+    }
+}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // Pixel i holds the value i in its first two bytes, so positions can be traced.
@@ -71,5 +73,26 @@ TEST(QuarterTurn, TurnPointPutsEachPixelWhereTheTurnedPictureHasIt) {
                 ASSERT_LT(row, turned.height);
                 EXPECT_EQ(pixel_number(turned, column, row), y * source.width + x);
             }
+    }
+}
+
+// The compression tool turns its picture a band at a time: each row must be the row that
+// quarter_turn's whole turned picture has, with or without the alpha byte.
+TEST(QuarterTurn, TurnedRowsAreTheRowsOfTheTurnedPicture) {
+    const PixelImage source = numbered_image(5, 3);
+    for (const std::uint16_t degrees : {0, 90, 180, 270, 450}) {
+        const PixelImage turned = quarter_turn(source, degrees);
+        for (const bool alpha : {true, false}) {
+            SCOPED_TRACE(testing::Message() << degrees << " degrees, alpha " << alpha);
+            const std::size_t bytes = alpha ? 4 : 3;
+            std::vector<std::uint8_t> row(turned.width * bytes);
+            for (std::uint32_t y = 0; y < turned.height; ++y) {
+                copy_turned_row(source, degrees, y, alpha, row.data());
+                for (std::uint32_t x = 0; x < turned.width; ++x) {
+                    const std::uint8_t* expected = turned.pixels.data() + (std::size_t{y} * turned.width + x) * 4;
+                    ASSERT_TRUE(std::equal(expected, expected + bytes, row.data() + x * bytes)) << x << ", " << y;
+                }
+            }
+        }
     }
 }

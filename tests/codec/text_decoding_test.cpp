@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/utf8.h"
+#include "core/work_signal.h"
 
 namespace {
 
@@ -114,6 +115,31 @@ TEST(DecodeText, TrickyBytesDecodeAloneAndInsideLongText) {
             }
             EXPECT_TRUE(decode_with_encoding(bytes + c.bytes, c.encoding) == expected + c.expected);
         }
+    }
+}
+
+// A load on its worker thread follows the decode and may stop it: a legacy or UTF-16 text of
+// several megabytes reports progress as it goes, and a cancelled decode ends early with part of
+// the text (which the load drops). Valid UTF-8 needs no decode at all.
+TEST(DecodeText, ALongDecodeReportsProgressAndStopsWhenCancelled) {
+    std::string shift_jis;
+    for (int i = 0; i < 200'000; ++i) shift_jis += "\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x83\x65\x83\x4c\x83\x58\x83\x67\n";  // 日本語のテキスト
+    std::string utf16 = "\xFF\xFE";
+    for (int i = 0; i < 1'000'000; ++i) utf16 += "a\0b\0"s;
+    struct Case {
+        const char* name;
+        const std::string& bytes;
+    };
+    for (const Case& c : {Case{"Shift_JIS", shift_jis}, Case{"UTF-16LE", utf16}}) {
+        SCOPED_TRACE(c.name);
+        const std::string whole = decode_text(std::string_view(c.bytes));
+        WorkSignal watched;
+        EXPECT_EQ(decode_text(std::string_view(c.bytes), WorkPass(watched)), whole);
+        EXPECT_GT(watched.done(), WORK_UNITS / 4);
+
+        WorkSignal stopped;
+        stopped.cancel();
+        EXPECT_LT(decode_text(std::string_view(c.bytes), WorkPass(stopped)).size(), whole.size() / 2);
     }
 }
 

@@ -7,9 +7,9 @@
 #include "core/texts.h"
 #include "viewer/csv/csv_parser.h"
 
-Result<CsvDoc> build_csv_document(std::string text, std::uint64_t file_size) {
+Result<CsvDoc> build_csv_document(std::string text, std::uint64_t file_size, const WorkPass& pass) {
     CsvDoc csv;
-    csv.records = parse_csv(std::move(text));
+    csv.records = parse_csv(std::move(text), pass);
     if (csv.records.record_count() == 0) return Result<CsvDoc>::failure(EMPTY_CSV_MESSAGE);
 
     for (std::size_t record = 0; record < csv.records.record_count(); ++record)
@@ -21,8 +21,9 @@ Result<CsvDoc> build_csv_document(std::string text, std::uint64_t file_size) {
     return csv;
 }
 
-Result<CsvDoc> load_csv_document(const std::filesystem::path& path) {
-    auto file = read_text_file(path);
+Result<CsvDoc> load_csv_document(const std::filesystem::path& path, const WorkPass& pass) {
+    // Reading and decoding take about as long as parsing.
+    auto file = read_text_file(path, pass.part(0, 1, 2));
     if (!file) return Result<CsvDoc>::failure(file.error());
-    return build_csv_document(std::move(file.value().text), file.value().file_size);
+    return build_csv_document(std::move(file.value().text), file.value().file_size, pass.part(1, 2, 2));
 }

@@ -93,8 +93,12 @@ inline void copy_plain_run(char* buffer, std::size_t size, std::size_t& read, st
 
 // The parse proper, with offsets of type Offset: 32 bits whenever the text is below 4 GiB,
 // which bounds every offset and count.
+// How often the parse reports its position and looks whether it is to stop.
+constexpr std::size_t CHECK_BYTES = std::size_t{1} << 20;
+
 template <class Offset>
-void parse_into(std::string& text, std::vector<Offset>& field_ends, std::vector<Offset>& record_ends) {
+void parse_into(std::string& text, std::vector<Offset>& field_ends, std::vector<Offset>& record_ends,
+                const WorkPass& pass) {
     reserve_from_sample(text, field_ends, record_ends);
     char* const buffer = text.data();
     const std::size_t size = text.size();
@@ -103,8 +107,14 @@ void parse_into(std::string& text, std::vector<Offset>& field_ends, std::vector<
     std::size_t field_begin = 0;       // write offset where the current field starts
     std::size_t fields_in_record = 0;  // fields already finished in the current record
     bool quoted = false;               // cleared at the start of every field
+    std::size_t next_check = CHECK_BYTES;
 
     while (read < size) {
+        if (read >= next_check) {
+            pass.reach(read, size);
+            if (pass.cancelled()) break;  // nobody reads a stopped parse's table
+            next_check = read + CHECK_BYTES;
+        }
         if (!quoted) {
             copy_plain_run(buffer, size, read, write);
             if (read == size) break;
@@ -147,10 +157,10 @@ void parse_into(std::string& text, std::vector<Offset>& field_ends, std::vector<
 
 }  // namespace
 
-CsvRecords parse_csv(std::string text) {
+CsvRecords parse_csv(std::string text, const WorkPass& pass) {
     CsvRecords records;
     const auto parse = [&]<class Offset>(std::vector<Offset> field_ends, std::vector<Offset> record_ends) {
-        parse_into(text, field_ends, record_ends);
+        parse_into(text, field_ends, record_ends, pass);
         records.field_ends_.assign(std::move(field_ends));
         records.record_ends_.assign(std::move(record_ends));
     };

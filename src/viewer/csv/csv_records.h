@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/offset_list.h"
+#include "core/work_signal.h"
 
 // The records of a CSV file in file order, each a list of fields; records keep the number
 // of fields they had in the file.
@@ -33,7 +34,7 @@ public:
 
 private:
     // The parser (viewer/csv/csv_parser.h) fills the arena and offsets directly.
-    friend CsvRecords parse_csv(std::string text);
+    friend CsvRecords parse_csv(std::string text, const WorkPass& pass);
 
     std::uint64_t first_field(std::size_t record) const { return record == 0 ? 0 : record_ends_[record - 1]; }
 

@@ -10,7 +10,8 @@ namespace {
 class CompressionRun final : public PdfToolRun {
 public:
     explicit CompressionRun(const PdfDoc& document)
-        : PdfToolRun(document.path, document.page_count(), FrameWriter(EngineMessage::Compress).u16(document.rotation).u32(static_cast<std::uint32_t>(document.page_count())).finish()),
+        : PdfToolRun(document.path, document.page_count(), FrameWriter(EngineMessage::Compress).u16(document.rotation).u32(static_cast<std::uint32_t>(document.page_count())).finish(),
+                     COMPRESSING_PROGRESS),
           // Judged against the source as it is on disk now; the size recorded at load may be stale.
           source_size_(platform::file_size(document.path).value_or(0)) {
         auto output = PendingOutput::create(compressed_output_path(document.path, "pdf"));
@@ -44,6 +45,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<PdfToolRun> start_pdf_compression(const PdfDoc& document) { return std::make_unique<CompressionRun>(document); }
+std::unique_ptr<ToolWork> start_pdf_compression(const PdfDoc& document) { return std::make_unique<CompressionRun>(document); }
 
-ToolOutcome compress_pdf(const PdfDoc& document) { return start_pdf_compression(document)->run_to_end(); }
+ToolOutcome compress_pdf(const PdfDoc& document) { return run_tool_work(*start_pdf_compression(document)); }

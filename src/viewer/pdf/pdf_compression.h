@@ -8,7 +8,7 @@
 #include "viewer/pdf/pdf_tool_run.h"
 #include "viewer/tool_outcome.h"
 
-std::unique_ptr<PdfToolRun> start_pdf_compression(const PdfDoc& document);
+std::unique_ptr<ToolWork> start_pdf_compression(const PdfDoc& document);
 
 // The whole compression at once.
 ToolOutcome compress_pdf(const PdfDoc& document);

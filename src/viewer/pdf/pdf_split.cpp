@@ -16,7 +16,8 @@ namespace {
 class SplitRun final : public PdfToolRun {
 public:
     explicit SplitRun(const PdfDoc& document)
-        : PdfToolRun(document.path, document.page_count(), FrameWriter(EngineMessage::Split).u16(document.rotation).u32(static_cast<std::uint32_t>(document.page_count())).finish()),
+        : PdfToolRun(document.path, document.page_count(), FrameWriter(EngineMessage::Split).u16(document.rotation).u32(static_cast<std::uint32_t>(document.page_count())).finish(),
+                     SPLITTING_PROGRESS),
           stem_(platform::file_stem_or(document.path, "page")), count_(document.page_count()) {
         const std::string folder_name = platform::file_stem_or(document.path, "output") + "_pages";
         const fs::path folder_path = platform::folder_of(document.path) / platform::path_from_utf8(folder_name);
@@ -96,6 +97,6 @@ std::string split_page_file_name(std::string_view stem, std::size_t number, std:
     return std::string(stem) + "_p" + digits + ".pdf";
 }
 
-std::unique_ptr<PdfToolRun> start_pdf_split(const PdfDoc& document) { return std::make_unique<SplitRun>(document); }
+std::unique_ptr<ToolWork> start_pdf_split(const PdfDoc& document) { return std::make_unique<SplitRun>(document); }
 
-ToolOutcome split_pdf(const PdfDoc& document) { return start_pdf_split(document)->run_to_end(); }
+ToolOutcome split_pdf(const PdfDoc& document) { return run_tool_work(*start_pdf_split(document)); }

@@ -11,7 +11,7 @@
 #include "viewer/pdf/pdf_tool_run.h"
 #include "viewer/tool_outcome.h"
 
-std::unique_ptr<PdfToolRun> start_pdf_split(const PdfDoc& document);
+std::unique_ptr<ToolWork> start_pdf_split(const PdfDoc& document);
 
 // The whole split at once.
 ToolOutcome split_pdf(const PdfDoc& document);

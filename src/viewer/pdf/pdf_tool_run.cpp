@@ -14,7 +14,8 @@ double steady_seconds() {
 
 }  // namespace
 
-PdfToolRun::PdfToolRun(const std::filesystem::path& path, std::size_t pages, std::vector<std::uint8_t> request) {
+PdfToolRun::PdfToolRun(const std::filesystem::path& path, std::size_t pages, std::vector<std::uint8_t> request, std::string what)
+    : what_(std::move(what)) {
     const std::optional<std::string> utf8 = platform::native_to_utf8(path.native());
     if (!utf8) {
         early_failure_ = INVALID_PATH_CHARACTERS;
@@ -28,11 +29,14 @@ PdfToolRun::PdfToolRun(const std::filesystem::path& path, std::size_t pages, std
     silent_until_ = steady_seconds() + PDF_TOOL_OPEN_SECONDS;
 }
 
+// A run destroyed before its end leaves nothing behind, as a cancel.
 PdfToolRun::~PdfToolRun() = default;
+
+WorkProgress PdfToolRun::progress() const { return WorkProgress{what_, pages_done_, page_count_, WorkUnit::Pages}; }
 
 std::optional<ToolOutcome> PdfToolRun::step(double seconds) {
     if (early_failure_) return failed(*early_failure_);
-    const double end = steady_seconds() + seconds;
+    const double end = steady_seconds() + std::min(seconds, 1.0e6);
     for (;;) {
         const double now = steady_seconds();
         if (now > silent_until_) return failed(PDF_TOOL_TIME_TEXT);
@@ -95,8 +99,3 @@ void PdfToolRun::cancel() {
     discard();
 }
 
-ToolOutcome PdfToolRun::run_to_end() {
-    for (;;) {
-        if (std::optional<ToolOutcome> outcome = step(1.0)) return *outcome;
-    }
-}

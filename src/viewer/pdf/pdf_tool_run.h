@@ -16,6 +16,7 @@
 #include "core/result.h"
 #include "viewer/pdf/engine_client.h"
 #include "viewer/tool_outcome.h"
+#include "viewer/tool_work.h"
 
 // How long the engine may take to open the document for a tool.
 inline constexpr double PDF_TOOL_OPEN_SECONDS = 20.0;
@@ -23,30 +24,28 @@ inline constexpr double PDF_TOOL_OPEN_SECONDS = 20.0;
 // How long the engine may go without a word (a page, a piece of output) during a tool.
 inline constexpr double PDF_TOOL_SILENCE_SECONDS = 15.0;
 
-class PdfToolRun {
+class PdfToolRun : public ToolWork {
 public:
-    virtual ~PdfToolRun();
+    ~PdfToolRun() override;
     PdfToolRun(const PdfToolRun&) = delete;
     PdfToolRun& operator=(const PdfToolRun&) = delete;
 
     // Takes in what the engine sent for about `seconds` at most: the outcome once the tool has
     // ended (then the run is over), none while it goes on.
-    std::optional<ToolOutcome> step(double seconds);
+    std::optional<ToolOutcome> step(double seconds) override;
 
-    // Pages done and the page count, as the engine last said (0 of 0 before it starts).
+    // Pages done out of the page count, as the engine last said (0 of 0 before it starts).
+    WorkProgress progress() const override;
     std::size_t pages_done() const { return pages_done_; }
     std::size_t page_count() const { return page_count_; }
 
     // Ends the engine and removes what this run wrote.
-    void cancel();
-
-    // Runs to the end (blocking), for callers without frames to spread it over.
-    ToolOutcome run_to_end();
+    void cancel() override;
 
 protected:
     // Opens `path` (showing `pages` pages) in a fresh engine and sends `request`; a failure
-    // ends the run at its first step.
-    PdfToolRun(const std::filesystem::path& path, std::size_t pages, std::vector<std::uint8_t> request);
+    // ends the run at its first step. `what` names the run in its progress.
+    PdfToolRun(const std::filesystem::path& path, std::size_t pages, std::vector<std::uint8_t> request, std::string what);
 
     // The next bytes of the file being written. The error is the whole failure text.
     virtual Status take_output(std::span<const std::uint8_t> bytes) = 0;
@@ -67,6 +66,8 @@ private:
     std::optional<ToolOutcome> failed(std::string text);
 
     EngineClient client_;
+    std::string what_;
+    bool finished_ = false;
     std::optional<std::string> early_failure_;
     bool opened_ = false;
     std::size_t pages_done_ = 0;

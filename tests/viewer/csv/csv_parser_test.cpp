@@ -130,3 +130,18 @@ TEST(BuildCsvDocument, HeaderRowsColumnsAndEmptyTables) {
         EXPECT_EQ(std::get<ErrorDoc>(document).message, "空のCSVファイルです");
     }
 }
+
+// A load on its worker thread may stop the parse: cancelled, it ends at its first check with
+// part of the table (which the load drops).
+TEST(ParseCsv, ACancelledParseEndsEarly) {
+    std::string text;
+    for (int i = 0; i < 200'000; ++i) text += std::to_string(i) + ",\"a, b\",c\n";
+    const std::size_t records = parse_csv(text).record_count();
+    EXPECT_EQ(records, 200'000u);
+    WorkSignal watched;
+    EXPECT_EQ(parse_csv(text, WorkPass(watched)).record_count(), records);
+    EXPECT_GT(watched.done(), 0u);
+    WorkSignal stopped;
+    stopped.cancel();
+    EXPECT_LT(parse_csv(text, WorkPass(stopped)).record_count(), records / 2);
+}

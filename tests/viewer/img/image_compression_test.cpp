@@ -7,7 +7,11 @@
 #include <fstream>
 
 #include "codec/image_decoders.h"
+#include "codec/png_encoder.h"
+#include "codec/premultiply.h"
+#include "codec/quarter_turn.h"
 #include "platform/platform.h"
+#include "viewer/img/big_picture.h"
 #include "viewer/img/image_compression_fixture.h"
 #include "viewer/status_line.h"
 
@@ -30,6 +34,22 @@ constexpr unsigned ANNEX_K_CHROMINANCE[64] = {
 unsigned scaled(unsigned entry, int quality) {
     const int scale = quality < 50 ? 5000 / quality : 200 - 2 * quality;
     return std::clamp((entry * static_cast<unsigned>(scale) + 50) / 100, 1u, 255u);
+}
+
+// What the compression of the PNG at `path`, turned by `rotation`, writes, made in one go (in a
+// temporary file of `folder`, removed again).
+std::vector<std::uint8_t> one_shot_png(const fs::path& path, std::uint16_t rotation, const fs::path& folder) {
+    auto decoded = decode_image_file(path, ImageFormat::Png);
+    auto opened = platform::open_output_folder(folder, platform::FolderLink::Follow, false);
+    EXPECT_TRUE(decoded.ok() && opened.ok());
+    if (!decoded || !opened) return {};
+    auto file = platform::create_new_file(opened.value());
+    EXPECT_TRUE(file.ok());
+    if (!file) return {};
+    const PixelImage turned = quarter_turn(std::move(decoded.value()), rotation);
+    const std::vector<std::uint8_t> rgb = turned.has_alpha ? turned.pixels : straight_rgb(turned);
+    EXPECT_TRUE(write_png_file(file.value(), rgb.data(), turned.width, turned.height, turned.has_alpha).ok());
+    return read_bytes(file.value().path());
 }
 
 std::vector<std::string> png_chunks(const std::vector<std::uint8_t>& png) {
@@ -220,4 +240,75 @@ TEST_F(ImageCompressionTest, AStemAsLongAsTheFileSystemAllows) {
     ASSERT_TRUE(outcome.ok) << outcome.message;
     EXPECT_TRUE(decode_image_file(dir_ / platform::path_from_utf8(stem + "_compressed.png"), ImageFormat::Png));
     EXPECT_EQ(folder().size(), 2u);
+}
+
+// The compression runs a band of rows a step once its picture is decoded, so a big picture
+// takes many steps; its progress only grows; and the copy has the bytes the one-shot encoders
+// give the same turned picture.
+TEST_F(ImageCompressionTest, ABigPictureIsCompressedInManyStepsWithTheOneShotBytes) {
+    big_picture::write_jpeg(dir_ / "photo.jpg", 1600, 1200);
+    magick("-size 900x700 plasma:fractal -seed 6 -alpha set -channel A -evaluate set 60% +channel "
+           "-define png:compression-level=0 clear.png");
+    magick("-size 700x500 plasma:fractal -seed 7 -define png:compression-level=0 opaque.png");
+    struct Case {
+        const char* source;
+        std::uint16_t rotation;
+        const char* output;
+        std::uint32_t turned_width, turned_height;
+    };
+    const Case CASES[] = {
+        {"photo.jpg", 0, "photo_compressed.jpg", 1600, 1200},
+        {"photo.jpg", 90, "photo_compressed.jpg", 1200, 1600},
+        {"clear.png", 270, "clear_compressed.png", 700, 900},
+        {"opaque.png", 180, "opaque_compressed.png", 700, 500},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(testing::Message() << c.source << " turned " << c.rotation);
+        const std::vector<std::uint8_t> expected = std::string_view(c.source).ends_with(".jpg")
+                                                       ? big_picture::one_shot_jpeg(dir_ / c.source, c.rotation)
+                                                       : one_shot_png(dir_ / c.source, c.rotation, dir_);
+        const auto work = start_image_compression(dir_ / c.source, c.rotation);
+        std::optional<ToolOutcome> outcome;
+        std::uint64_t last = 0;
+        std::uint32_t encoding_steps = 0;
+        while (!(outcome = work->step(0.0))) {
+            const std::uint64_t done = work->progress().done;
+            EXPECT_GE(done, last);
+            last = done;
+            if (done > WORK_UNITS / 2) ++encoding_steps;
+        }
+        ASSERT_TRUE(outcome->ok) << outcome->message;
+        const std::uint32_t rows = image_encode_band_rows(c.turned_width);
+        const std::uint32_t bands = (c.turned_height + rows - 1) / rows;
+        EXPECT_EQ(encoding_steps, bands - 1);  // the last band's step returns the outcome
+        EXPECT_EQ(read_bytes(dir_ / c.output), expected);
+        fs::remove(dir_ / c.output);
+    }
+}
+
+// Stopped while decoding, or half way through the encode (when its temporary file exists), or
+// dropped unfinished as when the window closes: nothing is left in the folder.
+TEST_F(ImageCompressionTest, AStoppedCompressionLeavesNothingBehind) {
+    big_picture::write_jpeg(dir_ / "photo.jpg", 1600, 1200);
+    magick("-size 700x500 plasma:fractal -seed 7 -define png:compression-level=0 opaque.png");
+    const std::vector<std::string> before = folder();
+    struct Case {
+        const char* source;
+        bool encoding;  // stopped once the encode has begun
+        bool dropped;   // destroyed without a cancel
+    };
+    const Case CASES[] = {
+        {"photo.jpg", false, false}, {"photo.jpg", true, false}, {"opaque.png", true, false}, {"opaque.png", true, true},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(testing::Message() << c.source << (c.encoding ? " encoding" : " decoding") << (c.dropped ? " dropped" : ""));
+        auto work = start_image_compression(dir_ / c.source, 90);
+        if (c.encoding) {
+            while (work->progress().done <= WORK_UNITS / 2) ASSERT_FALSE(work->step(0.0).has_value());
+            EXPECT_EQ(folder().size(), before.size() + 1);  // the temporary copy
+        }
+        if (!c.dropped) work->cancel();
+        work.reset();
+        EXPECT_EQ(folder(), before);
+    }
 }

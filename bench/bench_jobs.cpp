@@ -1,0 +1,85 @@
+#include "bench/bench_jobs.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/app.h"
+#include "bench/measure.h"
+#include "headless/headless.h"
+
+namespace bench {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct JobRun {
+    int frames = 0;
+    double longest_gap = 0.0;      // seconds between two frame starts
+    double progress_first = -1.0;  // seconds from the job's first frame, -1: never shown
+    double total = 0.0;
+};
+
+double seconds_since(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+
+// Runs frames until no job runs; the first one gets `keys` (the tool's, or none for the load).
+JobRun run_frames_until_idle(HeadlessUi& ui, App& app, const std::vector<KeyPress>& keys, bool shift,
+                             Clock::time_point origin) {
+    JobRun run;
+    const Clock::time_point job_start = Clock::now();
+    Clock::time_point last_start = job_start;
+    for (bool first = true;; first = false) {
+        const Clock::time_point start = Clock::now();
+        Frame frame = ui.make_frame(seconds_since(origin));
+        if (first) {
+            frame.input.key_presses = keys;
+            frame.input.ctrl = !keys.empty();
+            frame.input.shift = shift;
+        }
+        if (!first) run.longest_gap = std::max(run.longest_gap, std::chrono::duration<double>(start - last_start).count());
+        last_start = start;
+        ui.run(app, frame);
+        ++run.frames;
+        if (run.progress_first < 0.0 && !job_progress_text(app, frame).empty()) run.progress_first = seconds_since(job_start);
+        if (!app.job) break;
+        ui.work_seconds = work_seconds_after(seconds_since(start) - frame.work_spent);
+    }
+    run.total = seconds_since(job_start);
+    return run;
+}
+
+void print_run(const char* job, const JobRun& run, const App& app) {
+    std::printf("{\"job\":\"%s\",\"ms\":%.1f,\"frames\":%d,\"longest_gap_ms\":%.1f,\"progress_first_ms\":%.1f,\"notice\":%s,"
+                "\"peak_memory_kib\":%ld}\n",
+                job, run.total * 1e3, run.frames, run.longest_gap * 1e3, run.progress_first < 0 ? -1.0 : run.progress_first * 1e3,
+                json_string(app.notice.value_or("")).c_str(), peak_memory_kib());
+}
+
+void turn_view(Document& document, std::uint16_t rotation) {
+    if (auto* image = std::get_if<ImageDoc>(&document)) image->rotation = rotation;
+    if (auto* pdf = std::get_if<PdfDoc>(&document)) pdf->rotation = rotation;
+}
+
+}  // namespace
+
+int run_job(const std::filesystem::path& path, std::string_view tool, std::uint16_t rotation) {
+    HeadlessUi ui;
+    const Clock::time_point origin = Clock::now();
+    ui.clock = [origin] { return std::chrono::duration<double>(Clock::now() - origin).count(); };
+    ui.work_seconds = 0.0;  // as the window's first frame
+    Frame creation = ui.make_frame(0.0);
+    App app = create_app(creation, path);
+    print_run("load", run_frames_until_idle(ui, app, {}, false, origin), app);
+    if (tool != "save" && tool != "save-shift") return 0;
+    if (!app.document) return 1;
+    turn_view(*app.document, rotation);
+    const bool shift = tool == "save-shift";
+    print_run(shift ? "save-shift" : "save", run_frames_until_idle(ui, app, {KeyPress{Key::S}}, shift, origin), app);
+    return 0;
+}
+
+}  // namespace bench
