@@ -295,3 +295,28 @@ TEST(PdfSplit, APagesFolderThatIsALinkIsRefused) {
     EXPECT_EQ(files, 1u);
     EXPECT_FALSE(fs::exists(folder / "missing"));
 }
+
+// A PDF tool stepped frame by frame shows its pages done; a cancel halfway ends its engine and
+// leaves nothing behind: no compressed file, no page file, no folder it made, no temporary.
+TEST(PdfTools, ACancelledToolLeavesNothingBehind) {
+    SKIP_IF_NO_WINDOWS_PDF_ENGINE();
+    TempFolder folder("pdf-cancel");
+    const fs::path source = folder / "long.pdf";
+    pdf_fixture::write_file(source, pdf_fixture::make_pdf(pdf_fixture::a4_pages(40)));
+    PdfDoc pdf = load(source);
+    ASSERT_EQ(pdf.page_count(), 40u);
+    for (const bool split : {false, true}) {
+        SCOPED_TRACE(split ? "split" : "compression");
+        std::unique_ptr<ToolWork> work = split ? start_pdf_split(pdf) : start_pdf_compression(pdf);
+        std::optional<ToolOutcome> outcome;
+        for (int step = 0; step < 10'000 && !outcome && work->progress().done < 3; ++step) outcome = work->step(0.005);
+        ASSERT_FALSE(outcome.has_value()) << outcome->message;
+        EXPECT_EQ(work->progress().total, 40u);
+        EXPECT_EQ(work->progress().unit, WorkUnit::Pages);
+        work->cancel();
+        work.reset();
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder.path())) names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"long.pdf"});
+    }
+}
