@@ -15,7 +15,14 @@ public:
     void cancel() { cancelled_.store(true, std::memory_order_relaxed); }
     bool cancelled() const { return cancelled_.load(std::memory_order_relaxed); }
 
-    void set_done(std::uint64_t units) { done_.store(std::min(units, WORK_UNITS), std::memory_order_relaxed); }
+    // Progress never goes back: a decoder that reads a header twice (a seek back to the start)
+    // does not make the bar jump.
+    void set_done(std::uint64_t units) {
+        units = std::min(units, WORK_UNITS);
+        std::uint64_t shown = done_.load(std::memory_order_relaxed);
+        while (units > shown && !done_.compare_exchange_weak(shown, units, std::memory_order_relaxed)) {
+        }
+    }
     // Millionths of the work done so far.
     std::uint64_t done() const { return done_.load(std::memory_order_relaxed); }
 

@@ -39,7 +39,13 @@ Document load_document(const std::filesystem::path& path, TextureStore& textures
 }
 
 DocumentLoad::DocumentLoad(std::filesystem::path path, const DocumentReader& read)
-    : path_(std::move(path)), task_([read, path = path_](WorkSignal& signal) { return read(path, WorkPass(signal)); }) {}
+    : path_(std::move(path)), task_([read, path = path_](WorkSignal& signal) {
+          Document document = read(path, WorkPass(signal));
+          // A stopped load's document is never shown: its memory goes here and now, on its own
+          // thread, not whenever a frame next comes to let go of the load.
+          if (signal.cancelled()) return error_document(std::string());
+          return document;
+      }) {}
 
 std::optional<Document> DocumentLoad::take(double seconds) {
     if (!task_.wait(seconds)) return std::nullopt;

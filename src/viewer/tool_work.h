@@ -5,9 +5,10 @@
 // appears, and lets the user stop it with Escape.
 //
 // How the app drives a work (all on the GUI thread):
-//   1. Each frame it calls step() with the frame's share of time, about WORK_SECONDS_PER_FRAME
-//      (unlimited in the headless tests, so a whole tool runs inside the frame that starts
-//      it); a work finished within that time returns its outcome at once.
+//   1. Each frame it calls step() with the frame's share of time (Frame::work_seconds: 5 to
+//      40 ms in the window, what drawing the last frame left of an 80 ms gap; unlimited in
+//      the headless tests unless a test says otherwise, so a whole tool runs inside the frame
+//      that starts it); a work finished within that time returns its outcome at once.
 //   2. Between steps it draws progress() once the work has run for a tenth of a second.
 //   3. On Escape, on Q, or when a file is dropped, it calls cancel() and destroys the work.
 //   4. After step() returned an outcome it only destroys the work.

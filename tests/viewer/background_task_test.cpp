@@ -101,3 +101,14 @@ TEST(WorkPass, PartsFillTheirShareOfTheWhole) {
     signal.cancel();
     EXPECT_TRUE(part.cancelled());
 }
+
+// A decoder may read a header, seek back and read it again: the progress shown never goes back.
+TEST(WorkPass, ProgressNeverGoesBack) {
+    WorkSignal signal;
+    const WorkPass pass(signal);
+    pass.reach(30, 100);
+    pass.reach(2, 100);
+    EXPECT_EQ(signal.done(), 300'000u);
+    pass.reach(50, 100);
+    EXPECT_EQ(signal.done(), 500'000u);
+}
