@@ -34,13 +34,14 @@ std::string_view bounded_text(std::string_view text, bool tail) {
     return text.substr(0, end);
 }
 
-std::string shown_cell_text(const CsvDoc& csv, std::size_t row, std::size_t column) {
+std::string_view shown_cell_text(const CsvDoc& csv, std::size_t row, std::size_t column, std::string& scratch) {
     const std::string_view cell = csv.cell(row, column);
-    if (!csv.amount_columns[column]) return std::string(bounded_text(cell, false));
+    if (!csv.amount_columns[column]) return bounded_text(cell, false);
     // Cells too long to be shown whole skip the regrouping: nothing of that length reads as
     // an amount in a useful way, and formatting would copy it every frame.
-    if (cell.size() > MAX_SHOWN_BYTES) return std::string(bounded_text(utf8::trim_white_space(cell), true));
-    return format_amount(cell);
+    if (cell.size() > MAX_SHOWN_BYTES) return bounded_text(utf8::trim_white_space(cell), true);
+    scratch = format_amount(cell);
+    return scratch;
 }
 
 std::string cell_tooltip_text(std::string_view cell) {

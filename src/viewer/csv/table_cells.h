@@ -33,9 +33,10 @@ TableMetrics table_metrics(const Frame& frame, const CsvDoc& csv);
 // character boundary.
 std::string_view bounded_text(std::string_view text, bool tail);
 
-// A body cell as the table shows it: money columns regrouped (see format_amount), every text
-// bounded (see bounded_text).
-std::string shown_cell_text(const CsvDoc& csv, std::size_t row, std::size_t column);
+// A body cell as the table shows it: money columns regrouped (see format_amount) into
+// `scratch`, every text bounded (see bounded_text). A text cell is a view of the cell itself,
+// so drawing one copies nothing.
+std::string_view shown_cell_text(const CsvDoc& csv, std::size_t row, std::size_t column, std::string& scratch);
 
 // The whole text of a cut cell as its tooltip shows it: line breaks kept, other control
 // characters as spaces, ill-formed sequences as U+FFFD, and at most a few thousand bytes

@@ -13,8 +13,8 @@ constexpr std::size_t SAMPLE_SPREAD_ROWS = 128;
 constexpr float STARTING_WIDTH = 100.0f;  // points at the body size, for a column not sized yet while none is
 
 float measured_width(CellPainter& cells, const TableMetrics& metrics, const CsvDoc& csv, std::size_t column, std::size_t row,
-                     float limit) {
-    return cells.measure(metrics.body, shown_cell_text(csv, row, column), limit);
+                     float limit, std::string& scratch) {
+    return cells.measure(metrics.body, shown_cell_text(csv, row, column, scratch), limit);
 }
 
 }  // namespace
@@ -38,10 +38,12 @@ float automatic_width(CellPainter& cells, const TableMetrics& metrics, const Csv
                       const WidthRows& rows, float cap) {
     const float limit = cap - 2.0f * metrics.padding;
     float widest = cells.measure(metrics.header, std::string(bounded_text(csv.header(column), false)) + " ▼", limit);
-    for (const std::size_t row : rows.sample) widest = std::max(widest, measured_width(cells, metrics, csv, column, row, limit));
+    std::string scratch;  // money cells as formatted, reused
+    for (const std::size_t row : rows.sample)
+        widest = std::max(widest, measured_width(cells, metrics, csv, column, row, limit, scratch));
     const std::size_t end = std::min(csv.row_count(), rows.first_in_view + rows.count_in_view);
     for (std::size_t row = rows.first_in_view; row < end; ++row)
-        widest = std::max(widest, measured_width(cells, metrics, csv, column, row, limit));
+        widest = std::max(widest, measured_width(cells, metrics, csv, column, row, limit, scratch));
     return std::clamp(widest + 2.0f * metrics.padding, metrics.min_width, std::max(cap, metrics.min_width));
 }
 

@@ -195,6 +195,7 @@ std::optional<TableCellRef> draw_body_rows(ImDrawList& painter, CellPainter& cel
     const float text_offset = (metrics.row_height - metrics.body.size) * 0.5f;
     const ImVec2 pointer = ImGui::GetIO().MousePos;
     std::optional<TableCellRef> cut_under_pointer;
+    std::string scratch;  // a money cell as formatted
     painter.PushClipRect(ImVec2(min.x, place.header_bottom), ImVec2(right, max.y), true);
     const auto scrolled_into_row = static_cast<float>((layout.scroll.position - static_cast<double>(place.first_row)) * metrics.row_height);
     float y = place.header_bottom - scrolled_into_row;
@@ -204,7 +205,7 @@ std::optional<TableCellRef> draw_body_rows(ImDrawList& painter, CellPainter& cel
             painter.AddRectFilled(ImVec2(min.x, y), ImVec2(right, y + metrics.row_height), ImGui::GetColorU32(ImGuiCol_TableRowBgAlt));
         for (const ColumnSpan& span : spans) {
             const ImVec4 clip(span.shown_left, place.header_bottom, span.shown_right, max.y);
-            const bool cut = cells.draw(metrics.body, shown_cell_text(csv, row, span.column), span.left + metrics.padding,
+            const bool cut = cells.draw(metrics.body, shown_cell_text(csv, row, span.column, scratch), span.left + metrics.padding,
                                         span.left + span.width - metrics.padding, y + text_offset, csv.amount_columns[span.column],
                                         text_colour, clip);
             if (cut && pointer_in(pointer, span.shown_left, std::max(y, place.header_bottom), span.shown_right, y + metrics.row_height))
