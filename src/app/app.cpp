@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "app/external_launch.h"
-#include "app/fonts.h"
 #include "app/notice.h"
 #include "document/document_kinds.h"
 #include "document/show_document.h"
@@ -118,7 +117,6 @@ void set_title_from_path(Frame& frame, const std::filesystem::path& path) {
 }
 
 App create_app(Frame& frame, std::optional<std::filesystem::path> initial_path) {
-    install_fonts(frame.fonts);
     App app;
     if (initial_path) {
         set_title_from_path(frame, *initial_path);

@@ -56,8 +56,9 @@ void update(App& app, Frame& frame);
 // The frame update calls it for each Frame::request_notice; nothing else needs to.
 void post_notice(App& app, const Frame& frame, std::string text, bool ok);
 
-// Built once after the window exists, before its first frame: fonts and the first title. The
-// file is not loaded here: the first frame starts its load, so the window shows at once.
+// Built once after the window exists, before its first frame: the first title. The fonts are
+// installed by whoever makes the window (install_fonts), so they can be read while it is made.
+// The file is not loaded here: the first frame starts its load, so the window shows at once.
 App create_app(Frame& frame, std::optional<std::filesystem::path> initial_path);
 
 // Queues a title for the window: the path's file name, or "Brisklet" when it has none.

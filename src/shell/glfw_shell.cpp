@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
+#include "app/fonts.h"
 #include "app/window_icon.h"
 #include "platform/platform.h"
 #include "shell/gl_texture_store.h"
@@ -236,16 +238,47 @@ WindowHandle create_main_window() {
     return window;
 }
 
-// The ImGui context and its two backends. Whatever was started is shut down in reverse
+// The fonts read and their first atlas baked, made on a thread of their own while the window
+// system starts and makes the window and its GL context, which is most of the start-up. The
+// thread owns both until it hands them over, and no ImGui context exists until then (ImGui's
+// allocator counts into the current context).
+struct PreparedFonts {
+    FontLibrary library;
+    std::unique_ptr<ImFontAtlas> atlas = std::make_unique<ImFontAtlas>();
+};
+
+std::unique_ptr<PreparedFonts> prepare_fonts(float scale) {
+    auto fonts = std::make_unique<PreparedFonts>();
+    install_fonts(fonts->library);
+    fonts->library.set_ui_scale(scale);
+    fonts->library.rebuild(*fonts->atlas);
+    // The renderer uploads RGBA: converted here too, off the window's way.
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    fonts->atlas->GetTexDataAsRGBA32(&pixels, &width, &height);
+    return fonts;
+}
+
+// The content scale of the monitor a new window opens on, as far as it can be known before
+// the window exists; a window that turns out to be elsewhere rebakes at its own scale.
+float primary_monitor_scale() {
+    float x = 1.0f, y = 1.0f;
+    if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) glfwGetMonitorContentScale(monitor, &x, &y);
+    return x > 0.0f ? x : 1.0f;
+}
+
+// The ImGui context and its two backends, drawing with `atlas`, which the context does not own
+// and so is kept here until the context is gone. Whatever was started is shut down in reverse
 // order, while the window and its GL context still exist.
 class ImGuiSession {
 public:
-    ImGuiSession() {
+    ImGuiSession(std::unique_ptr<ImFontAtlas> atlas, ImFont* default_font) : atlas_(std::move(atlas)) {
         IMGUI_CHECKVERSION();
-        ImGui::CreateContext();
+        ImGui::CreateContext(atlas_.get());
         ImGuiIO& io = ImGui::GetIO();
         io.IniFilename = nullptr;  // nothing is saved between runs
         io.LogFilename = nullptr;
+        io.FontDefault = default_font;
     }
     ~ImGuiSession() {
         if (renderer_started_) ImGui_ImplOpenGL3_Shutdown();
@@ -266,6 +299,7 @@ public:
     }
 
 private:
+    std::unique_ptr<ImFontAtlas> atlas_;
     bool platform_started_ = false;
     bool renderer_started_ = false;
 };
@@ -333,18 +367,16 @@ void present(GLFWwindow* window) {
 
 // Runs the app until the window is asked to close. The document's textures, owned here, go
 // before the GL context does.
-void run_event_loop(GLFWwindow* window, PendingInput& pending_input, float scale,
+void run_event_loop(GLFWwindow* window, PendingInput& pending_input, FontLibrary& fonts, float scale,
                     std::optional<std::filesystem::path> initial_path) {
     ImGuiIO& io = ImGui::GetIO();
     GlTextureStore textures;
-    FontLibrary fonts;
-    fonts.set_ui_scale(scale);
+    fonts.set_ui_scale(scale);  // a rebake in the first frame only when the guess was wrong
 
     Frame creation{FrameInput{}, WindowCommands{}, textures, fonts, scale};
     creation.input.time = glfwGetTime();
     creation.clock = glfwGetTime;
     App app = create_app(creation, std::move(initial_path));
-    fonts.rebuild(io);
     ScreenRect windowed{0, 0, INITIAL_WIDTH, INITIAL_HEIGHT};
     apply_commands(window, creation.commands, windowed);
 
@@ -396,19 +428,21 @@ Status run_main_window(std::optional<std::filesystem::path> initial_path) {
     glfwSetErrorCallback(remember_glfw_error);
     GlfwSession glfw;
     if (!glfw.ok) return Status::failure("cannot start the window system: " + last_glfw_error);
+    std::future<std::unique_ptr<PreparedFonts>> preparing = std::async(std::launch::async, prepare_fonts, primary_monitor_scale());
     WindowHandle window = create_main_window();
     if (!window) return Status::failure("cannot create the main window: " + last_glfw_error);
 
     PendingInput pending_input;
     glfwSetWindowUserPointer(window.get(), &pending_input);
 
-    ImGuiSession imgui;
+    std::unique_ptr<PreparedFonts> fonts = preparing.get();
+    ImGuiSession imgui(std::move(fonts->atlas), fonts->library.default_font());
     const float scale = content_scale(window.get());
     apply_ui_scale(scale);
     imgui.start_platform(window.get());
     install_callbacks(window.get());
     if (!imgui.start_renderer()) return Status::failure("cannot set up OpenGL rendering");
 
-    run_event_loop(window.get(), pending_input, scale, std::move(initial_path));
+    run_event_loop(window.get(), pending_input, fonts->library, scale, std::move(initial_path));
     return success();
 }

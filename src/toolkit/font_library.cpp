@@ -409,7 +409,11 @@ void FontLibrary::bake_atlas(ImFontAtlas& atlas) {
 }
 
 void FontLibrary::rebuild(ImGuiIO& io) {
-    ImFontAtlas& atlas = *io.Fonts;
+    rebuild(*io.Fonts);
+    io.FontDefault = default_font();
+}
+
+void FontLibrary::rebuild(ImFontAtlas& atlas) {
     // Keep what was used since the previous rebuild, plus what was asked for since.
     std::vector<Baked> sizes = take_sizes_in_use();
     ++generation_;
@@ -421,8 +425,6 @@ void FontLibrary::rebuild(ImGuiIO& io) {
     baked_ = std::move(sizes);
     last_drawn_with_ = nullptr;
     bake_atlas(atlas);
-
-    io.FontDefault = baked_.front().font;
     pending_.clear();
     glyphs_changed_ = false;
 }

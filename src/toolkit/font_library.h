@@ -117,6 +117,11 @@ public:
     // body font ImGui's default. Call only outside NewFrame()..Render(); afterwards the
     // renderer must upload the atlas texture again.
     void rebuild(ImGuiIO& io);
+    // The same bake into an atlas that no ImGui context uses yet, which needs no context and
+    // so may run on another thread while the window is made; the context that takes the atlas
+    // is then given default_font().
+    void rebuild(ImFontAtlas& atlas);
+    ImFont* default_font() const { return baked_.empty() ? nullptr : baked_.front().font; }
 
     // Changes with every rebuild: layouts measured with the fonts of an older generation
     // (possibly stand-ins of another size) must be measured again.
