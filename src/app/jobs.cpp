@@ -29,25 +29,44 @@ void hand_over(App& app, Frame& frame, Document document) {
     request_load_notice(*app.document, frame);
 }
 
-// True once the job has ended.
-bool step_load(App& app, Frame& frame, LoadJob& job) {
-    std::optional<Document> document = job.load->take(frame.work_seconds);
-    if (!document) return false;
-    hand_over(app, frame, std::move(*document));
-    return true;
+// A document still loading is told to stop reading on: another file is being opened.
+void stop_growth(App& app) {
+    if (!app.job || !std::holds_alternative<GrowJob>(app.job->work) || !app.document) return;
+    if (const auto stop = kind_of(*app.document).growth.stop) stop(*app.document);
+    app.job.reset();
 }
 
-bool step_tool(Frame& frame, ToolJob& job) {
+// Each step ends its job itself (app.job), and may start the next: `job` is gone after that.
+
+// A document that goes on loading becomes the next job.
+void step_load(App& app, Frame& frame, LoadJob& job) {
+    std::optional<Document> document = job.load->take(frame.work_seconds);
+    if (!document) return;
+    app.job.reset();
+    hand_over(app, frame, std::move(*document));
+    if (kind_of(*app.document).growth.step != nullptr) app.job = Job{GrowJob{}, frame.now()};
+}
+
+// Once the document is whole, the tool asked for meanwhile starts.
+void step_growth(App& app, Frame& frame, GrowJob& job) {
+    if (app.document && grow_document(*app.document, frame.textures, frame.work_seconds)) return;
+    const DocumentTool* tool = job.tool_after;
+    app.job.reset();
+    if (tool != nullptr) start_tool(app, frame, *tool);
+}
+
+void step_tool(App& app, Frame& frame, ToolJob& job) {
     std::optional<ToolOutcome> outcome = step_tool_work(*job.work, frame.work_seconds);
-    if (!outcome) return false;
+    if (!outcome) return;
     frame.request_notice(outcome->ok ? std::move(outcome->message) : job.failure_prefix + outcome->message, outcome->ok);
-    return true;
+    app.job.reset();
 }
 
 }  // namespace
 
 void start_load(App& app, Frame& frame, const std::filesystem::path& path) {
     if (tool_running(app)) cancel_tool(app, frame);
+    stop_growth(app);
     if (app.job) drop_load(app, std::get<LoadJob>(app.job->work));
     set_title_from_path(frame, path);
     app.file_path = path;
@@ -55,7 +74,12 @@ void start_load(App& app, Frame& frame, const std::filesystem::path& path) {
 }
 
 void start_tool(App& app, Frame& frame, const DocumentTool& tool) {
-    if (tool.start == nullptr || app.job || !app.document) return;
+    if (tool.start == nullptr || !app.document) return;
+    if (app.job && std::holds_alternative<GrowJob>(app.job->work)) {
+        std::get<GrowJob>(app.job->work).tool_after = &tool;
+        return;
+    }
+    if (app.job) return;
     start_tool_work(app, frame, tool.start(*app.document), tool.failure_prefix, tool.cancelled_notice);
 }
 
@@ -79,30 +103,36 @@ void step_job(App& app, Frame& frame) {
     std::erase_if(app.stopping_loads, [](const std::unique_ptr<DocumentLoad>& load) { return load->finished(); });
     if (!app.job) return;
     const double began = frame.now();
-    const bool ended = std::visit(
+    std::visit(
         [&](auto& job) {
-            if constexpr (std::is_same_v<std::decay_t<decltype(job)>, LoadJob>)
-                return step_load(app, frame, job);
+            using Kind = std::decay_t<decltype(job)>;
+            if constexpr (std::is_same_v<Kind, LoadJob>)
+                step_load(app, frame, job);
+            else if constexpr (std::is_same_v<Kind, GrowJob>)
+                step_growth(app, frame, job);
             else
-                return step_tool(frame, job);
+                step_tool(app, frame, job);
         },
         app.job->work);
     frame.work_spent = frame.now() - began;
-    if (ended)
-        app.job.reset();
-    else
-        frame.request_redraw_after(0.0);
+    if (app.job) frame.request_redraw_after(0.0);
 }
 
 std::string job_progress_text(const App& app, const Frame& frame) {
     if (!app.job || frame.now() - app.job->started < PROGRESS_DELAY_SECONDS) return std::string();
-    const WorkProgress progress = std::visit(
-        [](const auto& job) {
-            if constexpr (std::is_same_v<std::decay_t<decltype(job)>, LoadJob>)
+    const std::optional<WorkProgress> progress = std::visit(
+        [&app](const auto& job) -> std::optional<WorkProgress> {
+            using Kind = std::decay_t<decltype(job)>;
+            if constexpr (std::is_same_v<Kind, LoadJob>) {
                 return job.load->progress();
-            else
+            } else if constexpr (std::is_same_v<Kind, GrowJob>) {
+                const auto growth_progress = kind_of(*app.document).growth.progress;
+                if (growth_progress == nullptr) return std::nullopt;
+                return growth_progress(*app.document);
+            } else {
                 return job.work->progress();
+            }
         },
         app.job->work);
-    return progress_text(progress);
+    return progress ? progress_text(*progress) : std::string();
 }

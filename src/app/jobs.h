@@ -20,6 +20,12 @@ struct LoadJob {
     std::unique_ptr<DocumentLoad> load;
 };
 
+// The open document goes on loading (DocumentGrowth); a tool asked for meanwhile waits for it
+// to be whole, since the tools always work on the whole file.
+struct GrowJob {
+    const DocumentTool* tool_after = nullptr;
+};
+
 struct ToolJob {
     std::unique_ptr<ToolWork> work;
     const char* failure_prefix = "";
@@ -27,7 +33,7 @@ struct ToolJob {
 };
 
 struct Job {
-    std::variant<LoadJob, ToolJob> work;
+    std::variant<LoadJob, GrowJob, ToolJob> work;
     double started = 0.0;  // frame clock when it began
 };
 
@@ -36,7 +42,8 @@ struct Job {
 // still running is cancelled first (its notice says so).
 void start_load(App& app, Frame& frame, const std::filesystem::path& path);
 
-// Starts `tool` on the open document unless another job runs (then the keys do nothing).
+// Starts `tool` on the open document unless another job runs (then the keys do nothing); while
+// the document is still growing, once it is whole.
 void start_tool(App& app, Frame& frame, const DocumentTool& tool);
 
 // The same for a work made elsewhere (tests start their own).
@@ -49,8 +56,9 @@ bool tool_running(const App& app);
 void cancel_tool(App& app, Frame& frame);
 
 // Runs the job for this frame's share of time and hands over what it finished (the loaded
-// document and its load notice, the tool's outcome); while it runs, asks for the next frame at
-// once. Also lets go of replaced loads whose threads have ended.
+// document and its load notice, what a growing document read on, the tool's outcome); while it
+// runs, asks for the next frame at once. Also lets go of replaced loads whose threads have
+// ended.
 void step_job(App& app, Frame& frame);
 
 // The progress text to show now, or empty: none runs, or it has not run PROGRESS_DELAY_SECONDS.

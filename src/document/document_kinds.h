@@ -26,6 +26,22 @@ struct DocumentTool {
     const char* cancelled_notice = "";  // once the user has stopped it
 };
 
+// A document that goes on loading after it is first shown: its loader hands over the first
+// screen (the start of a long log, the first rows of a table, a picture's preview) and a
+// worker of the document's own reads on. The app takes in what that worker finished between
+// frames, on the GUI thread, until the document is whole; what is shown then is what a load of
+// the whole file at once would show.
+struct DocumentGrowth {
+    // Takes in what the read finished, for about `seconds` (0: what is there; infinite: until
+    // the document is whole), uploading what changed; false once the document is whole (or
+    // will not grow any more). Null: documents of the kind are whole when loaded.
+    bool (*step)(Document& document, TextureStore& textures, double seconds) = nullptr;
+    // Where the read stands, for the progress notice; none when the view shows it itself.
+    std::optional<WorkProgress> (*progress)(const Document& document) = nullptr;
+    // Stops the read (another file is being opened): the document stays as far as it came.
+    void (*stop)(Document& document) = nullptr;
+};
+
 struct DocumentKind {
     std::optional<FileKind> file_kind;  // none for the Error document, which no file is
     // Reads a file of this kind into its document without touching ImGui, GL or the texture
@@ -43,6 +59,7 @@ struct DocumentKind {
     // What the user must be told once the file is open (a document shown only in part), or
     // empty. Null: the kind never has anything to tell.
     std::string (*load_notice)(const Document& document) = nullptr;
+    DocumentGrowth growth;
 };
 
 // The row of `document`'s kind.

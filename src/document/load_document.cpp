@@ -1,5 +1,6 @@
 #include "document/load_document.h"
 
+#include <cmath>
 #include <new>
 
 #include "core/texts.h"
@@ -32,9 +33,22 @@ void attach_document(Document& document, TextureStore& textures) {
     }
 }
 
+bool grow_document(Document& document, TextureStore& textures, double seconds) {
+    const auto step = kind_of(document).growth.step;
+    if (step == nullptr) return false;
+    try {
+        return step(document, textures, seconds);
+    } catch (const std::bad_alloc&) {
+        document = error_document(platform::out_of_memory_text());
+        return false;
+    }
+}
+
 Document load_document(const std::filesystem::path& path, TextureStore& textures) {
     Document document = read_document(path);
     attach_document(document, textures);
+    while (grow_document(document, textures, HUGE_VAL)) {
+    }
     return document;
 }
 

@@ -19,7 +19,13 @@ Document read_document(const std::filesystem::path& path, const WorkPass& pass =
 // view draws from (the Image document's picture).
 void attach_document(Document& document, TextureStore& textures);
 
-// Both at once, for callers that wait (tests, the bench).
+// On the GUI thread, for a document that goes on loading after it is first shown: takes in
+// what its read finished, for about `seconds` (the kinds table's DocumentGrowth::step); false
+// once it is whole, and for every kind that does not grow. Running out of memory turns the
+// document into the Error document.
+bool grow_document(Document& document, TextureStore& textures, double seconds);
+
+// All of it at once, whole, for callers that wait (tests, the bench).
 Document load_document(const std::filesystem::path& path, TextureStore& textures);
 
 // How a file becomes a document on a load's thread: read_document, or a stand-in in tests.
