@@ -21,6 +21,9 @@ struct JobRun {
     int frames = 0;
     double longest_gap = 0.0;      // seconds between two frame starts
     double progress_first = -1.0;  // seconds from the job's first frame, -1: never shown
+    // Seconds from the job's first frame until a document was first on screen (a document that
+    // goes on loading is shown before it is whole), -1: none was.
+    double document_first = -1.0;
     double total = 0.0;
 };
 
@@ -45,6 +48,7 @@ JobRun run_frames_until_idle(HeadlessUi& ui, App& app, const std::vector<KeyPres
         ui.run(app, frame);
         ++run.frames;
         if (run.progress_first < 0.0 && !job_progress_text(app, frame).empty()) run.progress_first = seconds_since(job_start);
+        if (run.document_first < 0.0 && app.document) run.document_first = seconds_since(job_start);
         if (!app.job) break;
         ui.work_seconds = work_seconds_after(seconds_since(start) - frame.work_spent);
     }
@@ -53,10 +57,11 @@ JobRun run_frames_until_idle(HeadlessUi& ui, App& app, const std::vector<KeyPres
 }
 
 void print_run(const char* job, const JobRun& run, const App& app) {
-    std::printf("{\"job\":\"%s\",\"ms\":%.1f,\"frames\":%d,\"longest_gap_ms\":%.1f,\"progress_first_ms\":%.1f,\"notice\":%s,"
-                "\"peak_memory_kib\":%ld}\n",
+    std::printf("{\"job\":\"%s\",\"ms\":%.1f,\"frames\":%d,\"longest_gap_ms\":%.1f,\"progress_first_ms\":%.1f,"
+                "\"document_first_ms\":%.1f,\"notice\":%s,\"peak_memory_kib\":%ld}\n",
                 job, run.total * 1e3, run.frames, run.longest_gap * 1e3, run.progress_first < 0 ? -1.0 : run.progress_first * 1e3,
-                json_string(app.notice.value_or("")).c_str(), peak_memory_kib());
+                run.document_first < 0 ? -1.0 : run.document_first * 1e3, json_string(app.notice.value_or("")).c_str(),
+                peak_memory_kib());
 }
 
 void turn_view(Document& document, std::uint16_t rotation) {
