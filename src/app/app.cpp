@@ -25,6 +25,19 @@ void start_loads(App& app, Frame& frame) {
     start_load(app, frame, *first.path);
 }
 
+bool can_find(const App& app) { return app.document && kind_of(*app.document).find != nullptr; }
+
+// The search of the open document, for this frame's share of time left by the job.
+FindStatus run_find(App& app, Frame& frame) {
+    if (!can_find(app)) return FindStatus{};
+    const double began = frame.now();
+    const double seconds = std::max(MIN_WORK_SECONDS_PER_FRAME, frame.work_seconds - frame.work_spent);
+    const FindStatus status = kind_of(*app.document).find(*app.document, find_request(app.find_bar), seconds);
+    frame.work_spent += frame.now() - began;
+    if (status.counting) frame.request_redraw_after(0.0);
+    return status;
+}
+
 void run_global_keys(App& app, Frame& frame) {
     // Escape stops a running tool instead of closing the window; Q stops it and closes.
     if (const bool quit = key_pressed(frame, Key::Q); quit || key_pressed(frame, Key::Escape)) {
@@ -91,10 +104,13 @@ void draw_notices(App& app, Frame& frame) {
 
 void update(App& app, Frame& frame) {
     start_loads(app, frame);
+    take_find_keys(frame, app.find_bar, can_find(app));
     run_global_keys(app, frame);
     // A closing window is not drawn (see the shell): nothing is worth waiting for.
     if (!frame.commands.close) step_job(app, frame);
+    const FindStatus found = run_find(app, frame);
     show_central_panel(app, frame);
+    draw_find_bar(frame, app.find_bar, found);
     post_requested_notices(app, frame);
     draw_notices(app, frame);
 }

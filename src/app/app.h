@@ -11,6 +11,7 @@
 #include "document/document.h"
 #include "document/load_document.h"
 #include "toolkit/frame.h"
+#include "viewer/find_bar.h"
 
 inline constexpr double NOTICE_SECONDS = 4.0;
 inline constexpr double NOTICE_REDRAW_SECONDS = 0.2;
@@ -42,6 +43,7 @@ struct App {
     // The file given to create_app, loaded from the first frame on.
     std::optional<std::filesystem::path> pending_open;
     std::optional<Job> job;  // the load or tool running, at most one
+    FindBarState find_bar;   // one bar for every document: its query stays as files change
     // Loads replaced before they ended, told to stop and kept until their threads have ended,
     // so that no frame waits for one.
     std::vector<std::unique_ptr<DocumentLoad>> stopping_loads;

@@ -26,6 +26,7 @@ void hand_over(App& app, Frame& frame, Document document) {
     app.document.reset();
     attach_document(document, frame.textures);
     app.document = std::move(document);
+    ++app.find_bar.generation;  // the query is searched for again in the new document
     request_load_notice(*app.document, frame);
 }
 

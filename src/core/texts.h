@@ -139,6 +139,15 @@
 // Markdown, the notice of a link that failed to open: "{prefix}{reason}".
 #define BRISKLET_MARKDOWN_LINK_TEXTS(TEXT) TEXT(LINK_OPEN_FAILED, "リンクを開けませんでした: ")
 
+// The find bar: the field's hint, "{current} / {total}" (with "…" after it while counting) and
+// the word after a step went round an end of the document.
+#define BRISKLET_FIND_TEXTS(TEXT)                                          \
+    TEXT(FIND_HINT, "検索")                                                \
+    TEXT(FIND_COUNT_OF, " / ")                                             \
+    TEXT(FIND_COUNTING, "…")                                               \
+    TEXT(FIND_WRAPPED_TO_START, "末尾まで検索しました。先頭から続けます")  \
+    TEXT(FIND_WRAPPED_TO_END, "先頭まで検索しました。末尾から続けます")
+
 // Status lines, printf formats. File sizes in binary units; the PDF line adds
 // "  {degrees}°" for a turned view.
 #define BRISKLET_STATUS_TEXTS(TEXT)                                    \
@@ -169,7 +178,7 @@
     BRISKLET_WORK_TEXTS(TEXT)                                                                    \
     BRISKLET_PDF_LOAD_TEXTS(TEXT) BRISKLET_PDF_PLACEHOLDER_TEXTS(TEXT) BRISKLET_PDF_ENGINE_TEXTS(TEXT) \
     BRISKLET_PDF_TOOL_TEXTS(TEXT) BRISKLET_CSV_TEXTS(TEXT) BRISKLET_MARKDOWN_VIEW_TEXTS(TEXT)    \
-    BRISKLET_MARKDOWN_LINK_TEXTS(TEXT)                                                           \
+    BRISKLET_MARKDOWN_LINK_TEXTS(TEXT) BRISKLET_FIND_TEXTS(TEXT)                                 \
     BRISKLET_STATUS_TEXTS(TEXT) BRISKLET_EXTERNAL_TEXTS(TEXT) BRISKLET_PLATFORM_TEXTS(TEXT)
 
 #define BRISKLET_TEXT_CONSTANT(name, bytes) inline constexpr const char* name = bytes;
@@ -192,6 +201,7 @@ inline constexpr const char* MARKDOWN_VIEW_TEXTS[] = {BRISKLET_MARKDOWN_VIEW_TEX
 #undef BRISKLET_CSV_TEXTS
 #undef BRISKLET_MARKDOWN_VIEW_TEXTS
 #undef BRISKLET_MARKDOWN_LINK_TEXTS
+#undef BRISKLET_FIND_TEXTS
 #undef BRISKLET_STATUS_TEXTS
 #undef BRISKLET_EXTERNAL_TEXTS
 #undef BRISKLET_PLATFORM_TEXTS

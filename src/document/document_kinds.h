@@ -13,6 +13,7 @@
 #include "document/document.h"
 #include "toolkit/frame.h"
 #include "toolkit/texture_store.h"
+#include "viewer/find_bar.h"
 #include "viewer/tool_work.h"
 #include "viewer/view_area.h"
 
@@ -60,6 +61,11 @@ struct DocumentKind {
     // empty. Null: the kind never has anything to tell.
     std::string (*load_notice)(const Document& document) = nullptr;
     DocumentGrowth growth;
+    // Searches the document for the find bar's query in bounded steps, about `seconds` a
+    // frame, steps to the next or previous match as asked, and keeps what the view highlights;
+    // called every frame, the bar open or not (an empty query clears the highlights). Null:
+    // the kind has nothing to search, and the bar does not open.
+    FindStatus (*find)(Document& document, const FindRequest& request, double seconds) = nullptr;
 };
 
 // The row of `document`'s kind.

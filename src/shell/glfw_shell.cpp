@@ -78,6 +78,11 @@ constexpr KeyBinding KEY_BINDINGS[] = {
     {GLFW_KEY_PAGE_DOWN, Key::PageDown},
     {GLFW_KEY_HOME, Key::Home},
     {GLFW_KEY_END, Key::End},
+    {GLFW_KEY_F3, Key::F3},
+    {GLFW_KEY_ENTER, Key::Enter},
+    {GLFW_KEY_KP_ENTER, Key::Enter},
+    {GLFW_KEY_C, Key::C},
+    {GLFW_KEY_A, Key::A},
 };
 
 std::optional<Key> key_from_glfw(int key, int scancode) {
@@ -127,7 +132,11 @@ void on_mouse_button(GLFWwindow* window, int button, int action, int mods) {
 
 void on_char(GLFWwindow* window, unsigned int code_point) {
     ImGui_ImplGlfw_CharCallback(window, code_point);
-    pending(window).woken = true;
+    PendingInput& state = pending(window);
+    state.woken = true;
+    // "/" sits on a different key on every layout (Shift+7 on a German one): it is known by
+    // the character it types.
+    if (code_point == '/') state.input.key_presses.push_back(KeyPress{Key::Slash});
 }
 
 void on_focus(GLFWwindow* window, int focused) {
@@ -216,6 +225,7 @@ void apply_commands(GLFWwindow* window, const WindowCommands& commands, ScreenRe
             glfwSetWindowMonitor(window, nullptr, windowed.x, windowed.y, windowed.width, windowed.height, 0);
         }
     }
+    if (commands.clipboard) glfwSetClipboardString(window, commands.clipboard->c_str());
     if (commands.close) glfwSetWindowShouldClose(window, GLFW_TRUE);
 }
 

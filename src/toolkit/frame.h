@@ -15,7 +15,10 @@ class TextureStore;
 class FontLibrary;
 
 // The keys the program reacts to; everything else is not reported.
-enum class Key { Escape, Q, F11, I, E, S, F, M, R, Left, Right, Up, Down, PageUp, PageDown, Home, End };
+enum class Key {
+    Escape, Q, F11, I, E, S, F, M, R, Left, Right, Up, Down, PageUp, PageDown, Home, End,
+    F3, Slash, Enter, C, A,  // find and copy
+};
 
 // A press or an auto-repeat of a held key: the views treat both alike.
 struct KeyPress {
@@ -39,6 +42,7 @@ struct WindowCommands {
     bool close = false;
     std::optional<bool> fullscreen;
     std::optional<std::string> title;
+    std::optional<std::string> clipboard;  // UTF-8, to put on the system clipboard
 };
 
 // A notice for the user. Everything that has one to give (a load, a file tool, a key, a view)

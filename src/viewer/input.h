@@ -9,6 +9,9 @@
 // Modifiers are not looked at; several presses in one frame count once.
 bool key_pressed(const Frame& frame, Key key);
 
+// F, which puts a view back to its start: not with Ctrl held, which opens the find bar.
+bool fit_key_pressed(const Frame& frame);
+
 // The multiplicative zoom of this frame's Ctrl+wheel or pinch gesture; 1.0 without one.
 // One wheel notch with Ctrl held is a factor of ZOOM_PER_WHEEL_NOTCH (see the shell).
 float zoom_gesture_factor(const Frame& frame);

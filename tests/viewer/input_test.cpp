@@ -37,3 +37,20 @@ TEST(TurnKeys, RTurnsAQuarterAndFGoesUpright) {
         EXPECT_EQ(keys.reset, c.reset);
     }
 }
+
+// F puts the zoom and the turn back; Ctrl+F opens the find bar and leaves both alone.
+TEST(FitKey, FResetsAndCtrlFDoesNot) {
+    HeadlessUi ui;
+    for (const bool ctrl : {false, true}) {
+        SCOPED_TRACE(ctrl ? "Ctrl+F" : "F");
+        Frame frame = ui.make_frame(0.0);
+        frame.input.key_presses.push_back(KeyPress{Key::F});
+        frame.input.ctrl = ctrl;
+        float zoom = 2.5f;
+        apply_zoom_gesture(frame, zoom, 0.1f, 10.0f, 1.0f);
+        std::uint16_t rotation = 90;
+        apply_turn_keys(frame, rotation);
+        EXPECT_EQ(zoom, ctrl ? 2.5f : 1.0f);
+        EXPECT_EQ(rotation, ctrl ? 90 : 0);
+    }
+}
