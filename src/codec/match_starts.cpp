@@ -1,0 +1,157 @@
+#include "codec/match_starts.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "core/utf8.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define MATCH_STARTS_SSE2 1
+#endif
+
+MatchStarts match_starts(std::string_view pattern, const CharacterFolding& folding) {
+    MatchStarts starts;
+    const auto first = static_cast<unsigned char>(pattern[0]);
+    for (unsigned char byte = 0; byte < 0x80; ++byte) {
+        if (folding.fold_ascii(byte) != first) continue;
+        starts.ascii[byte] = true;
+        starts.first_bytes.push_back(byte);
+    }
+    if (pattern.size() >= 2) {
+        starts.check_second = true;
+        for (unsigned char byte = 0; byte < 0x80; ++byte)
+            if (folding.fold_ascii(byte) == static_cast<unsigned char>(pattern[1])) starts.second_bytes.push_back(byte);
+    }
+    const auto mark = [&](char32_t c) {
+        char bytes[4] = {};
+        utf8::encode(c, bytes);  // c is not ASCII: two bytes at least
+        const auto second = static_cast<unsigned char>(bytes[1]);
+        starts.lead_seconds[static_cast<unsigned char>(bytes[0])] |= std::uint64_t{1} << (second - 0x80);
+    };
+    // A character that folds to something else begins a match when what it folds to is a
+    // prefix of the pattern; about twenty thousand are looked at, once per pattern.
+    for (const char32_t c : folding.special_code_points())
+        if (c >= 0x80 && pattern.starts_with(folding.special(c))) mark(c);
+    // A character that folds to itself begins a match when it is the pattern's first.
+    if (first >= 0x80) {
+        std::size_t pos = 0;
+        const char32_t c = utf8::decode_next(pattern, pos);
+        if (folding.special(c).empty()) mark(c);
+    }
+    for (unsigned lead = 0xC2; lead <= 0xF4; ++lead) {
+        const std::uint64_t seconds = starts.lead_seconds[lead];
+        if (seconds == 0) continue;
+        starts.lead_ranges.push_back({static_cast<unsigned char>(lead), static_cast<unsigned char>(0x80 + std::countr_zero(seconds)),
+                                      static_cast<unsigned char>(0x80 + 63 - std::countl_zero(seconds))});
+    }
+    return starts;
+}
+
+MatchStartScanner::MatchStartScanner(const MatchStarts& starts) : starts_(&starts) {
+    const auto fill = [](Lanes& lanes, unsigned char value) { std::memset(lanes, value, sizeof lanes); };
+    // More ASCII look-alikes than there is room for cannot happen with Unicode's folding (two
+    // at most: 'k' and 'K'); if it did, the vector scan would stand aside for the byte loop.
+    vector_ = starts.first_bytes.size() <= MAX_BYTES;
+    first_count_ = std::min(starts.first_bytes.size(), MAX_BYTES);
+    for (std::size_t i = 0; i < first_count_; ++i) fill(first_[i], starts.first_bytes[i]);
+    check_second_ = starts.check_second && starts.second_bytes.size() <= MAX_BYTES;
+    second_count_ = check_second_ ? starts.second_bytes.size() : 0;
+    for (std::size_t i = 0; i < second_count_; ++i) fill(second_[i], starts.second_bytes[i]);
+    any_lead_ = starts.lead_ranges.size() > MAX_LEADS;
+    lead_count_ = any_lead_ ? 0 : starts.lead_ranges.size();
+    for (std::size_t i = 0; i < lead_count_; ++i) {
+        const MatchStarts::LeadRange& range = starts.lead_ranges[i];
+        fill(leads_[i].lead, range.lead);
+        fill(leads_[i].low, range.low);
+        fill(leads_[i].span, static_cast<unsigned char>(range.high - range.low));
+    }
+}
+
+#if MATCH_STARTS_SSE2
+
+namespace {
+
+__m128i lanes(const unsigned char (&bytes)[16]) { return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes)); }
+
+}  // namespace
+
+std::uint32_t MatchStartScanner::block_mask(const unsigned char* block) const {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 1));
+    const __m128i zero = _mm_setzero_si128();
+    __m128i hits = zero;
+    for (std::size_t i = 0; i < first_count_; ++i) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, lanes(first_[i])));
+    if (check_second_) {
+        __m128i follows = _mm_cmplt_epi8(next, zero);  // not ASCII: any character may fold to the second byte
+        for (std::size_t i = 0; i < second_count_; ++i)
+            follows = _mm_or_si128(follows, _mm_cmpeq_epi8(next, lanes(second_[i])));
+        hits = _mm_and_si128(hits, follows);
+    }
+    if (any_lead_) {
+        // 0xC2..0xFF, as signed bytes -62..-1.
+        const __m128i lead = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(-63)), _mm_cmplt_epi8(bytes, zero));
+        hits = _mm_or_si128(hits, lead);
+    }
+    for (std::size_t i = 0; i < lead_count_; ++i) {
+        const LeadLanes& lead = leads_[i];
+        // The second byte lies in [low, low + span] when (next - low), saturated down by span, is 0.
+        const __m128i offset = _mm_sub_epi8(next, lanes(lead.low));
+        const __m128i inside = _mm_cmpeq_epi8(_mm_subs_epu8(offset, lanes(lead.span)), zero);
+        hits = _mm_or_si128(hits, _mm_and_si128(_mm_cmpeq_epi8(bytes, lanes(lead.lead)), inside));
+    }
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(hits));
+}
+
+std::size_t MatchStartScanner::next(std::string_view text, std::size_t from, std::size_t to) const {
+    const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t pos = from;
+    std::uint32_t mask = 0;
+    bool in_block = false;
+    if (block_ != SIZE_MAX && from >= block_ && from - block_ < BLOCK) {
+        pos = block_;
+        mask = block_mask_ & (~std::uint32_t{0} << (from - block_));
+        in_block = true;
+    } else if (vector_ && pos < to && pos + BLOCK < text.size()) {
+        block_ = pos;
+        mask = block_mask(data + pos);
+        in_block = true;
+    }
+    // Block after block while the byte after each block can be read; the last few bytes go
+    // to the byte loop.
+    while (in_block) {
+        for (; mask != 0; mask &= mask - 1) {
+            const std::size_t at = pos + static_cast<std::size_t>(std::countr_zero(mask));
+            if (at >= to) {
+                block_mask_ = mask;
+                return to;
+            }
+            if (starts_->at(text, at)) {
+                block_mask_ = mask & (mask - 1);
+                return at;
+            }
+        }
+        pos += BLOCK;
+        block_ = SIZE_MAX;
+        if (pos >= to) return to;
+        in_block = pos + BLOCK < text.size();
+        if (in_block) {
+            block_ = pos;
+            mask = block_mask(data + pos);
+        }
+    }
+    for (; pos < to; ++pos)
+        if (starts_->at(text, pos)) return pos;
+    return to;
+}
+
+#else
+
+std::size_t MatchStartScanner::next(std::string_view text, std::size_t from, std::size_t to) const {
+    for (std::size_t pos = from; pos < to; ++pos)
+        if (starts_->at(text, pos)) return pos;
+    return to;
+}
+
+#endif
