@@ -25,13 +25,8 @@
 #include <vector>
 
 #include "codec/match_starts.h"
+#include "core/byte_range.h"
 #include "codec/text_folding.h"
-
-struct ByteRange {
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    bool operator==(const ByteRange&) const = default;
-};
 
 // Whether the text handed to find is all there is, or the part of a longer text read so far
 // (a document still loading, a file read in pieces). With more to follow, a match that could

@@ -7,6 +7,7 @@
 #include "viewer/img/image_compression.h"
 #include "viewer/img/image_loader.h"
 #include "viewer/img/image_view.h"
+#include "viewer/markdown/markdown_find.h"
 #include "viewer/markdown/markdown_loader.h"
 #include "viewer/markdown/markdown_view.h"
 #include "viewer/pdf/page_view.h"
@@ -55,6 +56,11 @@ std::unique_ptr<ToolWork> start(const Document& document) {
     return START(std::get<Doc>(document));
 }
 
+template <class Doc, FindStatus (*FIND)(Doc&, const FindRequest&, double)>
+FindStatus find(Document& document, const FindRequest& request, double seconds) {
+    return FIND(std::get<Doc>(document), request, seconds);
+}
+
 std::string pdf_load_notice(const Document& document) { return std::get<PdfDoc>(document).load_notice; }
 
 // In the order of Document's alternatives: kind_of indexes it by the alternative held.
@@ -63,7 +69,7 @@ const DocumentKind KINDS[] = {
      {start<ImageDoc, start_image_compression>, COMPRESSION_FAILED, COMPRESSION_CANCELLED}, {}, nullptr},
     {FileKind::Text, load_file<TextDoc, load_text_document>, nullptr, show<TextDoc, show_text_view>, {}, {}, nullptr},
     {FileKind::Markdown, load_whole_file<MarkdownDoc, load_markdown_document>, nullptr,
-     show<MarkdownDoc, show_markdown_view>, {}, {}, nullptr},
+     show<MarkdownDoc, show_markdown_view>, {}, {}, nullptr, {}, find<MarkdownDoc, find_in_markdown>},
     {FileKind::Csv, load_file<CsvDoc, load_csv_document>, nullptr, show<CsvDoc, show_csv_view>, {}, {}, nullptr},
     {FileKind::Pdf, load_pdf_file, nullptr, show<PdfDoc, show_pdf_view>,
      {start<PdfDoc, start_pdf_compression>, COMPRESSION_FAILED, COMPRESSION_CANCELLED},

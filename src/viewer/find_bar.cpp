@@ -112,7 +112,11 @@ void take_find_keys(Frame& frame, FindBarState& bar, bool can_find) {
         } else if (ctrl_f) {
             bar.focus_field = true;  // selects what was typed, to type anew
         }
-        frame.input.key_presses.clear();  // everything typed belongs to the field
+        // Everything typed belongs to the field, but Ctrl+C: the current match is the view's
+        // selection, so Ctrl+F, a query, Enter, Ctrl+C copies the match.
+        const bool copy = frame.input.ctrl && key_pressed(frame, Key::C);
+        frame.input.key_presses.clear();
+        if (copy) frame.input.key_presses.push_back(KeyPress{Key::C});
         return;
     }
     if (!can_find) {

@@ -43,8 +43,8 @@ struct FindBarState {
 // Reads this frame's keys for the bar, before any global or view key is looked at:
 // Ctrl+F, "/" and F3 open it with the field focused (F3, Enter on an open bar step to the next
 // match; with Shift, to the previous); Escape closes it. While the field has the focus every
-// other key press is taken out of the frame, so typing "q" or Space never reaches a view or
-// the window. `can_find`: the open document has something to search.
+// other key press but Ctrl+C (which copies the current match) is taken out of the frame, so
+// typing "q" or Space never reaches a view or the window. `can_find`: the open document has something to search.
 void take_find_keys(Frame& frame, FindBarState& bar, bool can_find);
 
 // The request for the view this frame (and the step is then spent).

@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/byte_range.h"
 #include "core/character_set.h"
 #include "viewer/text_grid_cache.h"
 
@@ -73,10 +74,6 @@ char32_t display_character(char32_t c);
 void build_line_index(std::string_view text, TextLineIndex& index);
 
 // The visible bytes of line `line` (line break removed).
-struct ByteRange {
-    std::uint64_t begin = 0;
-    std::uint64_t end = 0;
-};
 ByteRange line_bytes(std::string_view text, const TextLineIndex& index, std::uint64_t line);
 
 // The wrap for `columns` from the cache, computed when missing, with the cache's widths.

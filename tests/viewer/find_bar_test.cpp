@@ -49,6 +49,8 @@ TEST(FindBar, KeysOpenItAndWhileTheFieldHasTheFocusNothingElseSeesThem) {
         {"F3 on an open bar: next", true, false, {Key::F3}, false, false, true, FindStep::Next, {}},
         {"Shift+F3 on an open bar: previous", true, false, {Key::F3}, false, true, true, FindStep::Previous, {}},
         {"Q with the field unfocused is the window's", true, false, {Key::Q}, false, false, true, FindStep::None, {Key::Q}},
+        {"Ctrl+C in the field copies the view's selection", true, true, {Key::C}, true, false, true, FindStep::None, {Key::C}},
+        {"Ctrl+A in the field is the field's", true, true, {Key::A}, true, false, true, FindStep::None, {}},
     };
     HeadlessUi ui;
     for (const Case& c : CASES) {

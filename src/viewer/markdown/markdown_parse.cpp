@@ -119,3 +119,11 @@ MarkdownModel parse_markdown(std::string_view source) {
     if (!parse_into(parser, source, nullptr)) return verbatim_model(source);
     return trimmed(std::move(parser.model));
 }
+
+const MarkdownModel& parsed_markdown(MarkdownRenderCache& cache, std::string_view source) {
+    if (!cache.parsed) {
+        cache.model = parse_markdown(source);
+        cache.parsed = true;
+    }
+    return cache.model;
+}

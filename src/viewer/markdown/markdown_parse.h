@@ -12,3 +12,7 @@ MarkdownModel parse_markdown(std::string_view source);
 
 // The title shown at the top of an alert ("Note", "Tip", ...).
 const char* alert_title(MarkdownAlert alert);
+
+// The model of `source` in `cache`, parsed the first time it is asked for (by the view or the
+// find bar, whichever comes first).
+const MarkdownModel& parsed_markdown(MarkdownRenderCache& cache, std::string_view source);

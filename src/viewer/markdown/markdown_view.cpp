@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include "core/texts.h"
+#include "core/utf8.h"
+#include "core/words.h"
 #include "platform/open_url.h"
 #include "toolkit/font_library.h"
 #include "toolkit/type_sizes.h"
@@ -13,6 +15,7 @@
 #include "viewer/markdown/markdown_layout.h"
 #include "viewer/markdown/markdown_parse.h"
 #include "viewer/markdown/markdown_pictures.h"
+#include "viewer/markdown/markdown_selection.h"
 #include "viewer/scroll_area.h"
 #include "viewer/status_line.h"
 #include "viewer/text_grid.h"
@@ -27,6 +30,15 @@ constexpr float RAW_POINTS = BODY_POINTS;  // the source view, times the documen
 constexpr float ITALIC_SLANT = 0.2f;  // faux italic: horizontal shift per pixel of height
 
 constexpr ImU32 LINK_COLOUR = IM_COL32(88, 166, 255, 255);
+constexpr ImU32 MATCH_COLOUR = IM_COL32(150, 120, 20, 170);
+constexpr ImU32 CURRENT_MATCH_COLOUR = IM_COL32(235, 140, 20, 230);
+constexpr ImU32 SELECTION_COLOUR = IM_COL32(40, 90, 170, 200);
+
+// The byte after the character at `at`.
+std::size_t utf8_next(std::string_view text, std::size_t at) {
+    utf8::decode_next(text, at);
+    return at;
+}
 
 ImU32 alert_colour(MarkdownAlert alert, int alpha = 255) {
     switch (alert) {
@@ -48,6 +60,17 @@ std::string link_target(const std::string& href) {
     return href;
 }
 
+// The character boundary of the text nearest the pointer, among the fragments drawn on the
+// pointer's row: what a click or a Shift+drag selects to.
+struct PointerHit {
+    ImVec2 pointer;
+    bool found = false;
+    float distance = 0.0f;      // across, from the fragment hit
+    std::uint32_t offset = 0;   // in MarkdownModel::text
+    std::uint32_t block = 0;
+    std::uint32_t run = 0;
+};
+
 struct DrawContext {
     Frame& frame;
     const MarkdownModel& model;
@@ -58,6 +81,9 @@ struct DrawContext {
     ImVec2 origin;      // screen position of the document's top-left corner
     float right = 0.0f; // screen x of the content's right edge
     bool hovered = false;
+    const FindResults<MarkdownMatch>& found;  // the find bar's matches, highlighted
+    const MarkdownSelection& selection;
+    PointerHit& hit;  // where in the text the pointer is, found while drawing
 };
 
 // A click on [min, max): pressed and released there without moving past the drag threshold.
@@ -161,9 +187,6 @@ void draw_fragment_text(DrawContext& context, const MarkdownBlock& block, std::u
     const float size = context.frame.fonts.pixel_size(points);
     context.frame.fonts.note_drawn_text(text, font);
     const float text_y = box.min.y + std::round((box.height - size) * 0.5f);
-    if ((style & MARKDOWN_CODE) && block.kind != MarkdownBlockKind::Code && block.kind != MarkdownBlockKind::Html)
-        painter.AddRectFilled(ImVec2(box.min.x - 2.0f, text_y - 1.0f), ImVec2(box.max.x + 2.0f, text_y + size + 1.0f),
-                              ImGui::GetColorU32(ImGuiCol_FrameBg), 3.0f);
     const int first_vertex = painter.VtxBuffer.Size;
     painter.AddText(font, size, ImVec2(box.min.x, text_y), colour, text.data(), text.data() + text.size());
     if (style & MARKDOWN_ITALIC) {
@@ -194,7 +217,72 @@ void offer_link(DrawContext& context, const std::string& target, const FragmentB
     }
 }
 
-void draw_fragment(DrawContext& context, const MarkdownBlock& block, const MarkdownBlockLayout& placed,
+// A text fragment as drawn: `piece` is bytes [text_begin, ...) of the model's text at `box`.
+struct DrawnPiece {
+    std::string_view piece;
+    std::uint32_t text_begin = 0;
+    ImFont* font = nullptr;
+    float size = 0.0f;
+
+    std::uint32_t text_end() const { return text_begin + static_cast<std::uint32_t>(piece.size()); }
+    float x_at(const FragmentBox& box, std::uint32_t offset) const {
+        return box.min.x + font->CalcTextSizeA(size, FLT_MAX, 0.0f, piece.data(), piece.data() + (offset - text_begin)).x;
+    }
+};
+
+void fill_span(DrawContext& context, const DrawnPiece& drawn, const FragmentBox& box, std::uint32_t begin, std::uint32_t end,
+               ImU32 colour) {
+    begin = std::max(begin, drawn.text_begin);
+    end = std::min(end, drawn.text_end());
+    if (begin >= end) return;
+    const float left = drawn.x_at(box, begin);
+    const float right = drawn.x_at(box, end);
+    context.painter.AddRectFilled(ImVec2(left, box.min.y), ImVec2(std::max(right, left + 1.0f), box.max.y), colour, 2.0f);
+}
+
+// An inline code span's box, under the selection and the matches.
+void draw_code_background(DrawContext& context, const MarkdownBlock& block, std::uint8_t style, const DrawnPiece& drawn,
+                          const FragmentBox& box) {
+    if (!(style & MARKDOWN_CODE) || block.kind == MarkdownBlockKind::Code || block.kind == MarkdownBlockKind::Html) return;
+    const float text_y = box.min.y + std::round((box.height - drawn.size) * 0.5f);
+    context.painter.AddRectFilled(ImVec2(box.min.x - 2.0f, text_y - 1.0f), ImVec2(box.max.x + 2.0f, text_y + drawn.size + 1.0f),
+                                  ImGui::GetColorU32(ImGuiCol_FrameBg), 3.0f);
+}
+
+// Behind the piece: the selection, and the find bar's matches in it, the current one brighter.
+void draw_highlights(DrawContext& context, const DrawnPiece& drawn, const FragmentBox& box) {
+    if (!context.selection.empty()) fill_span(context, drawn, box, context.selection.begin(), context.selection.end(), SELECTION_COLOUR);
+    const std::vector<MarkdownMatch>& matches = context.found.matches();
+    const std::uint32_t text_begin = drawn.text_begin;
+    auto match = std::partition_point(matches.begin(), matches.end(), [&](const MarkdownMatch& m) { return m.end <= text_begin; });
+    const MarkdownMatch* current = context.found.current();
+    for (; match != matches.end() && match->begin < drawn.text_end(); ++match) {
+        const bool is_current = current != nullptr && current->begin == match->begin;
+        fill_span(context, drawn, box, match->begin, match->end, is_current ? CURRENT_MATCH_COLOUR : MATCH_COLOUR);
+    }
+}
+
+// Keeps the piece's character boundary nearest the pointer if the pointer is on its row and
+// nearer across than what was found so far.
+void hit_test(DrawContext& context, const DrawnPiece& drawn, const FragmentBox& box, std::uint32_t block, std::uint32_t run) {
+    PointerHit& hit = context.hit;
+    if (hit.pointer.y < box.min.y || hit.pointer.y >= box.max.y) return;
+    const float distance = hit.pointer.x < box.min.x ? box.min.x - hit.pointer.x : std::max(0.0f, hit.pointer.x - box.max.x);
+    if (hit.found && distance >= hit.distance) return;
+    std::uint32_t best = drawn.text_begin;
+    float best_gap = FLT_MAX;
+    for (std::size_t at = 0; at <= drawn.piece.size(); at = at < drawn.piece.size() ? utf8_next(drawn.piece, at) : at + 1) {
+        const auto offset = drawn.text_begin + static_cast<std::uint32_t>(at);
+        const float gap = std::abs(drawn.x_at(box, offset) - hit.pointer.x);
+        if (gap < best_gap) {
+            best_gap = gap;
+            best = offset;
+        }
+    }
+    hit = PointerHit{hit.pointer, true, distance, best, block, run};
+}
+
+void draw_fragment(DrawContext& context, std::uint32_t block_index, const MarkdownBlock& block, const MarkdownBlockLayout& placed,
                    const MarkdownFragment& fragment) {
     const MarkdownRun& run = context.model.runs[fragment.run];
     const std::string_view text = context.model.run_text(run);
@@ -214,6 +302,12 @@ void draw_fragment(DrawContext& context, const MarkdownBlock& block, const Markd
         draw_image(context, block, fragment, box, text);
     } else {
         const std::string_view piece(text.data() + fragment.begin, fragment.length);
+        const float points = markdown_block_points(block, context.layout.scale);
+        const DrawnPiece drawn{piece, run.begin + fragment.begin, context.frame.fonts.get(markdown_face(static_cast<std::uint8_t>(run.style)), points),
+                               context.frame.fonts.pixel_size(points)};
+        draw_code_background(context, block, static_cast<std::uint8_t>(run.style), drawn, box);
+        draw_highlights(context, drawn, box);
+        hit_test(context, drawn, box, block_index, fragment.run);
         draw_fragment_text(context, block, static_cast<std::uint8_t>(run.style), piece, box, colour, target != nullptr && box.over);
     }
     if (target != nullptr && box.over) offer_link(context, *target, box);
@@ -377,34 +471,32 @@ void lay_out_with_pictures(Frame& frame, MarkdownDoc& document, float width, flo
     }
 }
 
-void show_rendered(Frame& frame, MarkdownDoc& document, const ViewArea& area) {
-    MarkdownRenderCache& cache = document.render_cache;
-    const MarkdownSpacing spacing = markdown_spacing(frame.fonts, document.scale);
-    const float bar_width = frame.px(SCROLL_BAR_POINTS);
-    const float pad = std::round(spacing.em * 0.8f);
-    const ImVec2 content_min(area.min.x + pad, area.min.y + pad * 0.5f);
-    const ImVec2 content_max(area.max.x - bar_width - pad, area.max.y);
-    const float width = std::max(spacing.em, content_max.x - content_min.x);
-    const float view_height = std::max(1.0f, area.max.y - area.min.y);
-    lay_out_with_pictures(frame, document, width, static_cast<float>(cache.scroll.position) - pad,
-                          static_cast<float>(cache.scroll.position) + view_height);
-    MarkdownLayout& layout = cache.layout;
+// Scrolls the current match into sight, a third of the way down, unless it is in sight already.
+void reveal_current_match(MarkdownRenderCache& cache, const MarkdownMatch& match, float view_height) {
+    const MarkdownLayout& layout = cache.layout;
+    if (match.block >= layout.blocks.size()) return;
+    const MarkdownBlockLayout& placed = layout.blocks[match.block];
+    const MarkdownBlock& block = cache.model.blocks[match.block];
+    float y = placed.y;
+    const MarkdownFragmentRange fragments = markdown_block_fragments(layout, match.block);
+    for (std::uint32_t f = fragments.begin; f < fragments.end; ++f) {
+        const MarkdownFragment& fragment = layout.fragments[f];
+        if (fragment.is_picture()) continue;
+        const std::uint32_t begin = cache.model.runs[fragment.run].begin + fragment.begin;
+        if (match.begin >= begin && match.begin < begin + std::max<std::uint32_t>(fragment.length, 1)) {
+            y = placed.y + fragment.y;
+            break;
+        }
+    }
+    const float height = markdown_line_height(layout, block);
+    const double top = cache.scroll.position;
+    if (y >= top && y + height <= top + view_height) return;
+    cache.scroll.position = std::max(0.0, static_cast<double>(y) - view_height / 3.0);
+}
 
-    ImGui::SetCursorScreenPos(area.min);
-    ImGui::InvisibleButton("##markdown", ImVec2(std::max(1.0f, area.size().x - bar_width), view_height));
-    const bool hovered = ImGui::IsItemHovered();
-
-    const double line = std::round(spacing.em * 1.35f);
-    const ScrollExtent extent{layout.total_height + pad, view_height, line, std::max(line, view_height - line)};
-    scroll_area(frame, cache.scroll, extent, ScrollPointer{hovered, hovered}, ViewArea{ImVec2(area.max.x - bar_width, area.min.y), area.max}, "##markdown_scroll");
-
-    cache.fragments_drawn = 0;
-    ImDrawList& painter = *ImGui::GetWindowDrawList();
-    painter.PushClipRect(area.min, ImVec2(area.max.x - bar_width, area.max.y), true);
-    DrawContext context{frame, cache.model, document.pictures, layout, spacing, painter,
-                        ImVec2(content_min.x, content_min.y - static_cast<float>(cache.scroll.position)), content_max.x, hovered};
-    const float top = static_cast<float>(cache.scroll.position) - pad;
-    const float bottom = static_cast<float>(cache.scroll.position) + view_height;
+// Draws the blocks between `top` and `bottom` (pixels from the document's top).
+void draw_visible_blocks(DrawContext& context, MarkdownRenderCache& cache, float top, float bottom) {
+    const MarkdownLayout& layout = cache.layout;
     // Blocks are in document order, so the first visible one is found by bisection.
     const auto first = std::partition_point(layout.blocks.begin(), layout.blocks.end(),
                                             [&](const MarkdownBlockLayout& b) { return b.y + b.height < top; });
@@ -417,10 +509,83 @@ void show_rendered(Frame& frame, MarkdownDoc& document, const ViewArea& area) {
         draw_decorations(context, block, *it, next_y, top, bottom);
         // Only what is on screen: a block may be a whole 50 MB code listing or a table of millions of cells.
         const MarkdownFragmentRange visible = markdown_visible_fragments(layout, block, index, top, bottom);
-        for (std::uint32_t f = visible.begin; f < visible.end; ++f) draw_fragment(context, block, *it, layout.fragments[f]);
+        for (std::uint32_t f = visible.begin; f < visible.end; ++f)
+            draw_fragment(context, static_cast<std::uint32_t>(index), block, *it, layout.fragments[f]);
         cache.fragments_drawn += visible.end - visible.begin;
     }
+}
+
+// A double click selects the word under the pointer, a triple click its block; a click puts
+// the selection's start there, Shift+click and Shift+drag move its end.
+void select_with_pointer(MarkdownDoc& document, const PointerHit& hit) {
+    if (!hit.found) return;
+    MarkdownSelection& selection = document.selection;
+    const MarkdownModel& model = document.render_cache.model;
+    const int clicks = ImGui::GetMouseClickedCount(ImGuiMouseButton_Left);
+    const bool shift = ImGui::GetIO().KeyShift;
+    if (clicks == 2) {
+        const MarkdownRun& run = model.runs[hit.run];
+        const WordSpan word = word_around(model.run_text(run), hit.offset - run.begin);
+        selection = MarkdownSelection{run.begin + static_cast<std::uint32_t>(word.begin), run.begin + static_cast<std::uint32_t>(word.end)};
+    } else if (clicks >= 3) {
+        selection = markdown_block_selection(model, hit.block);
+    } else if (clicks == 1) {
+        if (!shift) selection.anchor = hit.offset;
+        selection.focus = hit.offset;
+    } else if (shift && ImGui::IsMouseDragging(ImGuiMouseButton_Left)) {
+        selection.focus = hit.offset;
+    }
+}
+
+void show_rendered(Frame& frame, MarkdownDoc& document, const ViewArea& area) {
+    MarkdownRenderCache& cache = document.render_cache;
+    const MarkdownSpacing spacing = markdown_spacing(frame.fonts, document.scale);
+    const float bar_width = frame.px(SCROLL_BAR_POINTS);
+    const float pad = std::round(spacing.em * 0.8f);
+    const ImVec2 content_min(area.min.x + pad, area.min.y + pad * 0.5f);
+    const ImVec2 content_max(area.max.x - bar_width - pad, area.max.y);
+    const float width = std::max(spacing.em, content_max.x - content_min.x);
+    const float view_height = std::max(1.0f, area.max.y - area.min.y);
+    lay_out_with_pictures(frame, document, width, static_cast<float>(cache.scroll.position) - pad,
+                          static_cast<float>(cache.scroll.position) + view_height);
+    MarkdownLayout& layout = cache.layout;
+    if (document.find.rendered.take_reveal()) {
+        if (const MarkdownMatch* current = document.find.rendered.current()) {
+            reveal_current_match(cache, *current, view_height);
+            document.selection = MarkdownSelection{current->begin, current->end};  // Ctrl+C copies the match
+        }
+    }
+
+    ImGui::SetCursorScreenPos(area.min);
+    ImGui::InvisibleButton("##markdown", ImVec2(std::max(1.0f, area.size().x - bar_width), view_height));
+    const bool hovered = ImGui::IsItemHovered();
+
+    const double line = std::round(spacing.em * 1.35f);
+    const ScrollExtent extent{layout.total_height + pad, view_height, line, std::max(line, view_height - line)};
+    // A drag scrolls; with Shift held it selects instead.
+    const bool drag_scrolls = hovered && !ImGui::GetIO().KeyShift;
+    scroll_area(frame, cache.scroll, extent, ScrollPointer{hovered, drag_scrolls}, ViewArea{ImVec2(area.max.x - bar_width, area.min.y), area.max}, "##markdown_scroll");
+
+    cache.fragments_drawn = 0;
+    ImDrawList& painter = *ImGui::GetWindowDrawList();
+    painter.PushClipRect(area.min, ImVec2(area.max.x - bar_width, area.max.y), true);
+    PointerHit hit{ImGui::GetIO().MousePos};
+    DrawContext context{frame, cache.model, document.pictures, layout, spacing, painter,
+                        ImVec2(content_min.x, content_min.y - static_cast<float>(cache.scroll.position)), content_max.x, hovered,
+                        document.find.rendered, document.selection, hit};
+    draw_visible_blocks(context, cache, static_cast<float>(cache.scroll.position) - pad,
+                        static_cast<float>(cache.scroll.position) + view_height);
     painter.PopClipRect();
+    if (hovered) select_with_pointer(document, hit);
+}
+
+// Ctrl+A selects the whole document, Ctrl+C copies the selection.
+void take_copy_keys(Frame& frame, MarkdownDoc& document) {
+    if (!frame.input.ctrl) return;
+    const MarkdownModel& model = document.render_cache.model;
+    if (key_pressed(frame, Key::A)) document.selection = markdown_whole_selection(model);
+    if (key_pressed(frame, Key::C) && !document.selection.empty())
+        frame.commands.clipboard = markdown_selected_text(model, document.selection);
 }
 
 }  // namespace
@@ -438,10 +603,7 @@ std::string show_markdown_view(Frame& frame, MarkdownDoc& document, const ViewAr
     }
     apply_zoom_gesture(frame, document.scale, MIN_SCALE, MAX_SCALE, 1.0f);
 
-    if (!cache.parsed) {
-        cache.model = parse_markdown(document.source);
-        cache.parsed = true;
-    }
+    parsed_markdown(cache, document.source);
     if (!cache.characters_noted) {
         frame.fonts.note_text(document.source);
         for (const char* text : MARKDOWN_VIEW_TEXTS) frame.fonts.note_text(text);
@@ -452,6 +614,7 @@ std::string show_markdown_view(Frame& frame, MarkdownDoc& document, const ViewAr
         show_text_grid(frame, document.source, cache.raw, RAW_POINTS * document.scale, area);
     } else {
         show_rendered(frame, document, area);
+        take_copy_keys(frame, document);
     }
 
     return markdown_status_text(document);
