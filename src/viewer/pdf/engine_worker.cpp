@@ -21,8 +21,21 @@ namespace {
 constexpr std::size_t OUTPUT_PIECE_BYTES = std::size_t{8} << 20;
 
 // The viewer has gone when a write fails: nothing is left to do.
-void send(std::vector<std::uint8_t> frame) {
-    if (!platform::write_standard_output(frame.data(), frame.size())) std::_Exit(0);
+void send_bytes(std::span<const std::uint8_t> bytes) {
+    if (!platform::write_standard_output(bytes.data(), bytes.size())) std::_Exit(0);
+}
+
+void send(const std::vector<std::uint8_t>& frame) { send_bytes(frame); }
+
+// A page's pixels go out from where the renderer left them, the numbers after them: copying
+// them into a frame first cost as much as rendering a text page.
+void send_rendered(std::uint32_t index, const PixelImage& image) {
+    const std::vector<std::uint8_t> numbers =
+        FrameWriter(EngineMessage::Rendered).u32(index).u32(image.width).u32(image.height).finish();
+    const auto fields = std::span(numbers).subspan(FRAME_HEAD_BYTES);
+    send_bytes(frame_head(EngineMessage::Rendered, image.pixels.size() + fields.size()));
+    send_bytes(image.pixels);
+    send_bytes(fields);
 }
 
 void send_failure(int engine_error, const std::string& text) { send(FrameWriter(EngineMessage::Failed).i32(engine_error).text(text).finish()); }
@@ -139,12 +152,7 @@ void EngineServer::render(FrameReader& reader) {
                  .finish());
         return;
     }
-    send(FrameWriter(EngineMessage::Rendered)
-             .u32(index)
-             .u32(page.image->width)
-             .u32(page.image->height)
-             .bytes(page.image->pixels)
-             .finish());
+    send_rendered(index, *page.image);
     pixels_ = std::move(page.image->pixels);
 }
 
