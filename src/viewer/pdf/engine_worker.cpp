@@ -17,8 +17,9 @@
 
 namespace {
 
-// Output files go out in pieces of at most this many bytes.
-constexpr std::size_t OUTPUT_PIECE_BYTES = std::size_t{8} << 20;
+// Output files go out in pieces of at most this many bytes: the viewer writes each within
+// one step of its tool.
+constexpr std::size_t OUTPUT_PIECE_BYTES = std::size_t{1} << 20;
 
 // The viewer has gone when a write fails: nothing is left to do.
 void send_bytes(std::span<const std::uint8_t> bytes) {
