@@ -45,7 +45,11 @@ JobRun run_frames_until_idle(HeadlessUi& ui, App& app, const std::vector<KeyPres
         ui.run(app, frame);
         ++run.frames;
         if (run.progress_first < 0.0 && !job_progress_text(app, frame).empty()) run.progress_first = seconds_since(job_start);
-        if (!app.job) break;
+        if (!app.job) {
+            // The last frame too: the next one could start no sooner than it ends.
+            run.longest_gap = std::max(run.longest_gap, seconds_since(start));
+            break;
+        }
         ui.work_seconds = work_seconds_after(seconds_since(start) - frame.work_spent);
     }
     run.total = seconds_since(job_start);
