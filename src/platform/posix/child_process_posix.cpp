@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -49,21 +50,26 @@ namespace {
 // be waiting while the program exits.
 class Reaper {
 public:
-    static Reaper& instance() {
-        static Reaper* reaper = new Reaper;
-        return *reaper;
+    // None when there was no memory for it.
+    static Reaper* instance() noexcept {
+        static Reaper* reaper = new (std::nothrow) Reaper;
+        return reaper;
     }
 
-    void reap(pid_t pid) {
-        {
+    // False when it cannot take the child (no thread or no memory to be had): the caller waits.
+    bool reap(pid_t pid) noexcept {
+        try {
             const std::lock_guard lock(mutex_);
-            waiting_.push_back(pid);
             if (!started_) {
                 std::thread(&Reaper::run, this).detach();
                 started_ = true;
             }
+            waiting_.push_back(pid);
+        } catch (...) {
+            return false;
         }
         changed_.notify_all();
+        return true;
     }
 
     void wait_until_none() {
@@ -130,7 +136,12 @@ void ChildProcess::release() {
         do {
             waited = ::waitpid(pid, nullptr, WNOHANG);
         } while (waited < 0 && errno == EINTR);
-        if (waited == 0) Reaper::instance().reap(pid);  // still being torn down
+        // Still being torn down.
+        Reaper* reaper = waited == 0 ? Reaper::instance() : nullptr;
+        if (waited == 0 && (reaper == nullptr || !reaper->reap(pid))) {
+            while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }
     }
     process_ = -1;
 }
@@ -161,7 +172,9 @@ Result<std::size_t> ChildProcess::read_some(void* buffer, std::size_t size) {
     }
 }
 
-void wait_for_ended_children() { Reaper::instance().wait_until_none(); }
+void wait_for_ended_children() {
+    if (Reaper* reaper = Reaper::instance()) reaper->wait_until_none();
+}
 
 Result<std::size_t> read_standard_input(void* buffer, std::size_t size) {
     for (;;) {
