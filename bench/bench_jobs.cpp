@@ -10,6 +10,7 @@
 #include "app/app.h"
 #include "bench/measure.h"
 #include "headless/headless.h"
+#include "platform/child_process.h"
 
 namespace bench {
 
@@ -63,6 +64,13 @@ void print_run(const char* job, const JobRun& run, const App& app) {
                 json_string(app.notice.value_or("")).c_str(), peak_memory_kib());
 }
 
+// The largest engine process's peak memory, once every engine (the document's too) has ended.
+void print_engine_peak(App& app) {
+    app.document.reset();
+    platform::wait_for_ended_children();
+    std::printf("{\"engine_peak_memory_kib\":%ld}\n", children_peak_memory_kib());
+}
+
 void turn_view(Document& document, std::uint16_t rotation) {
     if (auto* image = std::get_if<ImageDoc>(&document)) image->rotation = rotation;
     if (auto* pdf = std::get_if<PdfDoc>(&document)) pdf->rotation = rotation;
@@ -78,11 +86,15 @@ int run_job(const std::filesystem::path& path, std::string_view tool, std::uint1
     Frame creation = ui.make_frame(0.0);
     App app = create_app(creation, path);
     print_run("load", run_frames_until_idle(ui, app, {}, false, origin), app);
-    if (tool != "save" && tool != "save-shift") return 0;
+    if (tool != "save" && tool != "save-shift") {
+        print_engine_peak(app);
+        return 0;
+    }
     if (!app.document) return 1;
     turn_view(*app.document, rotation);
     const bool shift = tool == "save-shift";
     print_run(shift ? "save-shift" : "save", run_frames_until_idle(ui, app, {KeyPress{Key::S}}, shift, origin), app);
+    print_engine_peak(app);
     return 0;
 }
 
