@@ -10,6 +10,7 @@
 #include "app/app.h"
 #include "bench/measure.h"
 #include "headless/headless.h"
+#include "platform/child_process.h"
 
 namespace bench {
 
@@ -49,7 +50,11 @@ JobRun run_frames_until_idle(HeadlessUi& ui, App& app, const std::vector<KeyPres
         ++run.frames;
         if (run.progress_first < 0.0 && !job_progress_text(app, frame).empty()) run.progress_first = seconds_since(job_start);
         if (run.document_first < 0.0 && app.document) run.document_first = seconds_since(job_start);
-        if (!app.job) break;
+        if (!app.job) {
+            // The last frame too: the next one could start no sooner than it ends.
+            run.longest_gap = std::max(run.longest_gap, seconds_since(start));
+            break;
+        }
         ui.work_seconds = work_seconds_after(seconds_since(start) - frame.work_spent);
     }
     run.total = seconds_since(job_start);
@@ -62,6 +67,13 @@ void print_run(const char* job, const JobRun& run, const App& app) {
                 job, run.total * 1e3, run.frames, run.longest_gap * 1e3, run.progress_first < 0 ? -1.0 : run.progress_first * 1e3,
                 run.document_first < 0 ? -1.0 : run.document_first * 1e3, json_string(app.notice.value_or("")).c_str(),
                 peak_memory_kib());
+}
+
+// The largest engine process's peak memory, once every engine (the document's too) has ended.
+void print_engine_peak(App& app) {
+    app.document.reset();
+    platform::wait_for_ended_children();
+    std::printf("{\"engine_peak_memory_kib\":%ld}\n", children_peak_memory_kib());
 }
 
 void turn_view(Document& document, std::uint16_t rotation) {
@@ -79,11 +91,15 @@ int run_job(const std::filesystem::path& path, std::string_view tool, std::uint1
     Frame creation = ui.make_frame(0.0);
     App app = create_app(creation, path);
     print_run("load", run_frames_until_idle(ui, app, {}, false, origin), app);
-    if (tool != "save" && tool != "save-shift") return 0;
+    if (tool != "save" && tool != "save-shift") {
+        print_engine_peak(app);
+        return 0;
+    }
     if (!app.document) return 1;
     turn_view(*app.document, rotation);
     const bool shift = tool == "save-shift";
     print_run(shift ? "save-shift" : "save", run_frames_until_idle(ui, app, {KeyPress{Key::S}}, shift, origin), app);
+    print_engine_peak(app);
     return 0;
 }
 

@@ -12,6 +12,7 @@
 
 #include "bench/bench_pdf.h"
 #include "document/document.h"
+#include "platform/child_process.h"
 #include "tests/viewer/pdf/pdf_fixture.h"
 #include "viewer/pdf/pdf_compression.h"
 #include "viewer/pdf/pdf_loader.h"
@@ -74,7 +75,7 @@ int run_pdf_cycles(const std::filesystem::path& path, int cycles) {
     return 0;
 }
 
-int run_page_through(const std::filesystem::path& path) {
+int run_page_through(const std::filesystem::path& path, std::size_t most_pages) {
     const auto opened = std::chrono::steady_clock::now();
     Document document = document_from(load_pdf_document(path));
     const double open_ms = seconds_since(opened) * 1e3;
@@ -85,49 +86,38 @@ int run_page_through(const std::filesystem::path& path) {
     }
     std::vector<double> times;
     std::size_t placeholders = 0;
-    for (std::size_t page = 0; page < pdf->page_count(); ++page) {
+    std::string first_reason;
+    for (std::size_t page = 0; page < std::min(pdf->page_count(), most_pages); ++page) {
         const auto started = std::chrono::steady_clock::now();
         pdf->pages->want({page, page + 1});
         pdf->pages->settle(page, 60.0);
         const double ms = seconds_since(started) * 1e3;
         const CachedPage* shown = pdf->pages->page(page);
         const bool placeholder = shown == nullptr || !shown->placeholder.empty();
+        const std::string reason = shown == nullptr ? "not rendered in time" : shown->placeholder;
+        if (placeholder && first_reason.empty()) first_reason = reason;
         placeholders += placeholder ? 1 : 0;
         times.push_back(ms);
-        std::printf("{\"page\":%zu,\"ms\":%.3f,\"placeholder\":%s}\n", page + 1, ms, placeholder ? "true" : "false");
+        std::printf("{\"page\":%zu,\"ms\":%.3f,\"placeholder\":%s}\n", page + 1, ms,
+                    placeholder ? json_string(reason).c_str() : "false");
     }
     const long viewer_peak = peak_memory_kib();
-    document = Document{ErrorDoc{}};  // ends the engine, so its peak can be read
+    document = Document{ErrorDoc{}};  // ends the engine; once it is reaped its peak can be read
+    platform::wait_for_ended_children();
     std::vector<double> sorted = times;
     std::sort(sorted.begin(), sorted.end());
     const double median = sorted.empty() ? 0.0 : sorted[sorted.size() / 2];
     const double worst = sorted.empty() ? 0.0 : sorted.back();
     std::printf("{\"pages\":%zu,\"open_ms\":%.3f,\"median_ms\":%.3f,\"worst_ms\":%.3f,\"placeholders\":%zu,"
-                "\"viewer_peak_memory_kib\":%ld,\"engine_peak_memory_kib\":%ld}\n",
-                times.size(), open_ms, median, worst, placeholders, viewer_peak, children_peak_memory_kib());
+                "\"first_placeholder\":%s,\"viewer_peak_memory_kib\":%ld,\"engine_peak_memory_kib\":%ld}\n",
+                times.size(), open_ms, median, worst, placeholders, json_string(first_reason).c_str(), viewer_peak,
+                children_peak_memory_kib());
     return 0;
 }
 
 int run_sample_pdf(const std::filesystem::path& path, int pages) {
-    // A4 pages of 60 lines of 10-point Helvetica each, every page different.
-    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "",
-                                        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
-    std::string kids;
-    for (int p = 0; p < pages; ++p) {
-        std::string content = "BT /F1 10 Tf 12 TL 56 790 Td";
-        for (int line = 0; line < 60; ++line) {
-            content += " (Page " + std::to_string(p + 1) + ", line " + std::to_string(line + 1) +
-                       ": the quick brown fox jumps over the lazy dog while the viewer renders text.) '";
-        }
-        content += " ET";
-        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
-        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R >> >>"
-                          " /Contents " + std::to_string(objects.size()) + " 0 R >>");
-        kids += std::to_string(objects.size()) + " 0 R ";
-    }
-    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
     std::ofstream file(path, std::ios::binary);
-    file << pdf_fixture::assemble_pdf(objects);
+    file << pdf_fixture::make_text_pdf(static_cast<std::size_t>(std::max(pages, 0)));
     return file ? 0 : 1;
 }
 

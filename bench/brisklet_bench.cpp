@@ -9,6 +9,7 @@
 //   brisklet-bench split PATH [ROTATION]          the PDF split tool on the loaded document
 //   brisklet-bench cycles PATH N    N PDF loads in one process, with resident memory
 //   brisklet-bench sample-pdf PATH PAGES          writes a text-heavy A4 document
+//   brisklet-bench pages PATH [MOST_PAGES]        every page (or the first ones) in turn, as the view shows them
 //   brisklet-bench compress PATH [ROTATION]       the image re-compression tool, timed
 //   brisklet-bench job PATH [save|save-shift [ROTATION]]   the load (then a tool) frame by frame:
 //                                   longest gap between frames, when progress first showed
@@ -39,7 +40,7 @@ int usage() {
                  "       brisklet-bench split PATH [ROTATION]\n"
                  "       brisklet-bench cycles PATH N\n"
                  "       brisklet-bench sample-pdf PATH PAGES\n"
-                 "       brisklet-bench pages PATH\n"
+                 "       brisklet-bench pages PATH [MOST_PAGES]\n"
                  "       brisklet-bench compress PATH [ROTATION]\n"
                  "       brisklet-bench job PATH [save|save-shift [ROTATION]]\n");
     return 2;
@@ -65,7 +66,8 @@ int main(int argc, char** argv) {
     const auto rotation = static_cast<std::uint16_t>(argc >= 4 ? std::atoi(argv[3]) : 0);
     if (command == "compress-pdf") return bench::run_compress_pdf(path, rotation);
     if (command == "split") return bench::run_split_pdf(path, rotation);
-    if (command == "pages") return bench::run_page_through(path);
+    if (command == "pages")
+        return bench::run_page_through(path, argc >= 4 ? std::strtoull(argv[3], nullptr, 10) : SIZE_MAX);
     if (command == "cycles" && argc >= 4) return bench::run_pdf_cycles(path, std::atoi(argv[3]));
     if (command == "sample-pdf" && argc >= 4) return bench::run_sample_pdf(path, std::atoi(argv[3]));
     if (command == "compress") return bench::run_compress(path, rotation);

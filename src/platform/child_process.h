@@ -22,7 +22,9 @@ class ChildProcess;
 Result<ChildProcess> start_child_process(const std::filesystem::path& program, const std::string& environment_entry,
                                          std::uint64_t address_space_limit);
 
-// The running child; ended (killed if still running) and reaped with the object. Move-only.
+// The running child; ended (killed if still running) with the object, which never waits for
+// the system to finish tearing it down (a child holding a gigabyte takes it some 80 ms): on
+// POSIX a thread of the platform layer reaps it. Move-only.
 // One thread may read while another writes or calls end(): a reader blocked in read_some()
 // returns end of output once the child is gone.
 class ChildProcess {
@@ -56,6 +58,11 @@ private:
     std::intptr_t output_ = -1;   // our end of the child's standard output
     std::intptr_t job_ = -1;      // Windows: the job object that limits it
 };
+
+// Waits until every child ended so far is wholly gone (reaped), for a caller that reads what
+// the children used (the benchmark's engine memory) or must see them gone. Windows keeps no
+// ended child to wait for: it returns at once there.
+void wait_for_ended_children();
 
 // The child's side: its standard input and output as raw bytes (no text translation).
 // read_standard_input returns 0 at end of input.

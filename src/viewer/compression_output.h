@@ -16,3 +16,6 @@ std::filesystem::path compressed_output_path(const std::filesystem::path& source
 // ("圧縮完了: {name}  {before} → {after}"), otherwise removes it ("既に十分小さいため…").
 // A copy whose size cannot be read is a failure, never a success.
 ToolOutcome finish_compression(PendingOutput& written, std::uint64_t source_size);
+
+// The outcome for a copy of `new_size` bytes that is not smaller than its source ("既に十分小さいため…").
+ToolOutcome not_smaller_outcome(std::uint64_t source_size, std::uint64_t new_size);

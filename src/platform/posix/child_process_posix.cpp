@@ -11,6 +11,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <new>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -38,6 +43,63 @@ namespace {
     ::execve(program, argv, envp);
     ::_exit(127);
 }
+
+// Waits for killed children on a thread of its own. The kernel tears a killed process down
+// before it can be waited for, and for an engine holding a gigabyte that takes some 80 ms: the
+// GUI thread that ended it must not wait so long. Never destroyed, so its thread may still
+// be waiting while the program exits.
+class Reaper {
+public:
+    // None when there was no memory for it.
+    static Reaper* instance() noexcept {
+        static Reaper* reaper = new (std::nothrow) Reaper;
+        return reaper;
+    }
+
+    // False when it cannot take the child (no thread or no memory to be had): the caller waits.
+    bool reap(pid_t pid) noexcept {
+        try {
+            const std::lock_guard lock(mutex_);
+            if (!started_) {
+                std::thread(&Reaper::run, this).detach();
+                started_ = true;
+            }
+            waiting_.push_back(pid);
+        } catch (...) {
+            return false;
+        }
+        changed_.notify_all();
+        return true;
+    }
+
+    void wait_until_none() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return waiting_.empty() && reaping_ == 0; });
+    }
+
+private:
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [&] { return !waiting_.empty(); });
+            const pid_t pid = waiting_.front();
+            waiting_.pop_front();
+            ++reaping_;
+            lock.unlock();
+            while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+            lock.lock();
+            --reaping_;
+            changed_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<pid_t> waiting_;
+    int reaping_ = 0;
+    bool started_ = false;
+};
 
 }  // namespace
 
@@ -69,7 +131,16 @@ void ChildProcess::release() {
     if (input_ >= 0) ::close(static_cast<int>(input_));
     input_ = output_ = -1;
     if (process_ > 0) {
-        while (::waitpid(static_cast<pid_t>(process_), nullptr, 0) < 0 && errno == EINTR) {
+        const auto pid = static_cast<pid_t>(process_);
+        pid_t waited = -1;
+        do {
+            waited = ::waitpid(pid, nullptr, WNOHANG);
+        } while (waited < 0 && errno == EINTR);
+        // Still being torn down.
+        Reaper* reaper = waited == 0 ? Reaper::instance() : nullptr;
+        if (waited == 0 && (reaper == nullptr || !reaper->reap(pid))) {
+            while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
         }
     }
     process_ = -1;
@@ -99,6 +170,10 @@ Result<std::size_t> ChildProcess::read_some(void* buffer, std::size_t size) {
         if (got >= 0) return static_cast<std::size_t>(got);
         if (errno != EINTR) return Result<std::size_t>::failure(os_error_text(errno));
     }
+}
+
+void wait_for_ended_children() {
+    if (Reaper* reaper = Reaper::instance()) reaper->wait_until_none();
 }
 
 Result<std::size_t> read_standard_input(void* buffer, std::size_t size) {

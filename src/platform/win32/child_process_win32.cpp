@@ -132,8 +132,8 @@ Result<ChildProcess> start_child_process(const std::filesystem::path& program, c
 }
 
 void ChildProcess::release() {
+    // Terminated, not waited for: the system tears it down on its own.
     end();
-    if (process_ != -1) WaitForSingleObject(handle_of(process_), INFINITE);
     close_if_open(input_);
     close_if_open(output_);
     close_if_open(process_);
@@ -144,6 +144,8 @@ void ChildProcess::end() {
     // Once the process is gone its pipe ends close, and a blocked ReadFile returns.
     if (process_ != -1) TerminateProcess(handle_of(process_), 1);
 }
+
+void wait_for_ended_children() {}
 
 Status ChildProcess::write_all(const void* bytes, std::size_t size) { return write_handle(handle_of(input_), bytes, size); }
 

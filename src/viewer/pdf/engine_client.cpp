@@ -23,13 +23,21 @@ Status EngineClient::start() {
 
 void EngineClient::read_frames(platform::ChildProcess* child, std::shared_ptr<Queue> queue) {
     for (;;) {
+        {
+            std::unique_lock lock(queue->mutex);
+            queue->room.wait(lock, [&] { return queue->bytes < ENGINE_QUEUE_BYTES || queue->closing; });
+            if (queue->closing) return;
+        }
         auto frame = read_engine_frame([child](void* buffer, std::size_t size) { return child->read_some(buffer, size); });
         const bool ended = !frame || !frame.value();
         {
             const std::lock_guard lock(queue->mutex);
             queue->events.emplace_back();
             queue->events.back().ended = ended;
-            if (!ended) queue->events.back().frame = std::move(*frame.value());
+            if (!ended) {
+                queue->bytes += frame.value()->payload.size();
+                queue->events.back().frame = std::move(*frame.value());
+            }
         }
         queue->arrived.notify_one();
         if (ended) return;
@@ -53,15 +61,28 @@ std::optional<EngineEvent> EngineClient::wait(double seconds) {
     if (queue_->events.empty()) return std::nullopt;
     EngineEvent event = std::move(queue_->events.front());
     queue_->events.pop_front();
+    queue_->bytes -= event.frame.payload.size();
     const bool ended = event.ended;
     lock.unlock();
+    queue_->room.notify_one();
     // The process is gone: reap it, so the next request starts a fresh one.
     if (ended) stop();
     return event;
 }
 
+std::size_t EngineClient::queued_bytes() const {
+    if (!queue_) return 0;
+    const std::lock_guard lock(queue_->mutex);
+    return queue_->bytes;
+}
+
 void EngineClient::stop() {
     if (!child_) return;
+    {
+        const std::lock_guard lock(queue_->mutex);
+        queue_->closing = true;
+    }
+    queue_->room.notify_one();
     child_->end();
     if (reader_.joinable()) reader_.join();
     child_.reset();

@@ -25,6 +25,11 @@ struct EngineEvent {
     EngineFrame frame;
 };
 
+// Payload bytes of the engine's messages that may wait to be taken in: past it the reader stops
+// reading and the engine waits to send, so a tool's output that comes faster than it is written
+// never piles up in the viewer's memory. One message is read whole, however large.
+inline constexpr std::size_t ENGINE_QUEUE_BYTES = std::size_t{32} << 20;
+
 class EngineClient {
 public:
     EngineClient() = default;
@@ -53,6 +58,9 @@ public:
     // Whether a process runs (it may have ended without its end being polled yet).
     bool running() const { return child_ != nullptr; }
 
+    // Payload bytes of the messages that have arrived and not been taken yet.
+    std::size_t queued_bytes() const;
+
     // Process starts so far: each one after the first followed an end.
     int starts() const { return starts_; }
 
@@ -60,7 +68,10 @@ private:
     struct Queue {
         std::mutex mutex;
         std::condition_variable arrived;
+        std::condition_variable room;  // the events waiting went below the bound, or the client stops
         std::deque<EngineEvent> events;
+        std::size_t bytes = 0;  // payload bytes of `events`
+        bool closing = false;
     };
     Status start();
     static void read_frames(platform::ChildProcess* child, std::shared_ptr<Queue> queue);

@@ -88,3 +88,26 @@ std::span<const std::uint8_t> FrameReader::rest() {
     rest_ = {};
     return all;
 }
+
+std::array<std::uint8_t, FRAME_HEAD_BYTES> frame_head(EngineMessage type, std::size_t payload_bytes) {
+    const auto length = static_cast<std::uint32_t>(payload_bytes + 1);
+    return {static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length >> 16),
+            static_cast<std::uint8_t>(length >> 24), static_cast<std::uint8_t>(type)};
+}
+
+std::optional<RenderedFrame> take_rendered_frame(EngineFrame&& frame) {
+    if (frame.type != EngineMessage::Rendered || frame.payload.size() < RENDERED_FIELDS_BYTES) return std::nullopt;
+    const std::size_t pixel_bytes = frame.payload.size() - RENDERED_FIELDS_BYTES;
+    FrameReader fields(std::span<const std::uint8_t>(frame.payload).subspan(pixel_bytes));
+    RenderedFrame rendered;
+    rendered.page = fields.u32();
+    rendered.image.width = fields.u32();
+    rendered.image.height = fields.u32();
+    const std::uint64_t pixels = std::uint64_t{rendered.image.width} * rendered.image.height;
+    if (!fields.ok() || pixels > pixel_bytes / 4 || pixels * 4 != pixel_bytes) return std::nullopt;
+    frame.payload.resize(pixel_bytes);  // keeps the buffer: the numbers were its last bytes
+    rendered.image.pixels = std::move(frame.payload);
+    rendered.image.premultiplied = true;
+    rendered.image.has_alpha = true;
+    return rendered;
+}

@@ -4,6 +4,7 @@
 // the type byte and the payload), its type, its payload. The viewer treats everything the
 // engine sends as untrusted: a malformed frame ends the child, never the viewer.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -12,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "codec/pixel_image.h"
 #include "core/result.h"
 
 enum class EngineMessage : std::uint8_t {
@@ -26,7 +28,8 @@ enum class EngineMessage : std::uint8_t {
     Sizes = 73,        // first page u32, count u32, per page width f32 and height f32 (points), then a
                        // text: empty, or why the page after these has no size (the document ends there)
     Failed = 65,       // engine error code i32 (1-6; 0: none; ENGINE_MISSING), text
-    Rendered = 66,     // page u32, width u32, height u32, then width * height premultiplied RGBA pixels
+    Rendered = 66,     // width * height premultiplied RGBA pixels, then page u32, width u32, height u32: the
+                       // numbers last, so the pixels stay in the buffer they were read into
     PageStopped = 67,  // page u32, PageStop u8, width u32, height u32 (the size it would have had)
     PageFailed = 68,   // page u32, text
     Progress = 69,     // done u32, total u32
@@ -50,6 +53,24 @@ struct EngineFrame {
     EngineMessage type{};
     std::vector<std::uint8_t> payload;
 };
+
+// A frame's length and type, the bytes before its payload.
+inline constexpr std::size_t FRAME_HEAD_BYTES = 5;
+std::array<std::uint8_t, FRAME_HEAD_BYTES> frame_head(EngineMessage type, std::size_t payload_bytes);
+
+// The numbers after the pixels of a Rendered frame.
+inline constexpr std::size_t RENDERED_FIELDS_BYTES = 12;
+
+// A Rendered frame taken apart. The pixels are the frame's own payload buffer, cut to size:
+// a page of hundreds of megabytes is handed on without a byte copied.
+struct RenderedFrame {
+    std::uint32_t page = 0;
+    PixelImage image;  // premultiplied
+};
+
+// None when the frame is not a Rendered frame whose payload is exactly width * height * 4
+// pixel bytes and its numbers.
+std::optional<RenderedFrame> take_rendered_frame(EngineFrame&& frame);
 
 // Builds one frame.
 class FrameWriter {
@@ -111,18 +132,18 @@ Result<std::optional<EngineFrame>> read_engine_frame(ReadSome&& read_some) {
         }
         return true;
     };
-    std::uint8_t header[4];
-    auto started = read_all(header, sizeof header, true);
+    std::uint8_t head[FRAME_HEAD_BYTES];
+    auto started = read_all(head, 4, true);
     if (!started) return Read::failure(started.error());
     if (!started.value()) return std::optional<EngineFrame>();
-    const std::uint32_t length = static_cast<std::uint32_t>(header[0]) | static_cast<std::uint32_t>(header[1]) << 8 |
-                                 static_cast<std::uint32_t>(header[2]) << 16 | static_cast<std::uint32_t>(header[3]) << 24;
+    const std::uint32_t length = static_cast<std::uint32_t>(head[0]) | static_cast<std::uint32_t>(head[1]) << 8 |
+                                 static_cast<std::uint32_t>(head[2]) << 16 | static_cast<std::uint32_t>(head[3]) << 24;
     if (length == 0 || length > MAX_ENGINE_FRAME_BYTES) return Read::failure("the engine sent a message of a wrong length");
-    std::vector<std::uint8_t> body(length);
-    auto whole = read_all(body.data(), body.size(), false);
+    auto typed = read_all(head + 4, 1, false);
+    if (!typed) return Read::failure(typed.error());
+    // The payload is read straight into the buffer it is handed on in.
+    EngineFrame frame{static_cast<EngineMessage>(head[4]), std::vector<std::uint8_t>(length - 1)};
+    auto whole = read_all(frame.payload.data(), frame.payload.size(), false);
     if (!whole) return Read::failure(whole.error());
-    EngineFrame frame{static_cast<EngineMessage>(body[0]), {}};
-    body.erase(body.begin());
-    frame.payload = std::move(body);
     return std::optional<EngineFrame>(std::move(frame));
 }

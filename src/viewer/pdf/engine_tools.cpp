@@ -27,17 +27,16 @@ struct MemoryReader {
 
 // FPDF_SaveAsCopy hands the record back to WriteBlock, so it comes first. No exception may
 // cross the engine's frames: running out of memory here is noted and reported afterwards.
-struct MemoryWriter {
+struct SinkWriter {
     FPDF_FILEWRITE record;
-    std::vector<std::uint8_t>* bytes = nullptr;
+    const SaveSink* sink = nullptr;
     bool out_of_memory = false;
 
     static int write_block(FPDF_FILEWRITE* self, const void* data, unsigned long size) {
-        auto& writer = *reinterpret_cast<MemoryWriter*>(self);
+        auto& writer = *reinterpret_cast<SinkWriter*>(self);
         if (writer.out_of_memory) return 0;
         try {
-            const auto* first = static_cast<const std::uint8_t*>(data);
-            writer.bytes->insert(writer.bytes->end(), first, first + size);
+            (*writer.sink)(std::span(static_cast<const std::uint8_t*>(data), size));
         } catch (const std::bad_alloc&) {
             writer.out_of_memory = true;
             return 0;
@@ -89,37 +88,41 @@ Status append_image_page(const PdfEngine& engine, const PdfEngineDocument& targe
 
 }  // namespace
 
+Status save_pdf_to(const PdfEngine& engine, FPDF_DOCUMENT document, const SaveSink& sink) {
+    SinkWriter writer{FPDF_FILEWRITE{1, &SinkWriter::write_block}, &sink, false};
+    const bool saved = engine.api().FPDF_SaveAsCopy(document, &writer.record, 0) != 0;
+    if (writer.out_of_memory) return Status::failure(platform::out_of_memory_text());
+    if (!saved) return Status::failure(engine.last_error());
+    return success();
+}
+
 Result<std::vector<std::uint8_t>> save_pdf_bytes(const PdfEngine& engine, FPDF_DOCUMENT document) {
     using Saved = Result<std::vector<std::uint8_t>>;
     std::vector<std::uint8_t> bytes;
-    MemoryWriter writer{FPDF_FILEWRITE{1, &MemoryWriter::write_block}, &bytes, false};
-    const bool saved = engine.api().FPDF_SaveAsCopy(document, &writer.record, 0) != 0;
-    if (writer.out_of_memory) return Saved::failure(platform::out_of_memory_text());
-    if (!saved) return Saved::failure(engine.last_error());
+    const SaveSink append = [&](std::span<const std::uint8_t> block) { bytes.insert(bytes.end(), block.begin(), block.end()); };
+    if (Status saved = save_pdf_to(engine, document, append); !saved) return Saved::failure(saved.error());
     return bytes;
 }
 
-Result<std::vector<std::uint8_t>> compress_pdf_pages(const PdfEngine& engine, const PdfEngineDocument& source,
-                                                     std::uint16_t rotation, std::size_t pages, const PageProgress& progress) {
-    using Compressed = Result<std::vector<std::uint8_t>>;
+Status compress_pdf_pages(const PdfEngine& engine, const PdfEngineDocument& source, std::uint16_t rotation, std::size_t pages,
+                          const PageProgress& progress, const SaveSink& sink) {
     const std::unique_ptr<PdfEngineDocument> target = PdfEngineDocument::create(engine);
-    if (!target) return Compressed::failure(PDF_CREATE_FAILED + engine.last_error());
+    if (!target) return Status::failure(PDF_CREATE_FAILED + engine.last_error());
     std::vector<std::uint8_t> pixels;
     for (std::size_t page = 0; page < pages; ++page) {
         progress(page, pages);
         const int index = static_cast<int>(page);
         FS_SIZEF size{};
         if (!engine.api().FPDF_GetPageSizeByIndexF(source.handle(), index, &size))
-            return Compressed::failure(PDF_RENDER_FAILED + page_load_failure(engine));
+            return Status::failure(PDF_RENDER_FAILED + page_load_failure(engine));
         if (rotation == 90 || rotation == 270) std::swap(size.width, size.height);
         auto jpeg = page_jpeg(engine, source, index, rotation, pixels);
-        if (!jpeg) return Compressed::failure(jpeg.error());
+        if (!jpeg) return Status::failure(jpeg.error());
         if (Status added = append_image_page(engine, *target, std::move(jpeg.value()), size); !added)
-            return Compressed::failure(added.error());
+            return Status::failure(added.error());
     }
-    auto saved = save_pdf_bytes(engine, target->handle());
-    if (!saved) return Compressed::failure(PDF_SAVE_FAILED + saved.error());
-    return saved;
+    if (Status saved = save_pdf_to(engine, target->handle(), sink); !saved) return Status::failure(PDF_SAVE_FAILED + saved.error());
+    return success();
 }
 
 Result<std::vector<std::uint8_t>> single_page_pdf(const PdfEngine& engine, const PdfEngineDocument& source, int index,

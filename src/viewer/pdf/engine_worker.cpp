@@ -17,23 +17,57 @@
 
 namespace {
 
-// Output files go out in pieces of at most this many bytes.
-constexpr std::size_t OUTPUT_PIECE_BYTES = std::size_t{8} << 20;
+// Output files go out in pieces of at most this many bytes: the viewer writes each within
+// one step of its tool.
+constexpr std::size_t OUTPUT_PIECE_BYTES = std::size_t{1} << 20;
 
 // The viewer has gone when a write fails: nothing is left to do.
-void send(std::vector<std::uint8_t> frame) {
-    if (!platform::write_standard_output(frame.data(), frame.size())) std::_Exit(0);
+void send_bytes(std::span<const std::uint8_t> bytes) {
+    if (!platform::write_standard_output(bytes.data(), bytes.size())) std::_Exit(0);
+}
+
+void send(const std::vector<std::uint8_t>& frame) { send_bytes(frame); }
+
+// A page's pixels go out from where the renderer left them, the numbers after them: copying
+// them into a frame first cost as much as rendering a text page.
+void send_rendered(std::uint32_t index, const PixelImage& image) {
+    const std::vector<std::uint8_t> numbers =
+        FrameWriter(EngineMessage::Rendered).u32(index).u32(image.width).u32(image.height).finish();
+    const auto fields = std::span(numbers).subspan(FRAME_HEAD_BYTES);
+    send_bytes(frame_head(EngineMessage::Rendered, image.pixels.size() + fields.size()));
+    send_bytes(image.pixels);
+    send_bytes(fields);
 }
 
 void send_failure(int engine_error, const std::string& text) { send(FrameWriter(EngineMessage::Failed).i32(engine_error).text(text).finish()); }
 
-void send_output(std::span<const std::uint8_t> bytes) {
-    do {
-        const std::size_t piece = std::min(bytes.size(), OUTPUT_PIECE_BYTES);
-        send(FrameWriter(EngineMessage::OutputBytes).bytes(bytes.first(piece)).finish());
-        bytes = bytes.subspan(piece);
-    } while (!bytes.empty());
-}
+// Gathers an output file's bytes, however the engine writes them, and sends them in pieces of
+// OUTPUT_PIECE_BYTES (the last one shorter, and at least one piece for a file).
+class OutputPieces {
+public:
+    void add(std::span<const std::uint8_t> bytes) {
+        while (!bytes.empty()) {
+            const std::size_t taken = std::min(bytes.size(), OUTPUT_PIECE_BYTES - piece_.size());
+            piece_.insert(piece_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(taken));
+            bytes = bytes.subspan(taken);
+            if (piece_.size() == OUTPUT_PIECE_BYTES) send_piece();
+        }
+    }
+    void finish() {
+        if (!piece_.empty() || !sent_any_) send_piece();
+        sent_any_ = false;
+    }
+
+private:
+    void send_piece() {
+        send(FrameWriter(EngineMessage::OutputBytes).bytes(piece_).finish());
+        piece_.clear();
+        sent_any_ = true;
+    }
+
+    std::vector<std::uint8_t> piece_;
+    bool sent_any_ = false;
+};
 
 // Page sizes go out in batches of this many between requests: few enough that a request
 // waits at most a few milliseconds behind them.
@@ -139,12 +173,7 @@ void EngineServer::render(FrameReader& reader) {
                  .finish());
         return;
     }
-    send(FrameWriter(EngineMessage::Rendered)
-             .u32(index)
-             .u32(page.image->width)
-             .u32(page.image->height)
-             .bytes(page.image->pixels)
-             .finish());
+    send_rendered(index, *page.image);
     pixels_ = std::move(page.image->pixels);
 }
 
@@ -156,9 +185,11 @@ void EngineServer::compress(FrameReader& reader) {
     const auto progress = [](std::size_t page, std::size_t count) {
         send(FrameWriter(EngineMessage::Progress).u32(static_cast<std::uint32_t>(page)).u32(static_cast<std::uint32_t>(count)).finish());
     };
-    auto compressed = compress_pdf_pages(*engine_, *source, rotation, pages, progress);
-    if (!compressed) return send_failure(0, compressed.error());
-    send_output(compressed.value());
+    OutputPieces output;
+    const SaveSink sink = [&](std::span<const std::uint8_t> bytes) { output.add(bytes); };
+    if (Status compressed = compress_pdf_pages(*engine_, *source, rotation, pages, progress, sink); !compressed)
+        return send_failure(0, compressed.error());  // the viewer drops whatever part of the copy came
+    output.finish();
     send(FrameWriter(EngineMessage::ToolDone).finish());
 }
 
@@ -167,11 +198,13 @@ void EngineServer::split(FrameReader& reader) {
     const std::uint32_t pages = reader.u32();
     const PdfEngineDocument* source = document();
     if (source == nullptr) return;
+    OutputPieces output;
     for (std::uint32_t page = 0; page < pages; ++page) {
         send(FrameWriter(EngineMessage::Progress).u32(page).u32(pages).finish());
         auto single = single_page_pdf(*engine_, *source, static_cast<int>(page), rotation);
         if (!single) return send_failure(0, single.error());
-        send_output(single.value());
+        output.add(single.value());
+        output.finish();
         send(FrameWriter(EngineMessage::OutputEnd).u32(page).finish());
     }
     send(FrameWriter(EngineMessage::ToolDone).finish());

@@ -23,8 +23,13 @@ public:
     }
 
 private:
+    // A copy that has grown as large as the source will not be kept: the rest is only counted,
+    // so a page-image copy many times the source's size never fills the disk, nor takes long
+    // to remove.
     Status take_output(std::span<const std::uint8_t> bytes) override {
         if (!output_) return Status::failure(PDF_SAVE_FAILED);
+        received_ += bytes.size();
+        if (received_ - bytes.size() >= source_size_) return success();
         if (Status written = output_->file().write(bytes.data(), bytes.size()); !written)
             return Status::failure(PDF_SAVE_FAILED + written.error());
         return success();
@@ -32,7 +37,8 @@ private:
     Status end_output(std::uint32_t) override { return success(); }
     ToolOutcome finish() override {
         if (!output_) return tool_failure(PDF_SAVE_FAILED);
-        ToolOutcome outcome = finish_compression(*output_, source_size_);
+        ToolOutcome outcome = received_ > source_size_ ? not_smaller_outcome(source_size_, received_)
+                                                       : finish_compression(*output_, source_size_);
         output_.reset();
         return outcome;
     }
@@ -40,6 +46,7 @@ private:
     void abandon() override { output_.reset(); }
 
     std::uint64_t source_size_ = 0;
+    std::uint64_t received_ = 0;  // bytes of the copy the engine sent
     std::optional<PendingOutput> output_;
 };
 

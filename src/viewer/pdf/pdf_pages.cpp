@@ -125,7 +125,7 @@ void PdfPages::take(EngineEvent event) {
             const auto [width, height] = shown_pixels(index);
             return place_placeholder(index, width, height, reopen_failure.empty() ? std::move(reason) : reopen_failure);
         }
-        case EngineMessage::Rendered: return take_rendered(reader);
+        case EngineMessage::Rendered: return take_rendered(std::move(event.frame));
         case EngineMessage::PageStopped: {
             const std::uint32_t index = reader.u32();
             const auto stop = static_cast<PageStop>(reader.u8());
@@ -148,23 +148,21 @@ void PdfPages::take(EngineEvent event) {
     }
 }
 
-// A page's pixels, checked against what was asked and what its size allows.
-void PdfPages::take_rendered(FrameReader& reader) {
-    const std::uint32_t index = reader.u32();
-    const std::uint32_t width = reader.u32();
-    const std::uint32_t height = reader.u32();
-    const std::span<const std::uint8_t> pixels = reader.rest();
-    const bool expected = reader.ok() && in_work_ && index == *in_work_ && width > 0 && height > 0 &&
-                          page_bytes(width, height) <= PDF_SHOWN_PAGE_BYTES && pixels.size() == page_bytes(width, height);
+// A page's pixels, checked against what was asked and what its size allows. They stay in the
+// buffer the reader thread filled: the GUI thread copies none of them.
+void PdfPages::take_rendered(EngineFrame&& frame) {
+    std::optional<RenderedFrame> rendered = take_rendered_frame(std::move(frame));
+    const bool expected = rendered && in_work_ && rendered->page == *in_work_ && rendered->image.width > 0 &&
+                          rendered->image.height > 0 && rendered->image.pixels.size() <= PDF_SHOWN_PAGE_BYTES;
     if (!expected) return engine_ended(PDF_ENGINE_ENDED_TEXT);
     in_work_.reset();
     CachedPage page;
-    page.width = width;
-    page.height = height;
-    page.pixels = PixelImage{width, height, std::vector<std::uint8_t>(pixels.begin(), pixels.end()), true, true};
+    page.width = rendered->image.width;
+    page.height = rendered->image.height;
+    page.pixels = std::move(rendered->image);
     page.last_use = ++uses_;
-    cached_bytes_ += page_bytes(width, height);
-    cache_[index] = std::move(page);
+    cached_bytes_ += page_bytes(page.width, page.height);
+    cache_[rendered->page] = std::move(page);
     evict_beyond_budget();
 }
 

@@ -94,7 +94,7 @@ public:
 
 private:
     void take(EngineEvent event);
-    void take_rendered(FrameReader& reader);
+    void take_rendered(EngineFrame&& frame);
     void place_placeholder(std::size_t index, std::uint32_t width, std::uint32_t height, std::string reason);
     void ask_for_next();
     void engine_ended(const std::string& reason);

@@ -1,5 +1,6 @@
 #include "viewer/pdf/pdf_tool_run.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "core/texts.h"
@@ -36,18 +37,34 @@ WorkProgress PdfToolRun::progress() const { return WorkProgress{what_, pages_don
 
 std::optional<ToolOutcome> PdfToolRun::step(double seconds) {
     if (early_failure_) return failed(*early_failure_);
-    const double end = steady_seconds() + std::min(seconds, 1.0e6);
+    const StepDeadline deadline(seconds);
     for (;;) {
-        const double now = steady_seconds();
-        if (now > silent_until_) return failed(PDF_TOOL_TIME_TEXT);
-        std::optional<EngineEvent> event = client_.wait(std::max(0.0, std::min(end, silent_until_) - now));
-        if (!event) {
-            if (steady_seconds() >= end) return std::nullopt;
-            continue;
+        if (output_at_ < output_.size()) {
+            if (Status written = write_output_slice(); !written) return failed(written.error());
+        } else {
+            const double now = steady_seconds();
+            if (now > silent_until_) return failed(PDF_TOOL_TIME_TEXT);
+            std::optional<EngineEvent> event = client_.wait(std::min(deadline.left(), silent_until_ - now));
+            if (event) {
+                silent_until_ = steady_seconds() + PDF_TOOL_SILENCE_SECONDS;
+                if (std::optional<ToolOutcome> outcome = take(std::move(*event))) return outcome;
+            }
         }
-        silent_until_ = steady_seconds() + PDF_TOOL_SILENCE_SECONDS;
-        if (std::optional<ToolOutcome> outcome = take(std::move(*event))) return outcome;
+        // What has arrived meanwhile waits for the next step: the window draws first.
+        if (deadline.passed()) return std::nullopt;
     }
+}
+
+Status PdfToolRun::write_output_slice() {
+    const std::size_t size = std::min(output_.size() - output_at_, PDF_TOOL_WRITE_SLICE_BYTES);
+    const Status written = take_output(std::span<const std::uint8_t>(output_).subspan(output_at_, size));
+    output_at_ += size;
+    silent_until_ = steady_seconds() + PDF_TOOL_SILENCE_SECONDS;  // writing is not waiting on the engine
+    if (output_at_ == output_.size()) {
+        output_.clear();
+        output_at_ = 0;
+    }
+    return written;
 }
 
 std::optional<ToolOutcome> PdfToolRun::take(EngineEvent event) {
@@ -69,7 +86,9 @@ std::optional<ToolOutcome> PdfToolRun::take(EngineEvent event) {
             page_count_ = reader.u32();
             return std::nullopt;
         case EngineMessage::OutputBytes:
-            if (Status taken = take_output(reader.rest()); !taken) return failed(taken.error());
+            // Written a slice at a time, before anything sent after it is taken in.
+            output_ = std::move(event.frame.payload);
+            output_at_ = 0;
             return std::nullopt;
         case EngineMessage::OutputEnd: {
             const std::uint32_t page = reader.u32();
@@ -89,6 +108,7 @@ std::optional<ToolOutcome> PdfToolRun::take(EngineEvent event) {
 
 std::optional<ToolOutcome> PdfToolRun::failed(std::string text) {
     client_.stop();
+    output_.clear();
     abandon();
     early_failure_.reset();
     return tool_failure(std::move(text));

@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/result.h"
 #include "viewer/pdf/engine_client.h"
@@ -24,14 +25,20 @@ inline constexpr double PDF_TOOL_OPEN_SECONDS = 20.0;
 // How long the engine may go without a word (a page, a piece of output) during a tool.
 inline constexpr double PDF_TOOL_SILENCE_SECONDS = 15.0;
 
+// The most output one slice writes: what the engine sends arrives in large pieces, and a
+// file write of several megabytes alone can take a frame's whole time on a busy machine.
+inline constexpr std::size_t PDF_TOOL_WRITE_SLICE_BYTES = std::size_t{1} << 20;
+
 class PdfToolRun : public ToolWork {
 public:
     ~PdfToolRun() override;
     PdfToolRun(const PdfToolRun&) = delete;
     PdfToolRun& operator=(const PdfToolRun&) = delete;
 
-    // Takes in what the engine sent for about `seconds` at most: the outcome once the tool has
-    // ended (then the run is over), none while it goes on.
+    // Takes in what the engine sent, and writes it out a slice (PDF_TOOL_WRITE_SLICE_BYTES) at a
+    // time, for about `seconds` at most: at least one slice or one message, then no more once
+    // the time is up, however much waits. The outcome once the tool has ended (then the run is
+    // over), none while it goes on.
     std::optional<ToolOutcome> step(double seconds) override;
 
     // Pages done out of the page count, as the engine last said (0 of 0 before it starts).
@@ -64,6 +71,7 @@ protected:
 private:
     std::optional<ToolOutcome> take(EngineEvent event);
     std::optional<ToolOutcome> failed(std::string text);
+    Status write_output_slice();
 
     EngineClient client_;
     std::string what_;
@@ -73,4 +81,6 @@ private:
     std::size_t pages_done_ = 0;
     std::size_t page_count_ = 0;
     double silent_until_ = 0.0;
+    std::vector<std::uint8_t> output_;  // output received and not yet written from output_at_ on
+    std::size_t output_at_ = 0;
 };

@@ -108,6 +108,28 @@ inline std::string make_lines_pdf(std::size_t pages, int lines) {
     return assemble_pdf(objects);
 }
 
+// A4 pages of 60 lines of 10-point Helvetica each, every page different: text as dense as a
+// manual's, whose page images are some 450 KB of JPEG each.
+inline std::string make_text_pdf(std::size_t pages) {
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "",
+                                        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    std::string kids;
+    for (std::size_t p = 0; p < pages; ++p) {
+        std::string content = "BT /F1 10 Tf 12 TL 56 790 Td";
+        for (int line = 0; line < 60; ++line) {
+            content += " (Page " + std::to_string(p + 1) + ", line " + std::to_string(line + 1) +
+                       ": the quick brown fox jumps over the lazy dog while the viewer renders text.) '";
+        }
+        content += " ET";
+        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R >> >>"
+                          " /Contents " + std::to_string(objects.size()) + " 0 R >>");
+        kids += std::to_string(objects.size()) + " 0 R ";
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+    return assemble_pdf(objects);
+}
+
 // Three A4 pages; the middle one draws `lines` lines, so rendering it takes a while (a few
 // hundred thousand: long enough for a test to act while the engine is at it).
 inline std::string make_slow_middle_page_pdf(int lines) {

@@ -131,3 +131,33 @@ TEST_F(PdfPagesTest, AFileRemovedWhileOpenNeverBreaksTheView) {
     ASSERT_NE(pages.page(2), nullptr);
     EXPECT_EQ(pages.page(2)->placeholder.rfind(PDF_LOAD_FAILED, 0), 0u) << pages.page(2)->placeholder;
 }
+
+// Answers the viewer has not taken in yet pile up only to a bound: past it the engine waits
+// to send, and nothing is lost once they are taken.
+TEST_F(PdfPagesTest, AnswersNotTakenInWaitInTheEngineBeyondABound) {
+    SKIP_IF_NO_WINDOWS_PDF_ENGINE();
+    const fs::path path = folder_ / "one.pdf";
+    pdf_fixture::write_file(path, pdf_fixture::make_pdf(pdf_fixture::a4_pages(1)));
+    EngineClient client;
+    const std::string utf8 = reinterpret_cast<const char*>(path.u8string().c_str());
+    ASSERT_TRUE(client.send(FrameWriter(EngineMessage::Open).text(utf8).u32(1).finish()));
+    constexpr int RENDERS = 8;  // some 11 MB each: far more than the bound
+    for (int i = 0; i < RENDERS; ++i)
+        ASSERT_TRUE(client.send(FrameWriter(EngineMessage::Render).u32(0).u64(PDF_SHOWN_PAGE_BYTES).finish()));
+    const std::uint64_t page = 1400ull * 1981ull * 4ull;
+    for (int i = 0; i < 1000 && client.queued_bytes() < ENGINE_QUEUE_BYTES; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GE(client.queued_bytes(), ENGINE_QUEUE_BYTES);
+    // Time for more renders than the bound holds.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_LE(client.queued_bytes(), ENGINE_QUEUE_BYTES + page);
+
+    int rendered = 0;
+    for (int i = 0; i < 1000 && rendered < RENDERS; ++i) {
+        std::optional<EngineEvent> event = client.wait(10.0);
+        ASSERT_TRUE(event && !event->ended);
+        rendered += event->frame.type == EngineMessage::Rendered ? 1 : 0;
+    }
+    EXPECT_EQ(rendered, RENDERS);
+    EXPECT_EQ(client.queued_bytes(), 0u);
+}

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <sstream>
+#include <thread>
 
 #include "document/document.h"
 #include "platform/platform.h"
@@ -13,6 +15,7 @@
 #include "viewer/pdf/pdf_fixture.h"
 #include "viewer/pdf/pdf_loader.h"
 #include "viewer/pdf/pdf_split.h"
+#include "viewer/pdf/pdf_tool_run.h"
 #include "viewer/status_line.h"
 
 namespace fs = std::filesystem;
@@ -318,5 +321,61 @@ TEST(PdfTools, ACancelledToolLeavesNothingBehind) {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(folder.path())) names.push_back(entry.path().filename().string());
         EXPECT_EQ(names, std::vector<std::string>{"long.pdf"});
+    }
+}
+
+// However much of the new file has come from the engine, a step given no time writes at most
+// one slice of it and leaves the rest for the next step, so the window draws in between. A
+// copy that will be kept is written whole; one that has grown as large as its source is only
+// counted from there on (it will not be kept), and the notice still gives its whole size.
+TEST(PdfTools, StepsWriteTheOutputASliceAtATime) {
+    SKIP_IF_NO_WINDOWS_PDF_ENGINE();
+    TempFolder folder("pdf-slices");
+    const fs::path source = folder / "text.pdf";
+    pdf_fixture::write_file(source, pdf_fixture::make_text_pdf(8));
+    const std::uintmax_t source_size = fs::file_size(source);
+    PdfDoc pdf = load(source);
+    const fs::path output = folder / "text_compressed.pdf";
+    const auto bytes_in_folder = [&] {
+        std::uintmax_t bytes = 0;
+        for (const auto& entry : fs::directory_iterator(folder.path()))
+            if (entry.path() != source) bytes += entry.file_size();
+        return bytes;
+    };
+    std::uintmax_t copy_size = 0;
+    for (const bool kept : {true, false}) {
+        SCOPED_TRACE(kept ? "kept" : "not smaller");
+        // Sparse: a source this large makes the copy smaller, so it is kept.
+        fs::resize_file(source, kept ? 1'000'000'000 : source_size);
+        std::unique_ptr<ToolWork> work = start_pdf_compression(pdf);
+        std::optional<ToolOutcome> outcome;
+        std::uintmax_t written = 0, most_on_disk = 0;
+        int writing_steps = 0;
+        for (int step = 0; step < 100'000 && !outcome; ++step) {
+            // Time for the engine to send more than a slice before the next step.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            outcome = work->step(0.0);
+            const std::uintmax_t now = bytes_in_folder();
+            ASSERT_LE(now, written + PDF_TOOL_WRITE_SLICE_BYTES) << "step " << step;
+            writing_steps += now > written ? 1 : 0;
+            written = now;
+            most_on_disk = std::max(most_on_disk, now);
+        }
+        ASSERT_TRUE(outcome.has_value());
+        if (kept) {
+            ASSERT_TRUE(outcome->ok) << outcome->message;
+            copy_size = fs::file_size(output);
+            EXPECT_EQ(copy_size, written);
+            EXPECT_GT(copy_size, source_size) << "the copy is larger than the file as it really is";
+            EXPECT_GE(writing_steps, 3) << "the copy is several slices long";
+            EXPECT_EQ(read_pages(output).size(), 8u);
+            fs::remove(output);
+        } else {
+            EXPECT_FALSE(outcome->ok);
+            EXPECT_EQ(outcome->message, "既に十分小さいため圧縮できませんでした（" + format_file_size(source_size) +
+                                            " → " + format_file_size(copy_size) + "）");
+            EXPECT_LE(most_on_disk, source_size + PDF_TOOL_WRITE_SLICE_BYTES);
+            EXPECT_EQ(written, 0u) << "nothing is left";
+        }
     }
 }
