@@ -132,12 +132,15 @@ void set_title_from_path(Frame& frame, const std::filesystem::path& path) {
     frame.commands.title = name.empty() ? std::string("Brisklet") : platform::path_display_text(name);
 }
 
-App create_app(Frame& frame, std::optional<std::filesystem::path> initial_path) {
+App create_app(Frame& frame, std::optional<std::filesystem::path> initial_path, std::unique_ptr<DocumentLoad> reading) {
     App app;
     if (initial_path) {
         set_title_from_path(frame, *initial_path);
         app.file_path = initial_path;
-        app.pending_open = std::move(initial_path);
+        if (reading)
+            app.job = Job{LoadJob{std::move(reading)}, frame.now()};
+        else
+            app.pending_open = std::move(initial_path);
     }
     return app;
 }

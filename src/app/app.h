@@ -61,7 +61,10 @@ void post_notice(App& app, const Frame& frame, std::string text, bool ok);
 // Built once after the window exists, before its first frame: the first title. The fonts are
 // installed by whoever makes the window (install_fonts), so they can be read while it is made.
 // The file is not loaded here: the first frame starts its load, so the window shows at once.
-App create_app(Frame& frame, std::optional<std::filesystem::path> initial_path);
+// `reading`, when given, is the load of `initial_path` already started (the window starts it
+// before it makes itself, so a file that is slow to open is read while the window comes up).
+App create_app(Frame& frame, std::optional<std::filesystem::path> initial_path,
+               std::unique_ptr<DocumentLoad> reading = nullptr);
 
 // Queues a title for the window: the path's file name, or "Brisklet" when it has none.
 void set_title_from_path(Frame& frame, const std::filesystem::path& path);

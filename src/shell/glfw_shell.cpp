@@ -378,7 +378,7 @@ void present(GLFWwindow* window) {
 // Runs the app until the window is asked to close. The document's textures, owned here, go
 // before the GL context does.
 void run_event_loop(GLFWwindow* window, PendingInput& pending_input, FontLibrary& fonts, float scale,
-                    std::optional<std::filesystem::path> initial_path) {
+                    std::optional<std::filesystem::path> initial_path, std::unique_ptr<DocumentLoad> reading) {
     ImGuiIO& io = ImGui::GetIO();
     GlTextureStore textures;
     fonts.set_ui_scale(scale);  // a rebake in the first frame only when the guess was wrong
@@ -386,7 +386,7 @@ void run_event_loop(GLFWwindow* window, PendingInput& pending_input, FontLibrary
     Frame creation{FrameInput{}, WindowCommands{}, textures, fonts, scale};
     creation.input.time = glfwGetTime();
     creation.clock = glfwGetTime;
-    App app = create_app(creation, std::move(initial_path));
+    App app = create_app(creation, std::move(initial_path), std::move(reading));
     ScreenRect windowed{0, 0, INITIAL_WIDTH, INITIAL_HEIGHT};
     apply_commands(window, creation.commands, windowed);
 
@@ -435,6 +435,9 @@ void run_event_loop(GLFWwindow* window, PendingInput& pending_input, FontLibrary
 }  // namespace
 
 Status run_main_window(std::optional<std::filesystem::path> initial_path) {
+    // The file is read (a PDF opened by its engine process) while the window system starts and
+    // the window is made, most of the start-up.
+    std::unique_ptr<DocumentLoad> reading = initial_path ? std::make_unique<DocumentLoad>(*initial_path) : nullptr;
     glfwSetErrorCallback(remember_glfw_error);
     GlfwSession glfw;
     if (!glfw.ok) return Status::failure("cannot start the window system: " + last_glfw_error);
@@ -453,6 +456,6 @@ Status run_main_window(std::optional<std::filesystem::path> initial_path) {
     install_callbacks(window.get());
     if (!imgui.start_renderer()) return Status::failure("cannot set up OpenGL rendering");
 
-    run_event_loop(window.get(), pending_input, fonts->library, scale, std::move(initial_path));
+    run_event_loop(window.get(), pending_input, fonts->library, scale, std::move(initial_path), std::move(reading));
     return success();
 }

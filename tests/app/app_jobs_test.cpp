@@ -284,6 +284,26 @@ TEST_F(AppJobsTest, TheFirstFrameComesBeforeTheLoadEnds) {
     EXPECT_FALSE(app.job.has_value());
 }
 
+// The window starts reading the command line's file before it makes itself: the app takes that
+// load as its job instead of starting another, and the first frames hand its document over.
+TEST_F(AppJobsTest, ALoadStartedBeforeTheWindowIsTheAppsJob) {
+    const fs::path notes = folder_.write("notes.txt", "early");
+    HeldLoad hold{notes};
+    hold.open = true;
+    Frame creation = frame_at(0.0);
+    App app = create_app(creation, notes, std::make_unique<DocumentLoad>(notes, hold.reader()));
+    EXPECT_EQ(creation.commands.title, "notes.txt");
+    ASSERT_TRUE(app.job.has_value());
+    EXPECT_TRUE(std::holds_alternative<LoadJob>(app.job->work));
+    EXPECT_FALSE(app.pending_open.has_value());
+
+    ui_.work_seconds = HUGE_VAL;
+    Frame first = frame_at(0.0);
+    ui_.run(app, first);
+    ASSERT_TRUE(app.document.has_value());
+    EXPECT_EQ(std::get<TextDoc>(*app.document).text, "early");
+}
+
 // A file dropped while another loads replaces it: the first load is told to stop, its
 // document is never shown, and no frame waits for its thread.
 TEST_F(AppJobsTest, ADropWhileALoadRunsReplacesIt) {
