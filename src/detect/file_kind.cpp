@@ -3,6 +3,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -66,6 +67,10 @@ std::optional<std::string> lowercase_extension(const std::filesystem::path& path
     // ASCII letters come lower-cased already; the root locale's full lower-casing does the rest.
     const std::optional<std::string> extension = file_extension(path);
     if (!extension) return std::nullopt;
+    // Most extensions are ASCII: stepping through a folder of thousands of files asks this
+    // of every name.
+    if (std::all_of(extension->begin(), extension->end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return extension;
     return full_lowercase(*extension);
 }
 
@@ -88,11 +93,12 @@ std::optional<FileKind> kind_from_dot_name(const std::filesystem::path& path) {
 
 }  // namespace
 
+std::optional<FileKind> kind_from_name(const std::filesystem::path& path) {
+    if (const auto extension = lowercase_extension(path)) return kind_from_extension(*extension);
+    return kind_from_dot_name(path);
+}
+
 std::optional<FileKind> detect_file_kind(const std::filesystem::path& path) {
-    if (const auto extension = lowercase_extension(path)) {
-        if (const auto kind = kind_from_extension(*extension)) return kind;
-    } else if (const auto kind = kind_from_dot_name(path)) {
-        return kind;
-    }
+    if (const auto kind = kind_from_name(path)) return kind;
     return sniff(path);
 }

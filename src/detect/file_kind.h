@@ -13,6 +13,11 @@ std::optional<std::string> lowercase_extension(const std::filesystem::path& path
 
 std::optional<FileKind> kind_from_extension(const std::string& lowercase_extension);
 
-// Extension table first (also for a whole name that is a dot and an entry: ".gitignore",
-// ".env"); otherwise one read of at most 8 bytes is sniffed. None means unsupported.
+// The kind the file's name alone gives, by the extension table (also for a whole name that is
+// a dot and an entry: ".gitignore", ".env"), without opening it; none when the name says
+// nothing. What stepping through a folder offers.
+std::optional<FileKind> kind_from_name(const std::filesystem::path& path);
+
+// kind_from_name first; otherwise one read of at most 8 bytes is sniffed. None means
+// unsupported.
 std::optional<FileKind> detect_file_kind(const std::filesystem::path& path);
