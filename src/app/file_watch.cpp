@@ -11,11 +11,12 @@ bool observe_file(FileWatch& watch, const std::optional<platform::FileStamp>& st
         watch.seen = stamp;
         watch.seen_at = now;
         // The next look is when the file could first count as quiet.
-        watch.next_check = now + WATCH_QUIET_SECONDS;
+        watch.next_check = watch.seen_at + WATCH_QUIET_SECONDS;
         return false;
     }
-    if (now - watch.seen_at < WATCH_QUIET_SECONDS) {
-        watch.next_check = watch.seen_at + WATCH_QUIET_SECONDS;
+    // Compared with the very time poll was asked to come back at, so that it is quiet then.
+    if (const double quiet_at = watch.seen_at + WATCH_QUIET_SECONDS; now < quiet_at) {
+        watch.next_check = quiet_at;
         return false;
     }
     watch.due = stamp == watch.shown.stamp ? ReloadReason::Confirm : ReloadReason::Changed;
