@@ -29,8 +29,9 @@ struct JobRun {
 
 double seconds_since(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
-// Runs frames until no job runs; the first one gets `keys` (the tool's, or none for the load).
-JobRun run_frames_until_idle(HeadlessUi& ui, App& app, const std::vector<KeyPress>& keys, bool shift,
+// Runs frames until no job runs; the first one gets `keys` (the tool's with Ctrl, Space, or
+// none for the load).
+JobRun run_frames_until_idle(HeadlessUi& ui, App& app, const std::vector<KeyPress>& keys, bool ctrl, bool shift,
                              Clock::time_point origin) {
     JobRun run;
     const Clock::time_point job_start = Clock::now();
@@ -40,7 +41,7 @@ JobRun run_frames_until_idle(HeadlessUi& ui, App& app, const std::vector<KeyPres
         Frame frame = ui.make_frame(seconds_since(origin));
         if (first) {
             frame.input.key_presses = keys;
-            frame.input.ctrl = !keys.empty();
+            frame.input.ctrl = ctrl;
             frame.input.shift = shift;
         }
         if (!first) run.longest_gap = std::max(run.longest_gap, std::chrono::duration<double>(start - last_start).count());
@@ -48,7 +49,9 @@ JobRun run_frames_until_idle(HeadlessUi& ui, App& app, const std::vector<KeyPres
         ui.run(app, frame);
         ++run.frames;
         if (run.progress_first < 0.0 && !job_progress_text(app, frame).empty()) run.progress_first = seconds_since(job_start);
-        if (run.document_first < 0.0 && app.document) run.document_first = seconds_since(job_start);
+        // Not the document shown while another loads (Space): the one the job brought.
+        const bool loading = app.job && std::holds_alternative<LoadJob>(app.job->work);
+        if (run.document_first < 0.0 && app.document && !loading) run.document_first = seconds_since(job_start);
         if (!app.job) break;
         ui.work_seconds = work_seconds_after(seconds_since(start) - frame.work_spent);
     }
@@ -78,12 +81,24 @@ int run_job(const std::filesystem::path& path, std::string_view tool, std::uint1
     ui.work_seconds = 0.0;  // as the window's first frame
     Frame creation = ui.make_frame(0.0);
     App app = create_app(creation, path);
-    print_run("load", run_frames_until_idle(ui, app, {}, false, origin), app);
+    print_run("load", run_frames_until_idle(ui, app, {}, false, false, origin), app);
+    if (tool == "next") {
+        // The window settles before anyone presses a key: the fonts take in what the first
+        // document's frames asked for (the shell runs a frame for that at once).
+        for (int settling = 0; settling < 2 || ui.fonts.needs_rebuild(); ++settling) {
+            Frame idle = ui.make_frame(seconds_since(origin));
+            ui.run(app, idle);
+        }
+        // Space: the folder's next file, listed and loaded as the window would.
+        JobRun run = run_frames_until_idle(ui, app, {KeyPress{Key::Space}}, false, false, origin);
+        print_run("next", run, app);
+        return 0;
+    }
     if (tool != "save" && tool != "save-shift") return 0;
     if (!app.document) return 1;
     turn_view(*app.document, rotation);
     const bool shift = tool == "save-shift";
-    print_run(shift ? "save-shift" : "save", run_frames_until_idle(ui, app, {KeyPress{Key::S}}, shift, origin), app);
+    print_run(shift ? "save-shift" : "save", run_frames_until_idle(ui, app, {KeyPress{Key::S}}, true, shift, origin), app);
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "core/natural_order.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -100,10 +101,23 @@ int compare_bytes(std::string_view a, std::string_view b) {
     return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
 
+// Where the two names start to differ, moved back to just after an ASCII character that is no
+// digit: up to there both are the same pieces, so the comparison can begin there. (A folder's
+// names share long beginnings: "IMG_0".)
+std::size_t shared_pieces_end(std::string_view a, std::string_view b) {
+    std::size_t end = static_cast<std::size_t>(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
+    while (end > 0) {
+        const auto byte = static_cast<unsigned char>(a[end - 1]);
+        if (byte < 0x80 && (byte < '0' || byte > '9')) break;
+        --end;
+    }
+    return end;
+}
+
 }  // namespace
 
 int natural_compare(std::string_view a, std::string_view b) {
-    std::size_t i = 0, j = 0;
+    std::size_t i = shared_pieces_end(a, b), j = i;
     while (i < a.size() && j < b.size()) {
         const Piece x = next_piece(a, i);
         const Piece y = next_piece(b, j);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "codec/image_decoders.h"
+#include "core/ascii.h"
 #include "platform/file_extension.h"
 #include "platform/file_name.h"
 #include "platform/platform.h"
@@ -67,10 +68,6 @@ std::optional<std::string> lowercase_extension(const std::filesystem::path& path
     // ASCII letters come lower-cased already; the root locale's full lower-casing does the rest.
     const std::optional<std::string> extension = file_extension(path);
     if (!extension) return std::nullopt;
-    // Most extensions are ASCII: stepping through a folder of thousands of files asks this
-    // of every name.
-    if (std::all_of(extension->begin(), extension->end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return extension;
     return full_lowercase(*extension);
 }
 
@@ -81,21 +78,23 @@ std::optional<FileKind> kind_from_extension(const std::string& extension) {
     return std::nullopt;
 }
 
-namespace {
-
-// A name that is a dot and then a table entry (".gitignore", ".env") has no extension, its
-// only dot being its first character, yet it says what it holds just as plainly.
-std::optional<FileKind> kind_from_dot_name(const std::filesystem::path& path) {
-    const std::optional<std::string> name = platform::native_to_utf8(platform::file_name_of(path).native());
-    if (!name || name->size() < 2 || name->front() != '.' || name->find('.', 1) != std::string::npos) return std::nullopt;
-    return kind_from_extension(full_lowercase(name->substr(1)));
+std::optional<FileKind> kind_from_file_name(std::string_view name) {
+    // A name that is a dot and then a table entry (".gitignore", ".env") has no extension, its
+    // only dot being its first character, yet it says what it holds just as plainly: both are
+    // what follows the last dot.
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) return std::nullopt;
+    std::string extension = ascii_lower(name.substr(dot + 1));
+    // Most extensions are ASCII, and a folder of thousands of files asks this of every name.
+    if (!std::all_of(extension.begin(), extension.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        extension = full_lowercase(extension);
+    return kind_from_extension(extension);
 }
 
-}  // namespace
-
 std::optional<FileKind> kind_from_name(const std::filesystem::path& path) {
-    if (const auto extension = lowercase_extension(path)) return kind_from_extension(*extension);
-    return kind_from_dot_name(path);
+    const std::filesystem::path name = platform::file_name_of(path);
+    if (name.empty()) return std::nullopt;
+    return kind_from_file_name(platform::path_display_text(name));
 }
 
 std::optional<FileKind> detect_file_kind(const std::filesystem::path& path) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 enum class FileKind { Image, Text, Markdown, Csv, Pdf };
 
@@ -17,6 +18,9 @@ std::optional<FileKind> kind_from_extension(const std::string& lowercase_extensi
 // a dot and an entry: ".gitignore", ".env"), without opening it; none when the name says
 // nothing. What stepping through a folder offers.
 std::optional<FileKind> kind_from_name(const std::filesystem::path& path);
+
+// The same for a file name as UTF-8 text (U+FFFD for what is not Unicode).
+std::optional<FileKind> kind_from_file_name(std::string_view name);
 
 // kind_from_name first; otherwise one read of at most 8 bytes is sniffed. None means
 // unsupported.

@@ -5,88 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <cmath>
 #include <functional>
-#include <string>
+#include <thread>
 
-#include "app/app.h"
+#include "app_reload_fixture.h"
 #include "core/texts.h"
-#include "headless/headless.h"
-#include "shell_command.h"
-#include "temp_folder.h"
 #include "viewer/img/big_picture.h"
-#include "viewer/pdf/pdf_engine_required.h"
 #include "viewer/pdf/pdf_fixture.h"
-
-namespace fs = std::filesystem;
-
-namespace {
-
-std::int64_t an_hour_from_now_ns() {
-    using namespace std::chrono;
-    return duration_cast<nanoseconds>((system_clock::now() + hours(1)).time_since_epoch()).count();
-}
-
-class AppReloadTest : public testing::Test {
-protected:
-    AppReloadTest() {
-        // Every file here was written a moment ago; the clock the loads judge that by is an hour
-        // on, unless a test is about just that.
-        app_.read_check.now_ns = an_hour_from_now_ns;
-        app_.read_check.retry_pause_seconds = 0.0;
-        app_.read_file = [this](const fs::path& path, const WorkPass& pass) {
-            ++reads_;
-            return read_document(path, pass);
-        };
-    }
-
-    Frame frame_at(double time, std::vector<KeyPress> keys = {}) {
-        Frame frame = ui_.make_frame(time);
-        frame.input.key_presses = std::move(keys);
-        return frame;
-    }
-    void run_at(double time, std::vector<KeyPress> keys = {}) {
-        Frame frame = frame_at(time, std::move(keys));
-        ui_.run(app_, frame);
-    }
-    void open(const fs::path& path, double time = 0.0) {
-        Frame drop = frame_at(time);
-        drop.input.dropped_files = {DroppedFile{path}};
-        ui_.run(app_, drop);
-        ASSERT_FALSE(app_.job.has_value());
-    }
-    // What the shell does while it waits: poll at each time it asks to be woken, and a frame
-    // whenever poll says so, until `until`. How many frames that ran.
-    int wait_until(double until) {
-        int frames = 0;
-        for (double time = next_poll_time(app_); time <= until; time = next_poll_time(app_)) {
-            if (poll(app_, time)) {
-                run_at(time);
-                ++frames;
-            }
-        }
-        return frames;
-    }
-    template <class Doc>
-    Doc& shown() {
-        return std::get<Doc>(*app_.document);
-    }
-
-    HeadlessUi ui_;
-    App app_;
-    TempFolder folder_{"app-reload"};
-    std::atomic<int> reads_{0};
-};
-
-void write_png(const fs::path& path, int width, int height) {
-    ASSERT_EQ(shell_command::run("convert -size " + std::to_string(width) + "x" + std::to_string(height) +
-                                 " gradient:red-blue " + shell_command::quoted(path)),
-              0);
-}
-
-}  // namespace
 
 TEST_F(AppReloadTest, F5ReadsTheFileAgainAndSaysSo) {
     const fs::path path = folder_.write("notes.txt", "one");
@@ -270,32 +195,6 @@ TEST_F(AppReloadTest, AReloadKeepsTheViewOfEachKind) {
     }
 }
 
-TEST_F(AppReloadTest, APdfKeepsItsPageZoomAndTurn) {
-    SKIP_IF_NO_WINDOWS_PDF_ENGINE();
-    const fs::path path = folder_ / "doc.pdf";
-    struct Case {
-        std::size_t pages_after;
-        std::size_t page_after;
-    };
-    const Case CASES[] = {{4, 2}, {2, 1}};  // the page kept; the last page when it is gone
-    for (const Case& c : CASES) {
-        SCOPED_TRACE(c.pages_after);
-        pdf_fixture::write_file(path, pdf_fixture::make_pdf(pdf_fixture::a4_pages(3)));
-        open(path);
-        auto& before = shown<PdfDoc>();
-        before.current_page = 2;
-        before.zoom = 1.5f;
-        before.rotation = 90;
-        pdf_fixture::write_file(path, pdf_fixture::make_pdf(pdf_fixture::a4_pages(c.pages_after)));
-        run_at(1.0, {{Key::F5}});
-        const auto& after = shown<PdfDoc>();
-        EXPECT_EQ(after.page_count(), c.pages_after);
-        EXPECT_EQ(after.current_page, c.page_after);
-        EXPECT_EQ(after.zoom, 1.5f);
-        EXPECT_EQ(after.rotation, 90);
-    }
-}
-
 // A file that disappears, or is cut short mid-write, leaves the last good document on screen
 // with a notice; the next change is tried again.
 TEST_F(AppReloadTest, AFileGoneOrBrokenKeepsTheLastGoodDocument) {
@@ -345,19 +244,6 @@ TEST_F(AppReloadTest, AFileGoneOrBrokenKeepsTheLastGoodDocument) {
         EXPECT_EQ(app_.notice, RELOADED);
         time += 10.0;
     }
-}
-
-TEST_F(AppReloadTest, APdfMidRewriteKeepsTheLastGoodDocument) {
-    SKIP_IF_NO_WINDOWS_PDF_ENGINE();
-    const fs::path path = folder_ / "doc.pdf";
-    const std::string whole = pdf_fixture::make_pdf(pdf_fixture::a4_pages(3));
-    pdf_fixture::write_file(path, whole);
-    open(path);
-    pdf_fixture::write_file(path, whole.substr(0, 40));
-    EXPECT_EQ(wait_until(2.0), 1);
-    EXPECT_EQ(shown<PdfDoc>().page_count(), 3u);
-    ASSERT_TRUE(app_.notice.has_value());
-    EXPECT_EQ(app_.notice->rfind(RELOAD_FAILED, 0), 0u) << *app_.notice;
 }
 
 // A file rewritten while it is read is read again; what is shown is all of one version.
