@@ -43,16 +43,32 @@ FindStatus run_find(App& app, Frame& frame) {
 }
 
 // Space and Backspace: the next or previous file of the folder, opened as a dropped one is.
+// The file the guess names starts loading before the folder is listed afresh, and is kept
+// only if the listing names it too.
 void open_neighbour(App& app, Frame& frame, FolderStep step) {
     if (!app.file_path) return;
+    std::optional<std::filesystem::path> guessed;
+    if (app.folder_guess && app.folder_guess->current() == *app.file_path) guessed = app.folder_guess->neighbour(step);
+    std::unique_ptr<DocumentLoad> early;
+    if (guessed) early = std::make_unique<DocumentLoad>(*guessed, app.read_file, app.read_check);
+
     const Result<std::optional<std::filesystem::path>> found = step_in_folder(*app.file_path, step);
+    if (early && !(found && found.value() == guessed)) drop_load(app, std::move(early));
     if (!found) {
         frame.request_notice(FOLDER_READ_FAILED + found.error(), false);
     } else if (!found.value()) {
         frame.request_notice(step == FolderStep::Next ? LAST_FILE : FIRST_FILE, true);
     } else {
-        start_load(app, frame, *found.value());
+        start_load(app, frame, *found.value(), std::move(early));
     }
+}
+
+// Once a file is on screen, its neighbours are listed on a thread of their own for the next
+// Space or Backspace.
+void guess_neighbours(App& app) {
+    if (!app.file_path || !app.document || (app.job && std::holds_alternative<LoadJob>(app.job->work))) return;
+    if (app.folder_guess && app.folder_guess->current() == *app.file_path) return;
+    app.folder_guess = std::make_unique<FolderGuess>(*app.file_path);
 }
 
 // A reload asked for (F5) or made due by the watch starts once no load or tool is in its way:
@@ -138,6 +154,7 @@ void update(App& app, Frame& frame) {
     start_due_reload(app, frame);
     // A closing window is not drawn (see the shell): nothing is worth waiting for.
     if (!frame.commands.close) step_job(app, frame);
+    guess_neighbours(app);
     const FindStatus found = run_find(app, frame);
     show_central_panel(app, frame);
     draw_find_bar(frame, app.find_bar, found);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/folder_guess.h"
 #include "app/jobs.h"
 #include "document/document.h"
 #include "document/load_document.h"
@@ -52,6 +53,7 @@ struct App {
     // How a load makes sure it read one version of the file (tests put in their own clock).
     ReadCheck read_check;
     FileWatch watch;  // the open file on disk, reloaded when another program changes it
+    std::unique_ptr<FolderGuess> folder_guess;  // the shown file's neighbours, for Space and Backspace
 };
 
 // Runs one frame: dropped file, global keys, the running job, the central panel, the notice.

@@ -38,11 +38,18 @@ struct Nearest {
     NameView view() const { return NameView{text, native}; }
 };
 
-// Whether `candidate` is a better answer than `best` for the step from `current`.
-bool closer(const NameView& candidate, const Nearest& best, const NameView& current, FolderStep step) {
-    const int from_current = compare(candidate, current);
-    if (step == FolderStep::Next) return from_current > 0 && (!best.found || compare(candidate, best.view()) < 0);
-    return from_current < 0 && (!best.found || compare(candidate, best.view()) > 0);
+// Whether `candidate`, on the `side` of the current name (negative: before it), is nearer to it
+// than `best`.
+bool nearer(const NameView& candidate, int side, const Nearest& best) {
+    if (!best.found) return true;
+    const int order = compare(candidate, best.view());
+    return side > 0 ? order < 0 : order > 0;
+}
+
+void keep(Nearest& best, const platform::FolderEntry& entry) {
+    best.text = entry.text;
+    best.native = entry.name;
+    best.found = true;
 }
 
 // A file the step may land on: one the viewer shows by its name, and a regular file (a link
@@ -56,26 +63,34 @@ bool is_candidate(const fs::path& folder, const platform::FolderEntry& entry) {
 
 }  // namespace
 
-Result<std::optional<fs::path>> step_in_folder(const fs::path& current, FolderStep step) {
-    using Found = std::optional<fs::path>;
+Result<FolderNeighbours> neighbours_in_folder(const fs::path& current) {
     const fs::path name = platform::file_name_of(current);
-    if (name.empty()) return Found();
+    if (name.empty()) return FolderNeighbours{};
     const fs::path folder = platform::without_trailing_separators(current).parent_path();
     const fs::path listed = folder.empty() ? fs::path(".") : folder;
     const std::string from_text = platform::path_display_text(name);
     const NameView from{from_text, name.native()};
 
-    // One pass, no sort: the answer is the nearest name on the step's side, so a folder of
-    // tens of thousands of files costs one listing and a comparison or two a file.
-    Nearest best;
+    // One pass, no sort: the answers are the nearest names on either side, so a folder of tens
+    // of thousands of files costs one listing and a comparison or two a file.
+    Nearest before, after;
     const Status read = platform::visit_folder(listed, [&](const platform::FolderEntry& entry) {
         const NameView candidate{entry.text, entry.name};
-        if (!closer(candidate, best, from, step) || !is_candidate(listed, entry)) return;
-        best.text = entry.text;
-        best.native = entry.name;
-        best.found = true;
+        const int side = compare(candidate, from);
+        if (side == 0) return;
+        Nearest& best = side > 0 ? after : before;
+        if (nearer(candidate, side, best) && is_candidate(listed, entry)) keep(best, entry);
     });
-    if (!read) return Result<Found>::failure(read.error());
-    if (!best.found) return Found();
-    return Found(folder / fs::path(best.native));
+    if (!read) return Result<FolderNeighbours>::failure(read.error());
+    FolderNeighbours neighbours;
+    if (before.found) neighbours.previous = folder / fs::path(before.native);
+    if (after.found) neighbours.next = folder / fs::path(after.native);
+    return neighbours;
+}
+
+Result<std::optional<fs::path>> step_in_folder(const fs::path& current, FolderStep step) {
+    using Found = std::optional<fs::path>;
+    Result<FolderNeighbours> neighbours = neighbours_in_folder(current);
+    if (!neighbours) return Result<Found>::failure(neighbours.error());
+    return neighbours.value().at(step);
 }

@@ -8,9 +8,18 @@
 
 enum class FolderStep { Next, Previous };
 
-// The file one step from `current` among the regular files of its folder that the viewer
+// The files on either side of `current` among the regular files of its folder that the viewer
 // shows by their names (kind_from_name: never by content), in natural order, the folder read
 // afresh. `current` need not be there itself (a file removed since, a name of another kind):
-// the step goes to the first file after it, or the last before it. None past either end; the
-// system's text when the folder cannot be read.
+// its neighbours are then the last file before it and the first after it. None past either
+// end; the system's text when the folder cannot be read.
+struct FolderNeighbours {
+    std::optional<std::filesystem::path> previous;
+    std::optional<std::filesystem::path> next;
+
+    const std::optional<std::filesystem::path>& at(FolderStep step) const { return step == FolderStep::Next ? next : previous; }
+};
+Result<FolderNeighbours> neighbours_in_folder(const std::filesystem::path& current);
+
+// One side of it.
 Result<std::optional<std::filesystem::path>> step_in_folder(const std::filesystem::path& current, FolderStep step);

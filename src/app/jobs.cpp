@@ -15,11 +15,6 @@ void request_load_notice(const Document& document, Frame& frame) {
     if (std::string notice = kind.load_notice(document); !notice.empty()) frame.request_notice(std::move(notice), false);
 }
 
-// Its thread may still be busy: it is asked to stop and kept until it has, never waited for.
-void drop_load(App& app, LoadJob& load) {
-    load.load->cancel();
-    app.stopping_loads.push_back(std::move(load.load));
-}
 
 void hand_over(App& app, Frame& frame, Document document) {
     // The old document goes first, so its pixels and textures are gone before the new ones
@@ -86,22 +81,31 @@ void step_tool(App& app, Frame& frame, ToolJob& job) {
     app.job.reset();
 }
 
-// `path` from the start, on its own thread, in place of whatever job runs.
-void begin_load(App& app, Frame& frame, const std::filesystem::path& path, std::optional<ReloadReason> reload) {
+// `path` from the start, on its own thread (or `started`, already reading it), in place of
+// whatever job runs.
+void begin_load(App& app, Frame& frame, const std::filesystem::path& path, std::optional<ReloadReason> reload,
+                std::unique_ptr<DocumentLoad> started = nullptr) {
     if (tool_running(app)) cancel_tool(app, frame);
     stop_growth(app);
-    if (app.job) drop_load(app, std::get<LoadJob>(app.job->work));
+    if (app.job) drop_load(app, std::move(std::get<LoadJob>(app.job->work).load));
     app.watch.due.reset();
-    app.job = Job{LoadJob{std::make_unique<DocumentLoad>(path, app.read_file, app.read_check), reload}, frame.now()};
+    if (!started) started = std::make_unique<DocumentLoad>(path, app.read_file, app.read_check);
+    app.job = Job{LoadJob{std::move(started), reload}, frame.now()};
 }
 
 }  // namespace
 
-void start_load(App& app, Frame& frame, const std::filesystem::path& path) {
+void start_load(App& app, Frame& frame, const std::filesystem::path& path, std::unique_ptr<DocumentLoad> started) {
     set_title_from_path(frame, path);
     app.file_path = path;
     app.watch = FileWatch{};  // another file: nothing of the last one's watch holds
-    begin_load(app, frame, path, std::nullopt);
+    begin_load(app, frame, path, std::nullopt, std::move(started));
+}
+
+void drop_load(App& app, std::unique_ptr<DocumentLoad> load) {
+    // Its thread may still be busy: it is asked to stop and kept until it has, never waited for.
+    load->cancel();
+    app.stopping_loads.push_back(std::move(load));
 }
 
 void start_reload(App& app, Frame& frame, ReloadReason reason) {

@@ -42,8 +42,13 @@ struct Job {
 
 // Starts loading `path` on a thread of its own: the title changes at once, the shown document
 // stays until the new one is ready. A load still running is dropped for this one; a tool
-// still running is cancelled first (its notice says so).
-void start_load(App& app, Frame& frame, const std::filesystem::path& path);
+// still running is cancelled first (its notice says so). `started`: a load of `path` already
+// under way, taken over.
+void start_load(App& app, Frame& frame, const std::filesystem::path& path,
+                std::unique_ptr<DocumentLoad> started = nullptr);
+
+// Lets go of a load without waiting for its thread (it is told to stop and kept until it has).
+void drop_load(App& app, std::unique_ptr<DocumentLoad> load);
 
 // Loads the open file again for `reason`, the same way; the view is kept where the user was
 // (the kinds table's keep_view). A reload that fails keeps the document shown and says why.

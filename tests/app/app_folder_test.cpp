@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "app/app.h"
 #include "core/texts.h"
 #include "headless/headless.h"
@@ -88,6 +91,8 @@ TEST_F(AppFolderTest, AFileThatVanishesBeforeItsLoadShowsItsErrorAndTheNextPress
         if (path.filename() == "b.txt") fs::remove(path);
         return read_document(path, pass);
     };
+    // Without a guess the read starts after the listing, which is the order this is about.
+    app_.folder_guess.reset();
     Frame first = frame({{Key::Space}});
     ui_.run(app_, first);
     EXPECT_EQ(first.commands.title, "b.txt");
@@ -141,4 +146,48 @@ TEST_F(AppFolderTest, AFolderThatCannotBeReadIsANoticeAndTheDocumentStays) {
     EXPECT_FALSE(app_.notice_ok);
     EXPECT_EQ(std::get<TextDoc>(*app_.document).text, "X");
     EXPECT_EQ(open_name(), "x.txt");
+}
+
+// The neighbours listed once a file is shown let Space start reading before the folder is
+// listed afresh; the fresh listing decides, and the file the guess named is read only when it
+// is the one.
+TEST_F(AppFolderTest, TheFolderAsItIsNowDecidesOverTheGuess) {
+    struct Case {
+        const char* what;
+        const char* add;     // a file written after the guess, or null
+        const char* remove;  // a file removed after the guess, or null
+        const char* opened;
+        int guessed_reads;  // reads of the guessed file, b.txt, when known
+    };
+    const Case CASES[] = {
+        {"the guess holds: its read is the one", nullptr, nullptr, "b.txt", 1},
+        {"a file added since comes first", "a1.txt", nullptr, "a1.txt", -1},
+        {"the guessed file removed since", nullptr, "b.txt", "c.md", -1},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.what);
+        folder_.write("b.txt", "B");
+        app_ = App{};
+        std::atomic<int> guessed_reads{0};
+        app_.read_file = [&guessed_reads](const fs::path& path, const WorkPass& pass) {
+            if (path.filename() == "b.txt") ++guessed_reads;
+            return read_document(path, pass);
+        };
+        open("a.txt");
+        ASSERT_TRUE(app_.folder_guess);
+        while (!app_.folder_guess->neighbour(FolderStep::Next)) std::this_thread::yield();
+        EXPECT_EQ(app_.folder_guess->neighbour(FolderStep::Next), folder_ / "b.txt");
+        if (c.add != nullptr) folder_.write(c.add, "x");
+        if (c.remove != nullptr) fs::remove(folder_ / c.remove);
+
+        Frame press = frame({{Key::Space}});
+        ui_.run(app_, press);
+        EXPECT_EQ(press.commands.title, c.opened);
+        EXPECT_EQ(open_name(), c.opened);
+        EXPECT_FALSE(std::holds_alternative<ErrorDoc>(*app_.document));
+        if (c.guessed_reads >= 0) {
+            EXPECT_EQ(guessed_reads, c.guessed_reads);
+        }
+        if (c.add != nullptr) fs::remove(folder_ / c.add);
+    }
 }
