@@ -15,7 +15,6 @@ void request_load_notice(const Document& document, Frame& frame) {
     if (std::string notice = kind.load_notice(document); !notice.empty()) frame.request_notice(std::move(notice), false);
 }
 
-
 void hand_over(App& app, Frame& frame, Document document) {
     // The old document goes first, so its pixels and textures are gone before the new ones
     // are uploaded.

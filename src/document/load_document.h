@@ -29,9 +29,6 @@ bool grow_document(Document& document, TextureStore& textures, double seconds);
 // All of it at once, whole, for callers that wait (tests, the bench).
 Document load_document(const std::filesystem::path& path, TextureStore& textures);
 
-// How a file becomes a document on a load's thread: read_document, or a stand-in in tests.
-using DocumentReader = std::function<Document(const std::filesystem::path& path, const WorkPass& pass)>;
-
 // A file read on a worker thread of its own, so that the window keeps drawing however long
 // the read takes. The thread owns a copy of the path; the document crosses to the GUI thread
 // once, finished, and is of one version of the file (read_one_version, checked by `check`).

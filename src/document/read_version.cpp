@@ -21,7 +21,7 @@ void pause(double seconds, const WorkPass& pass) {
 
 }  // namespace
 
-VersionedDocument read_one_version(const std::filesystem::path& path, const ReadFunction& read, const ReadCheck& check,
+VersionedDocument read_one_version(const std::filesystem::path& path, const DocumentReader& read, const ReadCheck& check,
                                    const WorkPass& pass) {
     const auto now_ns = check.now_ns ? check.now_ns : wall_clock_ns;
     const auto settle_ns = static_cast<std::int64_t>(check.settle_seconds * 1e9);

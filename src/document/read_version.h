@@ -44,10 +44,11 @@ struct ReadCheck {
     std::function<std::int64_t()> now_ns;
 };
 
-using ReadFunction = std::function<Document(const std::filesystem::path& path, const WorkPass& pass)>;
+// How a file becomes a document on a load's thread: read_document, or a stand-in in tests.
+using DocumentReader = std::function<Document(const std::filesystem::path& path, const WorkPass& pass)>;
 
 // Reads `path` with `read` until one read starts and ends with the same stamp (at most
 // check.attempts times). A file that changed during every read becomes the Error document
 // FILE_CHANGED_WHILE_READ, unsettled. A cancelled read returns at once.
-VersionedDocument read_one_version(const std::filesystem::path& path, const ReadFunction& read, const ReadCheck& check,
+VersionedDocument read_one_version(const std::filesystem::path& path, const DocumentReader& read, const ReadCheck& check,
                                    const WorkPass& pass);
