@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -84,11 +85,13 @@ int run_job(const std::filesystem::path& path, std::string_view tool, std::uint1
     print_run("load", run_frames_until_idle(ui, app, {}, false, false, origin), app);
     if (tool == "next") {
         // The window settles before anyone presses a key: the fonts take in what the first
-        // document's frames asked for (the shell runs a frame for that at once).
+        // document's frames asked for (the shell runs a frame for that at once), and a quarter
+        // of a second passes, less than anyone takes to look at a picture before the next.
         for (int settling = 0; settling < 2 || ui.fonts.needs_rebuild(); ++settling) {
             Frame idle = ui.make_frame(seconds_since(origin));
             ui.run(app, idle);
         }
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
         // Space: the folder's next file, listed and loaded as the window would.
         JobRun run = run_frames_until_idle(ui, app, {KeyPress{Key::Space}}, false, false, origin);
         print_run("next", run, app);
