@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -30,8 +31,9 @@ struct JobRun {
 
 double seconds_since(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
-// Runs frames until no job runs; the first one gets `keys` (the tool's, or none for the load).
-JobRun run_frames_until_idle(HeadlessUi& ui, App& app, const std::vector<KeyPress>& keys, bool shift,
+// Runs frames until no job runs; the first one gets `keys` (the tool's with Ctrl, Space, or
+// none for the load).
+JobRun run_frames_until_idle(HeadlessUi& ui, App& app, const std::vector<KeyPress>& keys, bool ctrl, bool shift,
                              Clock::time_point origin) {
     JobRun run;
     const Clock::time_point job_start = Clock::now();
@@ -41,7 +43,7 @@ JobRun run_frames_until_idle(HeadlessUi& ui, App& app, const std::vector<KeyPres
         Frame frame = ui.make_frame(seconds_since(origin));
         if (first) {
             frame.input.key_presses = keys;
-            frame.input.ctrl = !keys.empty();
+            frame.input.ctrl = ctrl;
             frame.input.shift = shift;
         }
         if (!first) run.longest_gap = std::max(run.longest_gap, std::chrono::duration<double>(start - last_start).count());
@@ -49,7 +51,9 @@ JobRun run_frames_until_idle(HeadlessUi& ui, App& app, const std::vector<KeyPres
         ui.run(app, frame);
         ++run.frames;
         if (run.progress_first < 0.0 && !job_progress_text(app, frame).empty()) run.progress_first = seconds_since(job_start);
-        if (run.document_first < 0.0 && app.document) run.document_first = seconds_since(job_start);
+        // Not the document shown while another loads (Space): the one the job brought.
+        const bool loading = app.job && std::holds_alternative<LoadJob>(app.job->work);
+        if (run.document_first < 0.0 && app.document && !loading) run.document_first = seconds_since(job_start);
         if (!app.job) {
             // The last frame too: the next one could start no sooner than it ends.
             run.longest_gap = std::max(run.longest_gap, seconds_since(start));
@@ -90,7 +94,21 @@ int run_job(const std::filesystem::path& path, std::string_view tool, std::uint1
     ui.work_seconds = 0.0;  // as the window's first frame
     Frame creation = ui.make_frame(0.0);
     App app = create_app(creation, path);
-    print_run("load", run_frames_until_idle(ui, app, {}, false, origin), app);
+    print_run("load", run_frames_until_idle(ui, app, {}, false, false, origin), app);
+    if (tool == "next") {
+        // The window settles before anyone presses a key: the fonts take in what the first
+        // document's frames asked for (the shell runs a frame for that at once), and a quarter
+        // of a second passes, less than anyone takes to look at a picture before the next.
+        for (int settling = 0; settling < 2 || ui.fonts.needs_rebuild(); ++settling) {
+            Frame idle = ui.make_frame(seconds_since(origin));
+            ui.run(app, idle);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        // Space: the folder's next file, listed and loaded as the window would.
+        JobRun run = run_frames_until_idle(ui, app, {KeyPress{Key::Space}}, false, false, origin);
+        print_run("next", run, app);
+        return 0;
+    }
     if (tool != "save" && tool != "save-shift") {
         print_engine_peak(app);
         return 0;
@@ -98,7 +116,7 @@ int run_job(const std::filesystem::path& path, std::string_view tool, std::uint1
     if (!app.document) return 1;
     turn_view(*app.document, rotation);
     const bool shift = tool == "save-shift";
-    print_run(shift ? "save-shift" : "save", run_frames_until_idle(ui, app, {KeyPress{Key::S}}, shift, origin), app);
+    print_run(shift ? "save-shift" : "save", run_frames_until_idle(ui, app, {KeyPress{Key::S}}, true, shift, origin), app);
     print_engine_peak(app);
     return 0;
 }

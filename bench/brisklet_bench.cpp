@@ -13,6 +13,7 @@
 //   brisklet-bench compress PATH [ROTATION]       the image re-compression tool, timed
 //   brisklet-bench job PATH [save|save-shift [ROTATION]]   the load (then a tool) frame by frame:
 //                                   longest gap between frames, when progress first showed
+//   brisklet-bench next PATH        the load, then Space: the folder's next file, frame by frame
 
 #include <cstdint>
 #include <cstdio>
@@ -42,7 +43,8 @@ int usage() {
                  "       brisklet-bench sample-pdf PATH PAGES\n"
                  "       brisklet-bench pages PATH [MOST_PAGES]\n"
                  "       brisklet-bench compress PATH [ROTATION]\n"
-                 "       brisklet-bench job PATH [save|save-shift [ROTATION]]\n");
+                 "       brisklet-bench job PATH [save|save-shift [ROTATION]]\n"
+                 "       brisklet-bench next PATH\n");
     return 2;
 }
 
@@ -63,6 +65,7 @@ int main(int argc, char** argv) {
         const auto turn = static_cast<std::uint16_t>(argc >= 5 ? std::atoi(argv[4]) : 0);
         return bench::run_job(path, argc >= 4 ? argv[3] : "", turn);
     }
+    if (command == "next") return bench::run_job(path, "next", 0);
     const auto rotation = static_cast<std::uint16_t>(argc >= 4 ? std::atoi(argv[3]) : 0);
     if (command == "compress-pdf") return bench::run_compress_pdf(path, rotation);
     if (command == "split") return bench::run_split_pdf(path, rotation);

@@ -1,12 +1,16 @@
 #include "app/app.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/external_launch.h"
+#include "app/folder_steps.h"
 #include "app/notice.h"
+#include "core/texts.h"
 #include "document/document_kinds.h"
 #include "document/show_document.h"
 #include "platform/file_name.h"
+#include "platform/file_stamp.h"
 #include "platform/platform.h"
 #include "viewer/input.h"
 
@@ -38,6 +42,43 @@ FindStatus run_find(App& app, Frame& frame) {
     return status;
 }
 
+// Space and Backspace: the next or previous file of the folder, opened as a dropped one is.
+// The file the guess names starts loading before the folder is listed afresh, and is kept
+// only if the listing names it too.
+void open_neighbour(App& app, Frame& frame, FolderStep step) {
+    if (!app.file_path) return;
+    std::optional<std::filesystem::path> guessed;
+    if (app.folder_guess && app.folder_guess->current() == *app.file_path) guessed = app.folder_guess->neighbour(step);
+    std::unique_ptr<DocumentLoad> early;
+    if (guessed) early = std::make_unique<DocumentLoad>(*guessed, app.read_file, app.read_check);
+
+    const Result<std::optional<std::filesystem::path>> found = step_in_folder(*app.file_path, step);
+    if (early && !(found && found.value() == guessed)) drop_load(app, std::move(early));
+    if (!found) {
+        frame.request_notice(FOLDER_READ_FAILED + found.error(), false);
+    } else if (!found.value()) {
+        frame.request_notice(step == FolderStep::Next ? LAST_FILE : FIRST_FILE, true);
+    } else {
+        start_load(app, frame, *found.value(), std::move(early));
+    }
+}
+
+// Once a file is on screen, its neighbours are listed on a thread of their own for the next
+// Space or Backspace.
+void guess_neighbours(App& app) {
+    if (!app.file_path || !app.document || (app.job && std::holds_alternative<LoadJob>(app.job->work))) return;
+    if (app.folder_guess && app.folder_guess->current() == *app.file_path) return;
+    app.folder_guess = std::make_unique<FolderGuess>(*app.file_path);
+}
+
+// A reload asked for (F5) or made due by the watch starts once no load or tool is in its way:
+// the document a tool works on is never replaced under it.
+void start_due_reload(App& app, Frame& frame) {
+    if (!app.watch.due) return;
+    if (app.job && !std::holds_alternative<GrowJob>(app.job->work)) return;
+    start_reload(app, frame, *app.watch.due);
+}
+
 void run_global_keys(App& app, Frame& frame) {
     // Escape stops a running tool instead of closing the window; Q stops it and closes.
     if (const bool quit = key_pressed(frame, Key::Q); quit || key_pressed(frame, Key::Escape)) {
@@ -54,6 +95,10 @@ void run_global_keys(App& app, Frame& frame) {
     if (key_pressed(frame, Key::I)) app.show_status_line = !app.show_status_line;
 
     if (key_pressed(frame, Key::E) && app.file_path) open_externally(*app.file_path, frame);
+
+    if (key_pressed(frame, Key::Space)) open_neighbour(app, frame, FolderStep::Next);
+    if (key_pressed(frame, Key::Backspace)) open_neighbour(app, frame, FolderStep::Previous);
+    if (key_pressed(frame, Key::F5) && app.file_path) app.watch.due = ReloadReason::Asked;
 
     if (key_pressed(frame, Key::S) && frame.input.ctrl && app.document) {
         const DocumentKind& kind = kind_of(*app.document);
@@ -106,13 +151,27 @@ void update(App& app, Frame& frame) {
     start_loads(app, frame);
     take_find_keys(frame, app.find_bar, can_find(app));
     run_global_keys(app, frame);
+    start_due_reload(app, frame);
     // A closing window is not drawn (see the shell): nothing is worth waiting for.
     if (!frame.commands.close) step_job(app, frame);
+    guess_neighbours(app);
     const FindStatus found = run_find(app, frame);
     show_central_panel(app, frame);
     draw_find_bar(frame, app.find_bar, found);
     post_requested_notices(app, frame);
     draw_notices(app, frame);
+}
+
+bool poll(App& app, double now) {
+    // While a load runs, the load itself tells what version of the file it read.
+    if (!app.file_path || now < app.watch.next_check) return false;
+    if (app.job && std::holds_alternative<LoadJob>(app.job->work)) return false;
+    return observe_file(app.watch, platform::file_stamp(*app.file_path), now);
+}
+
+double next_poll_time(const App& app) {
+    if (!app.file_path || !app.watch.watching || app.watch.due) return HUGE_VAL;
+    return app.watch.next_check;
 }
 
 void post_notice(App& app, const Frame& frame, std::string text, bool ok) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/folder_guess.h"
 #include "app/jobs.h"
 #include "document/document.h"
 #include "document/load_document.h"
@@ -49,10 +50,23 @@ struct App {
     std::vector<std::unique_ptr<DocumentLoad>> stopping_loads;
     // How a file becomes a document on its load's thread (tests put in a slower one).
     DocumentReader read_file = read_document;
+    // How a load makes sure it read one version of the file (tests put in their own clock).
+    ReadCheck read_check;
+    FileWatch watch;  // the open file on disk, reloaded when another program changes it
+    std::unique_ptr<FolderGuess> folder_guess;  // the shown file's neighbours, for Space and Backspace
 };
 
 // Runs one frame: dropped file, global keys, the running job, the central panel, the notice.
 void update(App& app, Frame& frame);
+
+// Between frames, while the window waits for input: looks at the open file on disk (one stat,
+// at most every WATCH_SECONDS; nothing is drawn) and says whether a frame must run, which then
+// reloads it: the file changed and has held still for WATCH_QUIET_SECONDS. `now` is on the
+// frame clock's scale.
+bool poll(App& app, double now);
+
+// When poll next has something to look at (frame clock); infinite when nothing is watched.
+double next_poll_time(const App& app);
 
 // Replaces the notice, stamped with the clock as it reads now (after any work this frame did).
 // The frame update calls it for each Frame::request_notice; nothing else needs to.

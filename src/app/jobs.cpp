@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/app.h"
+#include "core/texts.h"
 
 namespace {
 
@@ -12,12 +13,6 @@ void request_load_notice(const Document& document, Frame& frame) {
     const DocumentKind& kind = kind_of(document);
     if (kind.load_notice == nullptr) return;
     if (std::string notice = kind.load_notice(document); !notice.empty()) frame.request_notice(std::move(notice), false);
-}
-
-// Its thread may still be busy: it is asked to stop and kept until it has, never waited for.
-void drop_load(App& app, LoadJob& load) {
-    load.load->cancel();
-    app.stopping_loads.push_back(std::move(load.load));
 }
 
 void hand_over(App& app, Frame& frame, Document document) {
@@ -37,14 +32,36 @@ void stop_growth(App& app) {
     app.job.reset();
 }
 
+// A reload that read no document where one is shown: the file is gone or cannot be read as it
+// is now (cut short mid-write, say). The last good document stays, the user is told why, and
+// the watch waits for the file's next change.
+bool keep_last_good(App& app, Frame& frame, const Document& document, const ReadVersion& version) {
+    const auto* failed = std::get_if<ErrorDoc>(&document);
+    if (failed == nullptr || !app.document || std::holds_alternative<ErrorDoc>(*app.document)) return false;
+    frame.request_notice(version.stamp ? RELOAD_FAILED + failed->message : std::string(RELOAD_FILE_GONE), false);
+    watch_shown(app.watch, ReadVersion{version.stamp, true}, frame.now(), false);
+    return true;
+}
+
 // Each step ends its job itself (app.job), and may start the next: `job` is gone after that.
 
 // A document that goes on loading becomes the next job.
 void step_load(App& app, Frame& frame, LoadJob& job) {
     std::optional<Document> document = job.load->take(frame.work_seconds);
     if (!document) return;
+    const ReadVersion version = job.load->version();
+    const std::optional<ReloadReason> reload = job.reload;
     app.job.reset();
+    if (reload && keep_last_good(app, frame, *document, version)) return;
+    if (reload && app.document && app.document->index() == document->index()) {
+        if (const auto keep = kind_of(*document).keep_view) keep(*app.document, *document);
+    }
+    // Told only when the user asked or the file is another: a second look at a file that had
+    // just been written, finding it the same, shows nothing new.
+    const bool tell = reload == ReloadReason::Asked || (reload && version.stamp != app.watch.shown.stamp);
     hand_over(app, frame, std::move(*document));
+    watch_shown(app.watch, version, frame.now(), reload == ReloadReason::Confirm);
+    if (tell) frame.request_notice(RELOADED, true);
     if (kind_of(*app.document).growth.step != nullptr) app.job = Job{GrowJob{}, frame.now()};
 }
 
@@ -63,15 +80,36 @@ void step_tool(App& app, Frame& frame, ToolJob& job) {
     app.job.reset();
 }
 
-}  // namespace
-
-void start_load(App& app, Frame& frame, const std::filesystem::path& path) {
+// `path` from the start, on its own thread (or `started`, already reading it), in place of
+// whatever job runs.
+void begin_load(App& app, Frame& frame, const std::filesystem::path& path, std::optional<ReloadReason> reload,
+                std::unique_ptr<DocumentLoad> started = nullptr) {
     if (tool_running(app)) cancel_tool(app, frame);
     stop_growth(app);
-    if (app.job) drop_load(app, std::get<LoadJob>(app.job->work));
+    if (app.job) drop_load(app, std::move(std::get<LoadJob>(app.job->work).load));
+    app.watch.due.reset();
+    if (!started) started = std::make_unique<DocumentLoad>(path, app.read_file, app.read_check);
+    app.job = Job{LoadJob{std::move(started), reload}, frame.now()};
+}
+
+}  // namespace
+
+void start_load(App& app, Frame& frame, const std::filesystem::path& path, std::unique_ptr<DocumentLoad> started) {
     set_title_from_path(frame, path);
     app.file_path = path;
-    app.job = Job{LoadJob{std::make_unique<DocumentLoad>(path, app.read_file)}, frame.now()};
+    app.watch = FileWatch{};  // another file: nothing of the last one's watch holds
+    begin_load(app, frame, path, std::nullopt, std::move(started));
+}
+
+void drop_load(App& app, std::unique_ptr<DocumentLoad> load) {
+    // Its thread may still be busy: it is asked to stop and kept until it has, never waited for.
+    load->cancel();
+    app.stopping_loads.push_back(std::move(load));
+}
+
+void start_reload(App& app, Frame& frame, ReloadReason reason) {
+    if (!app.file_path) return;
+    begin_load(app, frame, *app.file_path, reason);
 }
 
 void start_tool(App& app, Frame& frame, const DocumentTool& tool) {

@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <variant>
 
+#include "app/file_watch.h"
 #include "document/document_kinds.h"
 #include "document/load_document.h"
 #include "toolkit/frame.h"
@@ -18,6 +20,7 @@ inline constexpr double PROGRESS_DELAY_SECONDS = 0.1;
 
 struct LoadJob {
     std::unique_ptr<DocumentLoad> load;
+    std::optional<ReloadReason> reload;  // none: a file being opened
 };
 
 // The open document goes on loading (DocumentGrowth); a tool asked for meanwhile waits for it
@@ -39,8 +42,17 @@ struct Job {
 
 // Starts loading `path` on a thread of its own: the title changes at once, the shown document
 // stays until the new one is ready. A load still running is dropped for this one; a tool
-// still running is cancelled first (its notice says so).
-void start_load(App& app, Frame& frame, const std::filesystem::path& path);
+// still running is cancelled first (its notice says so). `started`: a load of `path` already
+// under way, taken over.
+void start_load(App& app, Frame& frame, const std::filesystem::path& path,
+                std::unique_ptr<DocumentLoad> started = nullptr);
+
+// Lets go of a load without waiting for its thread (it is told to stop and kept until it has).
+void drop_load(App& app, std::unique_ptr<DocumentLoad> load);
+
+// Loads the open file again for `reason`, the same way; the view is kept where the user was
+// (the kinds table's keep_view). A reload that fails keeps the document shown and says why.
+void start_reload(App& app, Frame& frame, ReloadReason reason);
 
 // Starts `tool` on the open document unless another job runs (then the keys do nothing); while
 // the document is still growing, once it is whole.

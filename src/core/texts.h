@@ -14,8 +14,22 @@
          "ファイルをドロップするか、コマンドライン引数でパスを指定してください\n"                        \
          "対応形式: 画像 (PNG/JPEG/BMP/GIF/WebP/TIFF/ICO) / テキスト / Markdown / CSV / PDF")
 
-// Loading: the Error document of a file no kind takes. "{prefix}{path}"
-#define BRISKLET_LOADING_TEXTS(TEXT) TEXT(UNSUPPORTED_FILE_KIND, "非対応のファイル形式: ")
+// Loading: the Error document of a file no kind takes ("{prefix}{path}"), and of one that
+// changed during every read.
+#define BRISKLET_LOADING_TEXTS(TEXT)                    \
+    TEXT(UNSUPPORTED_FILE_KIND, "非対応のファイル形式: ") \
+    TEXT(FILE_CHANGED_WHILE_READ, "読み込み中にファイルが変更されました")
+
+// The open file's folder and the file's life: Space / Backspace at either end of the folder
+// or on a folder that cannot be read ("{prefix}{reason}"), and reloads (F5, or the file
+// changed on disk); a failed one keeps the last good document: "{prefix}{reason}".
+#define BRISKLET_FOLDER_TEXTS(TEXT)                                                  \
+    TEXT(FIRST_FILE, "最初のファイルです")                                           \
+    TEXT(LAST_FILE, "最後のファイルです")                                            \
+    TEXT(FOLDER_READ_FAILED, "フォルダを読み込めませんでした: ")                     \
+    TEXT(RELOADED, "再読み込みしました")                                             \
+    TEXT(RELOAD_FILE_GONE, "ファイルが見つかりません（前の内容を表示しています）")   \
+    TEXT(RELOAD_FAILED, "再読み込みできませんでした（前の内容を表示しています）: ")
 
 // Tools: the notices of Ctrl+S (compression) and Ctrl+Shift+S (PDF split). A failed tool's
 // text follows its tool's failure prefix.
@@ -174,7 +188,8 @@
 #define BRISKLET_PLATFORM_TEXTS(TEXT) TEXT(CANNOT_OPEN_URL, "URL を開けません: ")
 
 #define BRISKLET_TEXTS(TEXT)                                                                     \
-    BRISKLET_START_TEXTS(TEXT) BRISKLET_LOADING_TEXTS(TEXT) BRISKLET_TOOL_TEXTS(TEXT)            \
+    BRISKLET_START_TEXTS(TEXT) BRISKLET_LOADING_TEXTS(TEXT) BRISKLET_FOLDER_TEXTS(TEXT)          \
+    BRISKLET_TOOL_TEXTS(TEXT)                                                                    \
     BRISKLET_WORK_TEXTS(TEXT)                                                                    \
     BRISKLET_PDF_LOAD_TEXTS(TEXT) BRISKLET_PDF_PLACEHOLDER_TEXTS(TEXT) BRISKLET_PDF_ENGINE_TEXTS(TEXT) \
     BRISKLET_PDF_TOOL_TEXTS(TEXT) BRISKLET_CSV_TEXTS(TEXT) BRISKLET_MARKDOWN_VIEW_TEXTS(TEXT)    \
@@ -192,6 +207,7 @@ inline constexpr const char* MARKDOWN_VIEW_TEXTS[] = {BRISKLET_MARKDOWN_VIEW_TEX
 #undef BRISKLET_TEXTS
 #undef BRISKLET_START_TEXTS
 #undef BRISKLET_LOADING_TEXTS
+#undef BRISKLET_FOLDER_TEXTS
 #undef BRISKLET_TOOL_TEXTS
 #undef BRISKLET_WORK_TEXTS
 #undef BRISKLET_PDF_LOAD_TEXTS

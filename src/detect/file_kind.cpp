@@ -3,11 +3,13 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
 
 #include "codec/image_decoders.h"
+#include "core/ascii.h"
 #include "platform/file_extension.h"
 #include "platform/file_name.h"
 #include "platform/platform.h"
@@ -76,23 +78,26 @@ std::optional<FileKind> kind_from_extension(const std::string& extension) {
     return std::nullopt;
 }
 
-namespace {
-
-// A name that is a dot and then a table entry (".gitignore", ".env") has no extension, its
-// only dot being its first character, yet it says what it holds just as plainly.
-std::optional<FileKind> kind_from_dot_name(const std::filesystem::path& path) {
-    const std::optional<std::string> name = platform::native_to_utf8(platform::file_name_of(path).native());
-    if (!name || name->size() < 2 || name->front() != '.' || name->find('.', 1) != std::string::npos) return std::nullopt;
-    return kind_from_extension(full_lowercase(name->substr(1)));
+std::optional<FileKind> kind_from_file_name(std::string_view name) {
+    // A name that is a dot and then a table entry (".gitignore", ".env") has no extension, its
+    // only dot being its first character, yet it says what it holds just as plainly: both are
+    // what follows the last dot.
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) return std::nullopt;
+    std::string extension = ascii_lower(name.substr(dot + 1));
+    // Most extensions are ASCII, and a folder of thousands of files asks this of every name.
+    if (!std::all_of(extension.begin(), extension.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        extension = full_lowercase(extension);
+    return kind_from_extension(extension);
 }
 
-}  // namespace
+std::optional<FileKind> kind_from_name(const std::filesystem::path& path) {
+    const std::filesystem::path name = platform::file_name_of(path);
+    if (name.empty()) return std::nullopt;
+    return kind_from_file_name(platform::path_display_text(name));
+}
 
 std::optional<FileKind> detect_file_kind(const std::filesystem::path& path) {
-    if (const auto extension = lowercase_extension(path)) {
-        if (const auto kind = kind_from_extension(*extension)) return kind;
-    } else if (const auto kind = kind_from_dot_name(path)) {
-        return kind;
-    }
+    if (const auto kind = kind_from_name(path)) return kind;
     return sniff(path);
 }

@@ -4,18 +4,23 @@
 #include "viewer/centered_text.h"
 #include "viewer/csv/csv_loader.h"
 #include "viewer/csv/table_view.h"
+#include "viewer/csv/table_view_state.h"
 #include "viewer/img/image_compression.h"
 #include "viewer/img/image_loader.h"
 #include "viewer/img/image_view.h"
+#include "viewer/img/image_view_state.h"
 #include "viewer/markdown/markdown_find.h"
 #include "viewer/markdown/markdown_loader.h"
 #include "viewer/markdown/markdown_view.h"
+#include "viewer/markdown/markdown_view_state.h"
 #include "viewer/pdf/page_view.h"
+#include "viewer/pdf/page_view_state.h"
 #include "viewer/pdf/pdf_compression.h"
 #include "viewer/pdf/pdf_loader.h"
 #include "viewer/pdf/pdf_split.h"
 #include "viewer/text/text_loader.h"
 #include "viewer/text/text_view.h"
+#include "viewer/text/text_view_state.h"
 
 namespace {
 
@@ -63,17 +68,27 @@ FindStatus find(Document& document, const FindRequest& request, double seconds) 
 
 std::string pdf_load_notice(const Document& document) { return std::get<PdfDoc>(document).load_notice; }
 
+template <class Doc, void (*KEEP)(const Doc&, Doc&)>
+void keep_view(const Document& old, Document& reloaded) {
+    KEEP(std::get<Doc>(old), std::get<Doc>(reloaded));
+}
+
 // In the order of Document's alternatives: kind_of indexes it by the alternative held.
 const DocumentKind KINDS[] = {
     {FileKind::Image, load_file<ImageDoc, read_image_document>, attach_image, show<ImageDoc, show_image_view>,
-     {start<ImageDoc, start_image_compression>, COMPRESSION_FAILED, COMPRESSION_CANCELLED}, {}, nullptr},
-    {FileKind::Text, load_file<TextDoc, load_text_document>, nullptr, show<TextDoc, show_text_view>, {}, {}, nullptr},
+     {start<ImageDoc, start_image_compression>, COMPRESSION_FAILED, COMPRESSION_CANCELLED}, {}, nullptr, {}, nullptr,
+     keep_view<ImageDoc, keep_image_view>},
+    {FileKind::Text, load_file<TextDoc, load_text_document>, nullptr, show<TextDoc, show_text_view>, {}, {}, nullptr, {},
+     nullptr, keep_view<TextDoc, keep_text_view>},
     {FileKind::Markdown, load_whole_file<MarkdownDoc, load_markdown_document>, nullptr,
-     show<MarkdownDoc, show_markdown_view>, {}, {}, nullptr, {}, find<MarkdownDoc, find_in_markdown>},
-    {FileKind::Csv, load_file<CsvDoc, load_csv_document>, nullptr, show<CsvDoc, show_csv_view>, {}, {}, nullptr},
+     show<MarkdownDoc, show_markdown_view>, {}, {}, nullptr, {}, find<MarkdownDoc, find_in_markdown>,
+     keep_view<MarkdownDoc, keep_markdown_view>},
+    {FileKind::Csv, load_file<CsvDoc, load_csv_document>, nullptr, show<CsvDoc, show_csv_view>, {}, {}, nullptr, {},
+     nullptr, keep_view<CsvDoc, keep_csv_view>},
     {FileKind::Pdf, load_pdf_file, nullptr, show<PdfDoc, show_pdf_view>,
      {start<PdfDoc, start_pdf_compression>, COMPRESSION_FAILED, COMPRESSION_CANCELLED},
-     {start<PdfDoc, start_pdf_split>, SPLIT_FAILED, SPLIT_CANCELLED}, pdf_load_notice},
+     {start<PdfDoc, start_pdf_split>, SPLIT_FAILED, SPLIT_CANCELLED}, pdf_load_notice, {}, nullptr,
+     keep_view<PdfDoc, keep_pdf_view>},
     {std::nullopt, nullptr, nullptr, show_error, {}, {}, nullptr},
 };
 static_assert(std::size(KINDS) == std::variant_size_v<Document>, "one row per alternative of Document");

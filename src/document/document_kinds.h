@@ -66,6 +66,11 @@ struct DocumentKind {
     // called every frame, the bar open or not (an empty query clears the highlights). Null:
     // the kind has nothing to search, and the bar does not open.
     FindStatus (*find)(Document& document, const FindRequest& request, double seconds) = nullptr;
+    // On a reload of the open file, before `reloaded` (a document of the same kind, not yet
+    // shown) replaces `old`: carries over where the user was (scroll, page, zoom, turn, sort,
+    // presentation) as far as it still means something, clamped to what the new content has.
+    // Null: a reloaded document opens like a new one.
+    void (*keep_view)(const Document& old, Document& reloaded) = nullptr;
 };
 
 // The row of `document`'s kind.

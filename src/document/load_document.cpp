@@ -52,18 +52,21 @@ Document load_document(const std::filesystem::path& path, TextureStore& textures
     return document;
 }
 
-DocumentLoad::DocumentLoad(std::filesystem::path path, const DocumentReader& read)
-    : path_(std::move(path)), task_([read, path = path_](WorkSignal& signal) {
-          Document document = read(path, WorkPass(signal));
+DocumentLoad::DocumentLoad(std::filesystem::path path, const DocumentReader& read, ReadCheck check)
+    : path_(std::move(path)), task_([read, check = std::move(check), path = path_](WorkSignal& signal) {
+          VersionedDocument read_file = read_one_version(path, read, check, WorkPass(signal));
           // A stopped load's document is never shown: its memory goes here and now, on its own
           // thread, not whenever a frame next comes to let go of the load.
-          if (signal.cancelled()) return error_document(std::string());
-          return document;
+          if (signal.cancelled()) read_file.document = error_document(std::string());
+          return read_file;
       }) {}
 
 std::optional<Document> DocumentLoad::take(double seconds) {
     if (!task_.wait(seconds)) return std::nullopt;
-    return task_.take();
+    std::optional<VersionedDocument> read_file = task_.take();
+    if (!read_file) return std::nullopt;
+    version_ = read_file->version;
+    return std::move(read_file->document);
 }
 
 WorkProgress DocumentLoad::progress() const {

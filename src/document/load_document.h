@@ -6,6 +6,7 @@
 
 #include "core/work_signal.h"
 #include "document/document.h"
+#include "document/read_version.h"
 #include "toolkit/texture_store.h"
 #include "viewer/background_task.h"
 #include "viewer/tool_work.h"
@@ -28,20 +29,21 @@ bool grow_document(Document& document, TextureStore& textures, double seconds);
 // All of it at once, whole, for callers that wait (tests, the bench).
 Document load_document(const std::filesystem::path& path, TextureStore& textures);
 
-// How a file becomes a document on a load's thread: read_document, or a stand-in in tests.
-using DocumentReader = std::function<Document(const std::filesystem::path& path, const WorkPass& pass)>;
-
 // A file read on a worker thread of its own, so that the window keeps drawing however long
 // the read takes. The thread owns a copy of the path; the document crosses to the GUI thread
-// once, finished. Destroying the load asks the read to stop and waits for its thread; callers
-// that must not wait cancel() it and keep it until finished().
+// once, finished, and is of one version of the file (read_one_version, checked by `check`).
+// Destroying the load asks the read to stop and waits for its thread; callers that must not
+// wait cancel() it and keep it until finished().
 class DocumentLoad {
 public:
-    explicit DocumentLoad(std::filesystem::path path, const DocumentReader& read = read_document);
+    explicit DocumentLoad(std::filesystem::path path, const DocumentReader& read = read_document,
+                          ReadCheck check = ReadCheck{});
 
     // Waits at most `seconds` for the read; once it has ended, hands its document over (not yet
     // attached), once.
     std::optional<Document> take(double seconds);
+    // The version of the file the document handed over was read from.
+    const ReadVersion& version() const { return version_; }
 
     // "読み込み中… {percent}%".
     WorkProgress progress() const;
@@ -53,5 +55,6 @@ public:
 
 private:
     std::filesystem::path path_;
-    BackgroundTask<Document> task_;
+    BackgroundTask<VersionedDocument> task_;
+    ReadVersion version_;
 };

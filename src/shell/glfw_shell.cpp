@@ -83,6 +83,9 @@ constexpr KeyBinding KEY_BINDINGS[] = {
     {GLFW_KEY_KP_ENTER, Key::Enter},
     {GLFW_KEY_C, Key::C},
     {GLFW_KEY_A, Key::A},
+    {GLFW_KEY_SPACE, Key::Space},
+    {GLFW_KEY_BACKSPACE, Key::Backspace},
+    {GLFW_KEY_F5, Key::F5},
 };
 
 std::optional<Key> key_from_glfw(int key, int scancode) {
@@ -315,22 +318,26 @@ private:
 };
 
 // Frames run when input arrives, plus one more so that ImGui's layout settles; otherwise the
-// loop sleeps in the event wait. The only timed wake-up is a redraw the frame asked for (the
-// notice's tick).
+// loop sleeps in the event wait. It wakes on time for a redraw the frame asked for (the
+// notice's tick) and for the app's look at the open file on disk (`poll_at`), which runs no
+// frame unless the file changed.
 struct FramePacing {
     static constexpr double NO_REDRAW = HUGE_VAL;
     int frames_owed = 2;
     double redraw_at = NO_REDRAW;  // glfwGetTime() at which a frame was asked for
 
-    void wait_for_events() const {
+    void wait_for_events(double poll_at) const {
+        const double wake_at = std::min(redraw_at, poll_at);
         if (frames_owed > 0) {
             glfwPollEvents();
-        } else if (redraw_at != NO_REDRAW) {
-            glfwWaitEventsTimeout(std::max(0.0, redraw_at - glfwGetTime()));
+        } else if (wake_at != NO_REDRAW) {
+            glfwWaitEventsTimeout(std::max(0.0, wake_at - glfwGetTime()));
         } else {
             glfwWaitEvents();
         }
     }
+
+    void owe_frame() { frames_owed = std::max(frames_owed, 1); }
 
     // Whether to run a frame now; `woken` says input arrived since the last one.
     bool frame_due(bool woken) {
@@ -395,7 +402,8 @@ void run_event_loop(GLFWwindow* window, PendingInput& pending_input, FontLibrary
     // later one leaves long work what the last one's drawing left of the frame.
     double work_seconds = 0.0;
     while (!glfwWindowShouldClose(window)) {
-        pacing.wait_for_events();
+        pacing.wait_for_events(next_poll_time(app));
+        if (poll(app, glfwGetTime())) pacing.owe_frame();
         if (!pacing.frame_due(pending_input.woken)) continue;
         pending_input.woken = false;
         const double start = glfwGetTime();

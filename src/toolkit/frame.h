@@ -18,6 +18,7 @@ class FontLibrary;
 enum class Key {
     Escape, Q, F11, I, E, S, F, M, R, Left, Right, Up, Down, PageUp, PageDown, Home, End,
     F3, Slash, Enter, C, A,  // find and copy
+    Space, Backspace, F5,    // the folder's next and previous file, reload
 };
 
 // A press or an auto-repeat of a held key: the views treat both alike.

@@ -1,5 +1,6 @@
 #include "viewer/img/picture.h"
 
+#include "codec/quarter_turn.h"
 #include "viewer/tiled_texture.h"
 
 namespace {
@@ -11,6 +12,8 @@ constexpr const char* TEXTURE_NAME = "img";
 void set_displayed_picture(ImageDoc& document, TextureStore& store, const PixelImage& picture) {
     document.texture = TiledTexture{};  // free the old textures before the new ones exist
     document.texture = upload_tiled_texture(store, TEXTURE_NAME, picture);
-    document.display_width = static_cast<float>(picture.width);
-    document.display_height = static_cast<float>(picture.height);
+    // As the view turns it: a reloaded picture keeps the turn of the one it replaces.
+    const bool swap = turn_swaps_sides(document.rotation);
+    document.display_width = static_cast<float>(swap ? picture.height : picture.width);
+    document.display_height = static_cast<float>(swap ? picture.width : picture.height);
 }
