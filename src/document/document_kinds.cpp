@@ -11,6 +11,7 @@
 #include "viewer/markdown/markdown_loader.h"
 #include "viewer/markdown/markdown_view.h"
 #include "viewer/pdf/page_view.h"
+#include "viewer/pdf/pdf_find.h"
 #include "viewer/pdf/pdf_compression.h"
 #include "viewer/pdf/pdf_loader.h"
 #include "viewer/pdf/pdf_split.h"
@@ -73,7 +74,7 @@ const DocumentKind KINDS[] = {
     {FileKind::Csv, load_file<CsvDoc, load_csv_document>, nullptr, show<CsvDoc, show_csv_view>, {}, {}, nullptr},
     {FileKind::Pdf, load_pdf_file, nullptr, show<PdfDoc, show_pdf_view>,
      {start<PdfDoc, start_pdf_compression>, COMPRESSION_FAILED, COMPRESSION_CANCELLED},
-     {start<PdfDoc, start_pdf_split>, SPLIT_FAILED, SPLIT_CANCELLED}, pdf_load_notice},
+     {start<PdfDoc, start_pdf_split>, SPLIT_FAILED, SPLIT_CANCELLED}, pdf_load_notice, {}, find<PdfDoc, find_in_pdf>},
     {std::nullopt, nullptr, nullptr, show_error, {}, {}, nullptr},
 };
 static_assert(std::size(KINDS) == std::variant_size_v<Document>, "one row per alternative of Document");

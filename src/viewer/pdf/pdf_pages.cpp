@@ -271,11 +271,6 @@ void PdfPages::evict_beyond_budget() {
     }
 }
 
-void PdfPages::want_text(std::optional<std::size_t> shown, std::optional<std::size_t> searched) {
-    shown_text_ = shown;
-    searched_text_ = searched;
-}
-
 const PdfPageText* PdfPages::text(std::size_t index) {
     const auto found = texts_.find(index);
     if (found == texts_.end()) return nullptr;

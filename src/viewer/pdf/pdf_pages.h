@@ -82,7 +82,8 @@ public:
 
     // The texts wanted, asked for once no wanted page waits to be rendered: the page shown
     // (for selection and highlights) and the page a search reads next. None: not wanted.
-    void want_text(std::optional<std::size_t> shown, std::optional<std::size_t> searched);
+    void want_shown_text(std::optional<std::size_t> page) { shown_text_ = page; }
+    void want_searched_text(std::optional<std::size_t> page) { searched_text_ = page; }
     // Page `index`'s text if it is here, marked as just used.
     const PdfPageText* text(std::size_t index);
     // Waits up to `seconds` for the engine's next answer and takes it in (the find bar's
