@@ -42,7 +42,7 @@ int usage() {
                  "       brisklet-bench sample-pdf PATH PAGES\n"
                  "       brisklet-bench pages PATH [MOST_PAGES]\n"
                  "       brisklet-bench compress PATH [ROTATION]\n"
-                 "       brisklet-bench job PATH [save|save-shift [ROTATION]]\n");
+                 "       brisklet-bench job PATH [save|save-shift [ROTATION]|find=WORD]\n");
     return 2;
 }
 
