@@ -85,6 +85,35 @@ void turn_view(Document& document, std::uint16_t rotation) {
     if (auto* pdf = std::get_if<PdfDoc>(&document)) pdf->rotation = rotation;
 }
 
+// Types WORD into the find bar over the PDF and runs frames until every page is searched: the
+// time to the first current match and to the whole count, and the longest frame gap meanwhile.
+int run_pdf_find(HeadlessUi& ui, App& app, std::string_view word, Clock::time_point origin) {
+    auto* pdf = app.document ? std::get_if<PdfDoc>(&*app.document) : nullptr;
+    if (pdf == nullptr) return 1;
+    app.find_bar.open = true;
+    app.find_bar.query = std::string(word);
+    ++app.find_bar.generation;
+    const Clock::time_point start = Clock::now();
+    Clock::time_point last_start = start;
+    double longest_gap = 0.0;
+    double first_match = -1.0;
+    int frames = 0;
+    for (bool first = true; first || !pdf->find.results.complete(); first = false) {
+        const Clock::time_point frame_start = Clock::now();
+        if (!first) longest_gap = std::max(longest_gap, std::chrono::duration<double>(frame_start - last_start).count());
+        last_start = frame_start;
+        Frame frame = ui.make_frame(seconds_since(origin));
+        ui.run(app, frame);
+        ++frames;
+        if (first_match < 0.0 && pdf->find.results.current() != nullptr) first_match = seconds_since(start);
+        ui.work_seconds = work_seconds_after(seconds_since(frame_start) - frame.work_spent);
+    }
+    longest_gap = std::max(longest_gap, seconds_since(last_start));
+    std::printf("{\"job\":\"find\",\"ms\":%.1f,\"frames\":%d,\"longest_gap_ms\":%.1f,\"first_match_ms\":%.1f,\"matches\":%zu}\n",
+                seconds_since(start) * 1e3, frames, longest_gap * 1e3, first_match * 1e3, pdf->find.results.matches().size());
+    return 0;
+}
+
 }  // namespace
 
 int run_job(const std::filesystem::path& path, std::string_view tool, std::uint16_t rotation) {
@@ -108,6 +137,11 @@ int run_job(const std::filesystem::path& path, std::string_view tool, std::uint1
         JobRun run = run_frames_until_idle(ui, app, {KeyPress{Key::Space}}, false, false, origin);
         print_run("next", run, app);
         return 0;
+    }
+    if (tool.starts_with("find=")) {
+        const int found = run_pdf_find(ui, app, tool.substr(5), origin);
+        print_engine_peak(app);
+        return found;
     }
     if (tool != "save" && tool != "save-shift") {
         print_engine_peak(app);

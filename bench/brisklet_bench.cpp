@@ -43,8 +43,8 @@ int usage() {
                  "       brisklet-bench sample-pdf PATH PAGES\n"
                  "       brisklet-bench pages PATH [MOST_PAGES]\n"
                  "       brisklet-bench compress PATH [ROTATION]\n"
-                 "       brisklet-bench job PATH [save|save-shift [ROTATION]]\n"
-                 "       brisklet-bench next PATH\n");
+                  "       brisklet-bench job PATH [save|save-shift [ROTATION]|find=WORD]\n"
+                  "       brisklet-bench next PATH\n");
     return 2;
 }
 

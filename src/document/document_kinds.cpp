@@ -15,6 +15,7 @@
 #include "viewer/markdown/markdown_view_state.h"
 #include "viewer/pdf/page_view.h"
 #include "viewer/pdf/page_view_state.h"
+#include "viewer/pdf/pdf_find.h"
 #include "viewer/pdf/pdf_compression.h"
 #include "viewer/pdf/pdf_loader.h"
 #include "viewer/pdf/pdf_split.h"
@@ -87,7 +88,7 @@ const DocumentKind KINDS[] = {
      nullptr, keep_view<CsvDoc, keep_csv_view>},
     {FileKind::Pdf, load_pdf_file, nullptr, show<PdfDoc, show_pdf_view>,
      {start<PdfDoc, start_pdf_compression>, COMPRESSION_FAILED, COMPRESSION_CANCELLED},
-     {start<PdfDoc, start_pdf_split>, SPLIT_FAILED, SPLIT_CANCELLED}, pdf_load_notice, {}, nullptr,
+     {start<PdfDoc, start_pdf_split>, SPLIT_FAILED, SPLIT_CANCELLED}, pdf_load_notice, {}, find<PdfDoc, find_in_pdf>,
      keep_view<PdfDoc, keep_pdf_view>},
     {std::nullopt, nullptr, nullptr, show_error, {}, {}, nullptr},
 };

@@ -22,6 +22,7 @@ enum class EngineMessage : std::uint8_t {
     Render = 2,    // page u32, most bitmap bytes u64: Rendered, PageStopped or PageFailed
     Compress = 3,  // rotation u16, pages u32: Progress per page, OutputBytes, then ToolDone or Failed
     Split = 4,     // rotation u16, pages u32: per page Progress, OutputBytes and OutputEnd; then ToolDone or Failed
+    Text = 5,      // page u32: PageText (empty when the page or its text cannot be read)
 
     // The engine's answers.
     Opened = 64,       // pages in the file u32, pages u32; their sizes follow in Sizes frames
@@ -36,6 +37,7 @@ enum class EngineMessage : std::uint8_t {
     OutputBytes = 70,  // the next bytes of the file being written
     OutputEnd = 71,    // page u32: the file of that page is whole (split)
     ToolDone = 72,     // the tool has finished; its file (compression) is whole
+    PageText = 74,     // a page's text and its characters' boxes (pdf_page_text.h)
 };
 
 // The Failed code when the engine library itself could not be loaded: the text is then the

@@ -12,6 +12,7 @@
 #include "viewer/pdf/engine_protocol.h"
 #include "viewer/pdf/engine_tools.h"
 #include "viewer/pdf/page_render.h"
+#include "viewer/pdf/page_text_read.h"
 #include "viewer/pdf/pdf_engine.h"
 #include "viewer/pdf/pdf_engine_document.h"
 
@@ -85,6 +86,7 @@ private:
     void render(FrameReader& reader);
     void compress(FrameReader& reader);
     void split(FrameReader& reader);
+    void page_text(FrameReader& reader);
     // The open document, or a Failed reply when there is none.
     const PdfEngineDocument* document();
 
@@ -102,6 +104,7 @@ void EngineServer::handle(const EngineFrame& frame) {
         case EngineMessage::Render: return render(reader);
         case EngineMessage::Compress: return compress(reader);
         case EngineMessage::Split: return split(reader);
+        case EngineMessage::Text: return page_text(reader);
         default: return send_failure(0, "unknown request");
     }
 }
@@ -175,6 +178,16 @@ void EngineServer::render(FrameReader& reader) {
     }
     send_rendered(index, *page.image);
     pixels_ = std::move(page.image->pixels);
+}
+
+void EngineServer::page_text(FrameReader& reader) {
+    const std::uint32_t index = reader.u32();
+    const PdfEngineDocument* source = document();
+    if (source == nullptr) return;
+    PdfPageText text;
+    text.page = index;
+    if (index < pages_) text = read_pdf_page_text(*engine_, *source, static_cast<int>(index));
+    send(page_text_frame(text));
 }
 
 void EngineServer::compress(FrameReader& reader) {

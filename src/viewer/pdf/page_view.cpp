@@ -10,6 +10,7 @@
 #include "core/texts.h"
 #include "toolkit/font_library.h"
 #include "viewer/input.h"
+#include "viewer/pdf/page_text_view.h"
 #include "viewer/scroll_area.h"
 #include "viewer/status_line.h"
 #include "viewer/tiled_texture.h"
@@ -55,6 +56,12 @@ PageFit fit_page(ImVec2 pixels, float zoom, ImVec2 view) {
     return without_bar.page.y <= without_bar.visible.y ? without_bar : fitted(true);
 }
 
+bool pointer_over(const ViewArea& visible) {
+    const ImVec2 pointer = ImGui::GetIO().MousePos;
+    return ImGui::IsWindowHovered() && pointer.x >= visible.min.x && pointer.x < visible.max.x && pointer.y >= visible.min.y &&
+           pointer.y < visible.max.y;
+}
+
 // A drag with the primary button on the page moves it, the drag kept with the scroll area
 // the way ImGui keeps its scroll offset. ImGui applies the offset on the next frame, so one
 // is asked for.
@@ -63,10 +70,8 @@ float drag_page(Frame& frame, const ViewArea& visible) {
     ImGuiStorage& storage = *ImGui::GetStateStorage();
     const ImGuiID key = ImGui::GetID("##content_drag");
     auto drag = static_cast<ContentDrag>(storage.GetInt(key, static_cast<int>(ContentDrag::None)));
-    const ImVec2 pointer = ImGui::GetIO().MousePos;
-    const bool over_page = ImGui::IsWindowHovered() && pointer.x >= visible.min.x && pointer.x < visible.max.x &&
-                           pointer.y >= visible.min.y && pointer.y < visible.max.y;
-    const ImVec2 scroll = content_drag_scroll(drag, over_page);
+    // A press with Shift selects text instead.
+    const ImVec2 scroll = content_drag_scroll(drag, pointer_over(visible) && !ImGui::GetIO().KeyShift);
     storage.SetInt(key, static_cast<int>(drag));
     if (scroll.x == 0.0f && scroll.y == 0.0f) return 0.0f;
     ImGui::SetScrollX(ImGui::GetScrollX() + scroll.x);
@@ -209,6 +214,7 @@ std::string show_pdf_view(Frame& frame, PdfDoc& document, const ViewArea& area) 
     const TurnKeys turn_keys = apply_turn_keys(frame, document.rotation);
     if (turn_keys.reset) enter_page(document, document.current_page, PageEntry::Origin);
     apply_zoom_gesture(frame, document.zoom, PDF_MIN_ZOOM, PDF_MAX_ZOOM, 1.0f);
+    follow_current_match(frame, document);
 
     pump_pages(frame, document);
     ensure_page_texture(frame, document);
@@ -221,9 +227,10 @@ std::string show_pdf_view(Frame& frame, PdfDoc& document, const ViewArea& area) 
     apply_entry(document);
     ImGui::BeginChild("pdf_page", ImVec2(0.0f, 0.0f), false,
                       ImGuiWindowFlags_HorizontalScrollbar | (fit.vertical_bar ? ImGuiWindowFlags_AlwaysVerticalScrollbar : 0));
+    ImVec2 page_origin = ImGui::GetCursorScreenPos();
+    page_origin.x += std::max(0.0f, std::floor((fit.visible.x - fit.page.x) / 2.0f));  // a narrower page is centred
     if (shown) {
-        ImVec2 origin = ImGui::GetCursorScreenPos();
-        origin.x += std::max(0.0f, std::floor((fit.visible.x - fit.page.x) / 2.0f));  // a narrower page is centred
+        const ImVec2 origin = page_origin;
         const CachedPage* page = document.pages->page(document.current_page);
         if (page == nullptr || !page->texture) {
             // Not here yet: its blank sheet until the engine has it.
@@ -234,8 +241,16 @@ std::string show_pdf_view(Frame& frame, PdfDoc& document, const ViewArea& area) 
                                TileDrawing{document.rotation, false});
         }
     }
-    const float drag_y = drag_page(frame, ViewArea{area.min, ImVec2(area.min.x + fit.visible.x, area.min.y + fit.visible.y)});
+    const ViewArea visible{area.min, ImVec2(area.min.x + fit.visible.x, area.min.y + fit.visible.y)};
+    if (shown) {
+        const auto [width, height] = document.pages->shown_pixels(document.current_page);
+        const PageGeometry geometry{page_origin, fit.page.x / pixels.x, static_cast<float>(width), static_cast<float>(height),
+                                    document.rotation};
+        show_page_text_marks(document, geometry, visible, pointer_over(visible));
+    }
+    const float drag_y = drag_page(frame, visible);
     push_past_ends(frame, document, drag_y, fit.visible.y);
     ImGui::EndChild();
+    take_copy_keys(frame, document);
     return pdf_status_text(document);
 }

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "viewer/pdf/pdf_find.h"
 #include "viewer/pdf/pdf_pages.h"
 
 // Where the page view puts the scroll offset the next time it opens the page: where it was,
@@ -37,6 +39,10 @@ struct PdfDoc {
     // Why the document shows fewer pages than it has, for the frame update to tell the user;
     // empty when every page loaded.
     std::string load_notice;
+    PdfFind find;
+    PdfSelection selection;  // on the page shown; the current match once a step made it current
+    std::optional<std::size_t> select_anchor;  // the character a Shift+press put the selection's start on
+    bool reveal_pending = false;  // the current match is to be scrolled into sight once its page's text is here
 
     std::size_t page_count() const { return pages ? pages->page_count() : 0; }
 };

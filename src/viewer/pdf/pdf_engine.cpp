@@ -51,6 +51,15 @@ bool resolve_all(const platform::SharedLibrary& library, PdfApi& api, const char
 #undef BRISKLET_RESOLVE
 }
 
+bool resolve_text(const platform::SharedLibrary& library, PdfTextApi& api) {
+    const char* missing = nullptr;
+#define BRISKLET_RESOLVE(name) resolve(library, #name, api.name, missing)
+    return BRISKLET_RESOLVE(FPDFText_LoadPage) && BRISKLET_RESOLVE(FPDFText_ClosePage) &&
+           BRISKLET_RESOLVE(FPDFText_CountChars) && BRISKLET_RESOLVE(FPDFText_GetUnicode) &&
+           BRISKLET_RESOLVE(FPDFText_GetCharBox) && BRISKLET_RESOLVE(FPDF_PageToDevice);
+#undef BRISKLET_RESOLVE
+}
+
 }  // namespace
 
 std::string pdf_engine_not_found_message() {
@@ -103,6 +112,7 @@ Result<std::unique_ptr<PdfEngine>> bind_pdf_engine_from(const std::vector<fs::pa
         }
         engine->library_ = std::move(library.value());
         engine->api_ = api;
+        engine->has_text_ = resolve_text(engine->library_, engine->text_api_);
         engine->api_.FPDF_InitLibrary();
         return engine;
     }

@@ -18,6 +18,7 @@ using FPDF_PAGE = struct FpdfPage*;
 using FPDF_BITMAP = struct FpdfBitmap*;
 using FPDF_PAGEOBJECT = struct FpdfPageObject*;
 using FPDF_FORMHANDLE = struct FpdfFormHandle*;
+using FPDF_TEXTPAGE = struct FpdfTextPage*;
 using FPDF_BOOL = int;
 using FPDF_DWORD = unsigned long;
 
@@ -138,6 +139,19 @@ struct PdfApi {
     FPDF_BOOL (*FPDF_SaveAsCopy)(FPDF_DOCUMENT document, FPDF_FILEWRITE* writer, FPDF_DWORD flags);
 };
 
+// The text entry points: looked up apart from the rest, so that a library without them still
+// renders and only its text is unavailable.
+struct PdfTextApi {
+    FPDF_TEXTPAGE (*FPDFText_LoadPage)(FPDF_PAGE page);
+    void (*FPDFText_ClosePage)(FPDF_TEXTPAGE text);
+    int (*FPDFText_CountChars)(FPDF_TEXTPAGE text);
+    unsigned int (*FPDFText_GetUnicode)(FPDF_TEXTPAGE text, int index);
+    FPDF_BOOL (*FPDFText_GetCharBox)(FPDF_TEXTPAGE text, int index, double* left, double* right, double* bottom,
+                                     double* top);
+    FPDF_BOOL (*FPDF_PageToDevice)(FPDF_PAGE page, int start_x, int start_y, int size_x, int size_y, int rotate,
+                                   double page_x, double page_y, int* device_x, int* device_y);
+};
+
 // A bound, initialised engine. Destroying it calls FPDF_DestroyLibrary, unloads the library
 // and lets the next job bind.
 class PdfEngine {
@@ -147,6 +161,8 @@ public:
     PdfEngine& operator=(const PdfEngine&) = delete;
 
     const PdfApi& api() const { return api_; }
+    // Null when the library lacks a text entry point.
+    const PdfTextApi* text_api() const { return has_text_ ? &text_api_ : nullptr; }
 
     // FPDF_GetLastError mapped to 1-6 (anything else counts as 1, unknown).
     int last_error_code() const;
@@ -160,6 +176,8 @@ private:
     std::unique_lock<std::mutex> lock_;
     platform::SharedLibrary library_;
     PdfApi api_{};
+    PdfTextApi text_api_{};
+    bool has_text_ = false;
 };
 
 // Loads the engine from libpdfium.so (pdfium.dll on Windows) beside the executable, else

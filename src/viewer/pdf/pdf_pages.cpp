@@ -58,8 +58,12 @@ void PdfPages::pump() {
         const std::size_t index = *in_work_;
         in_work_.reset();
         reopening_ = false;
-        const auto [width, height] = shown_pixels(index);
-        place_placeholder(index, width, height, PDF_PAGE_TIME_TEXT);
+        if (in_work_is_text_) {
+            place_text(index, PdfPageText{});  // the page has no text to find
+        } else {
+            const auto [width, height] = shown_pixels(index);
+            place_placeholder(index, width, height, PDF_PAGE_TIME_TEXT);
+        }
     }
     ask_for_next();
 }
@@ -122,16 +126,18 @@ void PdfPages::take(EngineEvent event) {
             if (!in_work_) return;
             const std::size_t index = *in_work_;
             in_work_.reset();
+            if (in_work_is_text_) return place_text(index, PdfPageText{});
             const auto [width, height] = shown_pixels(index);
             return place_placeholder(index, width, height, reopen_failure.empty() ? std::move(reason) : reopen_failure);
         }
         case EngineMessage::Rendered: return take_rendered(std::move(event.frame));
+        case EngineMessage::PageText: return take_text(event.frame);
         case EngineMessage::PageStopped: {
             const std::uint32_t index = reader.u32();
             const auto stop = static_cast<PageStop>(reader.u8());
             reader.u32();
             reader.u32();
-            if (!reader.ok() || !in_work_ || index != *in_work_) return engine_ended(PDF_ENGINE_ENDED_TEXT);
+            if (!reader.ok() || !in_work_ || in_work_is_text_ || index != *in_work_) return engine_ended(PDF_ENGINE_ENDED_TEXT);
             in_work_.reset();
             const auto [width, height] = shown_pixels(index);
             return place_placeholder(index, width, height, stop == PageStop::Memory ? PDF_MEMORY_TEXT : PDF_PAGE_TIME_TEXT);
@@ -139,7 +145,7 @@ void PdfPages::take(EngineEvent event) {
         case EngineMessage::PageFailed: {
             const std::uint32_t index = reader.u32();
             std::string reason = reader.text();
-            if (!reader.ok() || !in_work_ || index != *in_work_) return engine_ended(PDF_ENGINE_ENDED_TEXT);
+            if (!reader.ok() || !in_work_ || in_work_is_text_ || index != *in_work_) return engine_ended(PDF_ENGINE_ENDED_TEXT);
             in_work_.reset();
             const auto [width, height] = shown_pixels(index);
             return place_placeholder(index, width, height, std::move(reason));
@@ -152,7 +158,7 @@ void PdfPages::take(EngineEvent event) {
 // buffer the reader thread filled: the GUI thread copies none of them.
 void PdfPages::take_rendered(EngineFrame&& frame) {
     std::optional<RenderedFrame> rendered = take_rendered_frame(std::move(frame));
-    const bool expected = rendered && in_work_ && rendered->page == *in_work_ && rendered->image.width > 0 &&
+    const bool expected = rendered && in_work_ && !in_work_is_text_ && rendered->page == *in_work_ && rendered->image.width > 0 &&
                           rendered->image.height > 0 && rendered->image.pixels.size() <= PDF_SHOWN_PAGE_BYTES;
     if (!expected) return engine_ended(PDF_ENGINE_ENDED_TEXT);
     in_work_.reset();
@@ -200,25 +206,48 @@ void PdfPages::engine_ended(const std::string& reason) {
     if (!in_work_) return;
     const std::size_t index = *in_work_;
     in_work_.reset();
+    if (in_work_is_text_) return place_text(index, PdfPageText{});  // the page has no text to find
     const auto [width, height] = shown_pixels(index);
     place_placeholder(index, width, height, reason);
+}
+
+// A fresh process knows no document yet: it is sent Open first. False when it cannot be.
+bool PdfPages::open_if_needed() {
+    if (client_->running()) return true;
+    const std::string utf8 = reinterpret_cast<const char*>(path_.u8string().c_str());
+    if (!client_->send(FrameWriter(EngineMessage::Open).text(utf8).u32(static_cast<std::uint32_t>(max_pages_)).finish())) return false;
+    reopening_ = true;
+    return true;
+}
+
+std::optional<std::size_t> PdfPages::next_text() const {
+    for (const std::optional<std::size_t>& page : {shown_text_, searched_text_})
+        if (page && *page < sizes_.size() && !texts_.contains(*page)) return page;
+    return std::nullopt;
 }
 
 void PdfPages::ask_for_next() {
     if (busy()) return;
     const auto next = std::find_if(wanted_.begin(), wanted_.end(), [&](std::size_t page) { return !cache_.contains(page); });
-    if (next == wanted_.end()) return;
+    if (next == wanted_.end()) {
+        // Renders first: a search reads the texts in between, never keeping the page shown waiting.
+        const std::optional<std::size_t> text = next_text();
+        if (!text) return;
+        if (!reopen_failure.empty()) return place_text(*text, PdfPageText{});
+        in_work_ = *text;
+        in_work_is_text_ = true;
+        if (!open_if_needed() || !client_->send(FrameWriter(EngineMessage::Text).u32(static_cast<std::uint32_t>(*text)).finish()))
+            return engine_ended(PDF_ENGINE_ENDED_TEXT);
+        deadline_ = clock_() + PDF_PAGE_SECONDS + PDF_ENGINE_GRACE_SECONDS + (reopening_ ? PDF_PAGE_SECONDS : 0.0);
+        return;
+    }
     const std::size_t index = *next;
+    in_work_is_text_ = false;
     if (!reopen_failure.empty()) {
         const auto [width, height] = shown_pixels(index);
         return place_placeholder(index, width, height, reopen_failure);
     }
-    if (!client_->running()) {
-        // A fresh process knows no document yet.
-        const std::string utf8 = reinterpret_cast<const char*>(path_.u8string().c_str());
-        if (!client_->send(FrameWriter(EngineMessage::Open).text(utf8).u32(static_cast<std::uint32_t>(max_pages_)).finish())) return engine_ended(PDF_ENGINE_ENDED_TEXT);
-        reopening_ = true;
-    }
+    if (!open_if_needed()) return engine_ended(PDF_ENGINE_ENDED_TEXT);
     if (!client_->send(FrameWriter(EngineMessage::Render).u32(static_cast<std::uint32_t>(index)).u64(PDF_SHOWN_PAGE_BYTES).finish())) {
         in_work_ = index;
         return engine_ended(PDF_ENGINE_ENDED_TEXT);
@@ -239,5 +268,43 @@ void PdfPages::evict_beyond_budget() {
         if (oldest == cache_.end()) return;
         cached_bytes_ -= page_bytes(oldest->second.width, oldest->second.height);
         cache_.erase(oldest);
+    }
+}
+
+const PdfPageText* PdfPages::text(std::size_t index) {
+    const auto found = texts_.find(index);
+    if (found == texts_.end()) return nullptr;
+    found->second.last_use = ++uses_;
+    return &found->second.text;
+}
+
+void PdfPages::wait(double seconds) {
+    if (!busy()) return pump();
+    if (std::optional<EngineEvent> event = client_->wait(std::max(0.0, std::min(seconds, deadline_ - clock_())))) take(std::move(*event));
+    pump();
+}
+
+// A page's text, checked against what was asked.
+void PdfPages::take_text(const EngineFrame& frame) {
+    std::optional<PdfPageText> text = read_page_text_frame(frame.payload);
+    if (!text || !in_work_ || !in_work_is_text_ || text->page != *in_work_) return engine_ended(PDF_ENGINE_ENDED_TEXT);
+    in_work_.reset();
+    place_text(text->page, std::move(*text));
+}
+
+void PdfPages::place_text(std::size_t index, PdfPageText text) {
+    text.page = static_cast<std::uint32_t>(index);
+    if (const auto old = texts_.find(index); old != texts_.end()) {
+        text_bytes_ -= old->second.text.bytes();
+        texts_.erase(old);
+    }
+    text_bytes_ += text.bytes();
+    texts_[index] = CachedText{std::move(text), ++uses_};
+    while (text_bytes_ > PDF_TEXT_CACHE_BYTES && texts_.size() > 1) {
+        auto oldest = texts_.begin();
+        for (auto it = texts_.begin(); it != texts_.end(); ++it)
+            if (it->second.last_use < oldest->second.last_use) oldest = it;
+        text_bytes_ -= oldest->second.text.bytes();
+        texts_.erase(oldest);
     }
 }

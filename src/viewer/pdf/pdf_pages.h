@@ -19,6 +19,7 @@
 #include "codec/pixel_image.h"
 #include "toolkit/gpu_texture.h"
 #include "viewer/pdf/engine_client.h"
+#include "viewer/pdf/pdf_page_text.h"
 
 // Pixels and textures of rendered pages kept at most; the pages shown and wanted are kept
 // even beyond it.
@@ -27,6 +28,10 @@ inline constexpr std::uint64_t PDF_PAGE_CACHE_BYTES = std::uint64_t{160} << 20;
 // How long past its own time bound a page may keep the engine before the process is ended:
 // the engine stops itself only between rendering steps, not while it parses or allocates.
 inline constexpr double PDF_ENGINE_GRACE_SECONDS = 1.5;
+
+// Page texts kept at most (least recently used out): enough for a long manual's texts, whose
+// matches the find bar keeps apart from them.
+inline constexpr std::uint64_t PDF_TEXT_CACHE_BYTES = std::uint64_t{48} << 20;
 
 struct PageSize {
     float width = 0.0f;  // PDF points
@@ -75,6 +80,17 @@ public:
     // Page `index` if it is here (rendered or a placeholder), marked as just used.
     CachedPage* page(std::size_t index);
 
+    // The texts wanted, asked for once no wanted page waits to be rendered: the page shown
+    // (for selection and highlights) and the page a search reads next. None: not wanted.
+    void want_shown_text(std::optional<std::size_t> page) { shown_text_ = page; }
+    void want_searched_text(std::optional<std::size_t> page) { searched_text_ = page; }
+    // Page `index`'s text if it is here, marked as just used.
+    const PdfPageText* text(std::size_t index);
+    // Waits up to `seconds` for the engine's next answer and takes it in (the find bar's
+    // search, within the frame's work time).
+    void wait(double seconds);
+    std::size_t cached_texts() const { return texts_.size(); }
+
     // Whether the engine is at work on a page: the view keeps drawing to see it arrive.
     bool busy() const { return in_work_.has_value() || reopening_; }
 
@@ -99,6 +115,10 @@ private:
     void ask_for_next();
     void engine_ended(const std::string& reason);
     void evict_beyond_budget();
+    void take_text(const EngineFrame& frame);
+    void place_text(std::size_t index, PdfPageText text);
+    bool open_if_needed();
+    std::optional<std::size_t> next_text() const;
     void end_at(std::size_t count, const std::string& reason);
 
     std::filesystem::path path_;
@@ -112,6 +132,15 @@ private:
     std::uint64_t uses_ = 0;
     std::vector<std::size_t> wanted_;
     std::optional<std::size_t> in_work_;
+    bool in_work_is_text_ = false;  // in_work_ is a page whose text was asked for
+    struct CachedText {
+        PdfPageText text;
+        std::uint64_t last_use = 0;
+    };
+    std::map<std::size_t, CachedText> texts_;
+    std::uint64_t text_bytes_ = 0;
+    std::optional<std::size_t> shown_text_;
+    std::optional<std::size_t> searched_text_;
     double deadline_ = 0.0;
     std::function<double()> clock_;
     bool reopening_ = false;       // Open sent to a fresh process, not answered yet
