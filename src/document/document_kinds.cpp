@@ -2,6 +2,7 @@
 
 #include "core/texts.h"
 #include "viewer/centered_text.h"
+#include "viewer/csv/csv_growth.h"
 #include "viewer/csv/csv_loader.h"
 #include "viewer/csv/table_view.h"
 #include "viewer/img/image_compression.h"
@@ -57,6 +58,9 @@ std::unique_ptr<ToolWork> start(const Document& document) {
 
 std::string pdf_load_notice(const Document& document) { return std::get<PdfDoc>(document).load_notice; }
 
+bool grow_csv(Document& document, TextureStore&, double seconds) { return grow_csv_document(std::get<CsvDoc>(document), seconds); }
+void stop_csv(Document& document) { stop_csv_growth(std::get<CsvDoc>(document)); }
+
 // In the order of Document's alternatives: kind_of indexes it by the alternative held.
 const DocumentKind KINDS[] = {
     {FileKind::Image, load_file<ImageDoc, read_image_document>, attach_image, show<ImageDoc, show_image_view>,
@@ -64,7 +68,8 @@ const DocumentKind KINDS[] = {
     {FileKind::Text, load_file<TextDoc, load_text_document>, nullptr, show<TextDoc, show_text_view>, {}, {}, nullptr},
     {FileKind::Markdown, load_whole_file<MarkdownDoc, load_markdown_document>, nullptr,
      show<MarkdownDoc, show_markdown_view>, {}, {}, nullptr},
-    {FileKind::Csv, load_file<CsvDoc, load_csv_document>, nullptr, show<CsvDoc, show_csv_view>, {}, {}, nullptr},
+    {FileKind::Csv, load_file<CsvDoc, load_csv_document>, nullptr, show<CsvDoc, show_csv_view>, {}, {}, nullptr,
+     {grow_csv, nullptr, stop_csv}},
     {FileKind::Pdf, load_pdf_file, nullptr, show<PdfDoc, show_pdf_view>,
      {start<PdfDoc, start_pdf_compression>, COMPRESSION_FAILED, COMPRESSION_CANCELLED},
      {start<PdfDoc, start_pdf_split>, SPLIT_FAILED, SPLIT_CANCELLED}, pdf_load_notice},
