@@ -51,9 +51,11 @@ struct CsvDoc {
     // While the file is still being read: the read, and how far it has come.
     std::unique_ptr<CsvFeed> feed;
     std::uint64_t bytes_read = 0;
-    // What the user is still to be told about the read (a file cut short or changed while it
-    // was read); the view tells it once.
-    std::string read_notice;
+    // Why the read did not go to the end of the file as it was opened (the file was cut short,
+    // changed or replaced meanwhile, or could not be read on); empty: it did. The view tells
+    // the user once, with the rows shown.
+    std::string read_problem;
+    bool read_problem_told = false;
 
     bool growing() const { return feed != nullptr; }
     std::size_t row_count() const { return records.record_count() == 0 ? 0 : records.record_count() - 1; }

@@ -52,7 +52,7 @@ void take_csv_batch(CsvDoc& csv, CsvBatch batch) {
     // The flags follow the header and the column count, which change only as records arrive.
     if (csv.column_count != columns_before || csv.header_length() != header_before) update_amount_columns(csv);
     csv.bytes_read = std::max(csv.bytes_read, batch.bytes_read);
-    if (!batch.problem.empty()) csv.read_notice = read_notice_text(batch.problem, csv.row_count());
+    if (!batch.problem.empty()) csv.read_problem = std::move(batch.problem);
 }
 
 bool grow_csv_document(CsvDoc& csv, double seconds) {

@@ -7,8 +7,8 @@
 
 #include "viewer/csv/csv_doc.h"
 
-// Adds what the read handed over to the table: its records, the column count, the share
-// read; at the read's end lets the feed go and notes what the user must be told.
+// Adds what the read handed over to the table: its records, the column count, the share read,
+// and why the read ended early if it did.
 void take_csv_batch(CsvDoc& csv, CsvBatch batch);
 
 // Takes in what the read finished, waiting at most `seconds` for it (infinite: until the

@@ -35,7 +35,7 @@ Result<CsvDoc> first_rows(CsvDoc csv, CsvRead read, const WorkPass& pass) {
     if (pass.cancelled()) return Result<CsvDoc>::failure(std::string());  // a stopped load's table is dropped
     if (!ended) csv.feed = start_csv_feed(std::move(read));
     if (csv.records.record_count() > 0) return csv;
-    if (!csv.read_notice.empty()) return Result<CsvDoc>::failure(csv.read_notice);
+    if (!csv.read_problem.empty()) return Result<CsvDoc>::failure(csv.read_problem);
     return Result<CsvDoc>::failure(EMPTY_CSV_MESSAGE);
 }
 

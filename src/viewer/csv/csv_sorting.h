@@ -13,9 +13,13 @@ inline constexpr std::size_t SORT_IN_FRAME_ROWS = 50'000;
 // Asks for the sort a header click chose (after the sorts asked for before it).
 void request_sort(CsvDoc& csv, SortRequest request);
 
-// Starts what waits and takes in what has finished, as far as the table allows; true while
-// some sort still waits or runs (the view then keeps frames coming to show its end).
-bool advance_sorts(CsvDoc& csv);
+struct SortAdvance {
+    bool reordered = false;  // the shown order changed (the frame drawn so far shows the old one)
+    bool busy = false;       // some sort still waits or runs: frames must keep coming to show its end
+};
+
+// Starts what waits and takes in what has finished, as far as the table allows.
+SortAdvance advance_sorts(CsvDoc& csv);
 
 // True while a sort is on its worker thread.
 inline bool sort_running(const CsvDoc& csv) { return csv.sorting.running != nullptr; }

@@ -4,6 +4,7 @@
 
 #include "core/texts.h"
 #include "toolkit/type_sizes.h"
+#include "viewer/csv/csv_growth.h"
 #include "viewer/csv/csv_sorting.h"
 #include "viewer/csv/table_grid.h"
 #include "viewer/input.h"
@@ -45,14 +46,15 @@ std::string show_csv_view(Frame& frame, CsvDoc& document, const ViewArea& area) 
         }
         request_sort(document, SortRequest{*clicked, document.sort_ascending});
     }
-    // A small table is sorted here and now; this frame is drawn already, so the next one shows
-    // the new order at once.
-    if (advance_sorts(document)) frame.request_redraw_after(SORT_POLL_SECONDS);
-    else if (clicked) frame.request_redraw_after(0.0);
+    // A small table is sorted here and now, a large one's new order taken in once its worker
+    // is done; this frame is drawn already, so the next one shows the new order at once.
+    const SortAdvance sorts = advance_sorts(document);
+    if (sorts.reordered || clicked) frame.request_redraw_after(0.0);
+    else if (sorts.busy) frame.request_redraw_after(SORT_POLL_SECONDS);
 
-    if (!document.read_notice.empty()) {
-        frame.request_notice(std::move(document.read_notice), false);
-        document.read_notice.clear();
+    if (!document.read_problem.empty() && !document.read_problem_told) {
+        frame.request_notice(read_notice_text(document.read_problem, document.row_count()), false);
+        document.read_problem_told = true;
     }
     return csv_status_text(document);
 }
