@@ -41,14 +41,10 @@ void take_csv_batch(CsvDoc& csv, CsvBatch batch) {
     if (batch.restart) restart_table(csv);
     const std::size_t header_before = csv.header_length();
     const std::size_t columns_before = csv.column_count;
-    const std::size_t rows_before = csv.row_count();
     for (auto& chunk : batch.chunks) {
         csv.column_count = std::max(csv.column_count, chunk->widest);
         csv.records.append(std::move(chunk));
     }
-    // A sorted table shows the rows that come after its sort below the sorted ones.
-    if (!csv.row_order.empty())
-        for (std::size_t row = rows_before; row < csv.row_count(); ++row) csv.row_order.push_back(row);
     // The flags follow the header and the column count, which change only as records arrive.
     if (csv.column_count != columns_before || csv.header_length() != header_before) update_amount_columns(csv);
     csv.bytes_read = std::max(csv.bytes_read, batch.bytes_read);
@@ -61,8 +57,7 @@ bool grow_csv_document(CsvDoc& csv, double seconds) {
     do {
         if (csv.feed->wait(seconds)) take_batches(csv);
         if (csv.feed->drained()) {
-            // The read has ended (its thread has nothing left to do): the table is whole.
-            take_batches(csv);
+            // The read has ended and everything it handed over is in: the table is whole.
             csv.feed.reset();
             return false;
         }
