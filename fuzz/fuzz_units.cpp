@@ -32,6 +32,35 @@ std::string walk_rows(std::string_view text, const TextLineIndex& index, const T
     return "";
 }
 
+// The text parsed in pieces of `size` bytes, each apart from what the text before it leaves
+// open, as the feed of a large file parses it, and put together again.
+CsvRecords parse_csv_in_pieces(std::string_view text, std::size_t size) {
+    CsvRecords records;
+    CsvAssembler assembler;
+    CsvParseScratch scratch;
+    CsvAssembler::Chunks chunks;
+    CsvParseStart start;
+    for (std::size_t at = 0; at < text.size(); at += size) {
+        const std::string_view piece = text.substr(at, size);
+        const CsvParseStart next = parse_start_after(piece, start);
+        assembler.add(parse_csv_piece(piece, start, scratch), chunks);
+        start = next;
+    }
+    assembler.finish(chunks);
+    for (auto& chunk : chunks) records.append(std::move(chunk));
+    return records;
+}
+
+bool same_records(const CsvRecords& a, const CsvRecords& b) {
+    if (a.record_count() != b.record_count()) return false;
+    for (std::size_t record = 0; record < a.record_count(); ++record) {
+        if (a.field_count(record) != b.field_count(record)) return false;
+        for (std::size_t field = 0; field < a.field_count(record); ++field)
+            if (a.field(record, field) != b.field(record, field)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string fuzz_text_unit(std::string_view bytes) {
@@ -49,7 +78,11 @@ std::string fuzz_text_unit(std::string_view bytes) {
 }
 
 std::string fuzz_csv_unit(std::string_view bytes) {
-    const CsvRecords records = parse_csv(decoded(bytes));
+    const std::string text = decoded(bytes);
+    const CsvRecords records = parse_csv(text);
+    // Cut into pieces of a size the input picks, the text gives the same records.
+    const std::size_t piece = bytes.empty() ? 1 : 1 + static_cast<unsigned char>(bytes.back()) % 29;
+    if (!same_records(parse_csv_in_pieces(text, piece), records)) return "pieces parsed apart give other records";
     std::size_t columns = 0;
     for (std::size_t record = 0; record < records.record_count(); ++record) columns = std::max(columns, records.field_count(record));
     if (records.record_count() > 0) {

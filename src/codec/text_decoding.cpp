@@ -488,22 +488,17 @@ struct DetectorDeleter {
 
 constexpr std::size_t DETECTOR_BLOCK_BYTES = 64 * 1024;
 
-std::string run_detector(std::string_view bytes, const WorkPass& pass) {
-    std::unique_ptr<uchardet, DetectorDeleter> detector(uchardet_new());
-    if (!detector) return FALLBACK_WHATWG;
-    // The whole content, then the end: no sampling, no size limit. Fed a block at a time,
-    // because the detector ignores whatever comes after the block where it became sure, so
-    // a long file costs its first blocks; a text of one block is seen in one call as before.
-    // uchardet 0.0.7 has no language hint and always allows UTF-8 as an answer.
+std::string run_detector(std::string_view bytes, const WorkPass& pass, LegacyEncodingDetector& detector) {
+    // The whole content, then the end: no sampling, no size limit. Fed a block at a time
+    // (the detector cuts its blocks the same way however its input comes), because the
+    // detector ignores whatever comes after the block where it became sure, so a long file
+    // costs its first blocks.
     for (std::size_t at = 0; at < bytes.size(); at += DETECTOR_BLOCK_BYTES) {
         pass.reach(at, bytes.size());
         if (pass.cancelled()) return FALLBACK_WHATWG;
-        const std::string_view block = bytes.substr(at, DETECTOR_BLOCK_BYTES);
-        if (uchardet_handle_data(detector.get(), block.data(), block.size()) != 0) return FALLBACK_WHATWG;
+        detector.feed(bytes.substr(at, DETECTOR_BLOCK_BYTES));
     }
-    uchardet_data_end(detector.get());
-    const char* name = uchardet_get_charset(detector.get());
-    return whatwg_for_detector(name != nullptr ? name : "");
+    return detector.finish();
 }
 
 // Beyond this size the detector has enough to go on and the second opinion below would only
@@ -519,8 +514,60 @@ bool has_non_ascii(std::string_view bytes) { return utf8::ascii_prefix_length(by
 std::string detect_legacy_encoding(std::string_view bytes) { return detect_legacy_encoding(bytes, WorkPass{}); }
 
 std::string detect_legacy_encoding(std::string_view bytes, const WorkPass& pass) {
-    std::string guess = run_detector(bytes, pass);
-    if (!has_non_ascii(bytes) || bytes.size() > SHORT_TEXT_BYTES) return guess;
+    LegacyEncodingDetector detector;
+    return run_detector(bytes, pass, detector);
+}
+
+struct LegacyEncodingDetector::State {
+    std::unique_ptr<uchardet, DetectorDeleter> detector{uchardet_new()};
+    std::string block;        // the start of the next block, until it is whole
+    std::string short_text;   // the text while it is no longer than SHORT_TEXT_BYTES
+    std::size_t fed = 0;      // bytes so far
+    bool failed = false;      // the detector refused a block: the fallback is the answer
+};
+
+LegacyEncodingDetector::LegacyEncodingDetector() : state_(std::make_unique<State>()) {}
+LegacyEncodingDetector::~LegacyEncodingDetector() = default;
+LegacyEncodingDetector::LegacyEncodingDetector(LegacyEncodingDetector&&) noexcept = default;
+LegacyEncodingDetector& LegacyEncodingDetector::operator=(LegacyEncodingDetector&&) noexcept = default;
+
+void LegacyEncodingDetector::feed(std::string_view bytes) {
+    State& state = *state_;
+    if (state.fed <= SHORT_TEXT_BYTES) state.short_text.append(bytes.substr(0, SHORT_TEXT_BYTES + 1 - state.fed));
+    state.fed += bytes.size();
+    const auto handle = [&state](std::string_view block) {
+        if (!state.failed && state.detector) state.failed = uchardet_handle_data(state.detector.get(), block.data(), block.size()) != 0;
+    };
+    while (!bytes.empty()) {
+        if (state.block.empty() && bytes.size() >= DETECTOR_BLOCK_BYTES) {
+            handle(bytes.substr(0, DETECTOR_BLOCK_BYTES));
+            bytes.remove_prefix(DETECTOR_BLOCK_BYTES);
+            continue;
+        }
+        const std::size_t take = std::min(bytes.size(), DETECTOR_BLOCK_BYTES - state.block.size());
+        state.block.append(bytes.substr(0, take));
+        bytes.remove_prefix(take);
+        if (state.block.size() == DETECTOR_BLOCK_BYTES) {
+            handle(state.block);
+            state.block.clear();
+        }
+    }
+}
+
+std::string LegacyEncodingDetector::finish() {
+    State& state = *state_;
+    if (!state.block.empty()) {
+        if (!state.failed && state.detector)
+            state.failed = uchardet_handle_data(state.detector.get(), state.block.data(), state.block.size()) != 0;
+        state.block.clear();
+    }
+    if (state.failed || !state.detector) return FALLBACK_WHATWG;
+    // uchardet 0.0.7 has no language hint and always allows UTF-8 as an answer.
+    uchardet_data_end(state.detector.get());
+    const char* name = uchardet_get_charset(state.detector.get());
+    std::string guess = whatwg_for_detector(name != nullptr ? name : "");
+    const std::string_view bytes = state.short_text;
+    if (!has_non_ascii(bytes) || state.fed > SHORT_TEXT_BYTES) return guess;
 
     // Short Japanese text is where the detector's statistics are thinnest: Shift_JIS and
     // EUC-JP byte ranges overlap, and a few dozen bytes often come back as a Latin code page

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,26 @@ std::string decode_text(std::string&& bytes, const WorkPass& pass = {});
 // valid UTF-8 ("Shift_JIS", "EUC-KR", "windows-1252", ...). Exposed for tests and the bench.
 std::string detect_legacy_encoding(std::string_view bytes);
 std::string detect_legacy_encoding(std::string_view bytes, const WorkPass& pass);
+
+// The guess of detect_legacy_encoding for a text that arrives in pieces (a file read a piece
+// at a time): fed the pieces in order, it hands the detector the same blocks as the whole text
+// at once would, so finish() gives the same answer. Move-only.
+class LegacyEncodingDetector {
+public:
+    LegacyEncodingDetector();
+    ~LegacyEncodingDetector();
+    LegacyEncodingDetector(LegacyEncodingDetector&&) noexcept;
+    LegacyEncodingDetector& operator=(LegacyEncodingDetector&&) noexcept;
+
+    // The next bytes of the text.
+    void feed(std::string_view bytes);
+    // The WHATWG encoding name for everything fed; feeding ends here.
+    std::string finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // Decodes `bytes` with a WHATWG encoding by name, without looking for a mark.
 std::string decode_with_encoding(std::string_view bytes, std::string_view whatwg_name);

@@ -133,8 +133,15 @@
     TEXT(SPLIT_DONE_IN, "/ に ")                                                \
     TEXT(SPLIT_DONE_END, "ページを保存しました")
 
-// CSV: the Error document of a file that holds no record.
-#define BRISKLET_CSV_TEXTS(TEXT) TEXT(EMPTY_CSV_MESSAGE, "空のCSVファイルです")
+// CSV: the Error document of a file that holds no record; the notice of a file that could
+// not be read to its end while its table was shown: "{reason}（読み込めた{n}行を表示しています）",
+// where {reason} is the change, or "ファイルを最後まで読み込めませんでした: {OS error}".
+#define BRISKLET_CSV_TEXTS(TEXT)                                            \
+    TEXT(EMPTY_CSV_MESSAGE, "空のCSVファイルです")                          \
+    TEXT(CSV_FILE_CHANGED, "ファイルが読み込み中に変更されました")          \
+    TEXT(CSV_READ_CUT_SHORT, "ファイルを最後まで読み込めませんでした: ")    \
+    TEXT(CSV_ROWS_SHOWN, "（読み込めた")                                    \
+    TEXT(CSV_ROWS_SHOWN_END, "行を表示しています）")
 
 // Markdown, drawn in the document: list markers before items (bullets by nesting depth, task
 // boxes), an image's stand-in for a missing alternative text, the tooltip of a link that may
@@ -163,7 +170,8 @@
     TEXT(FIND_WRAPPED_TO_END, "先頭まで検索しました。末尾から続けます")
 
 // Status lines, printf formats. File sizes in binary units; the PDF line adds
-// "  {degrees}°" for a turned view.
+// "  {degrees}°" for a turned view. A CSV table still being read or sorted adds
+// "  読み込み中… {percent}%", "  読み込み後に並べ替え" (a header clicked meanwhile) or "  並べ替え中…".
 #define BRISKLET_STATUS_TEXTS(TEXT)                                    \
     TEXT(TEXT_STATUS_FORMAT, "%zu行  %.0fpt  %s")                      \
     TEXT(MARKDOWN_STATUS_FORMAT, "%zu行  %s  %.0f%%  %s")              \
@@ -175,7 +183,10 @@
     TEXT(PDF_STATUS_TURN_END, "°")                                     \
     TEXT(FILE_SIZE_MB_FORMAT, "%.1f MB")                               \
     TEXT(FILE_SIZE_KB_FORMAT, "%.1f KB")                               \
-    TEXT(FILE_SIZE_BYTES_FORMAT, "%llu B")
+    TEXT(FILE_SIZE_BYTES_FORMAT, "%llu B")                             \
+    TEXT(CSV_STATUS_PART, "  ")                                        \
+    TEXT(CSV_SORT_WAITING, "読み込み後に並べ替え")                     \
+    TEXT(CSV_SORTING, "並べ替え中…")
 
 // Handing the file to another program (E): "{prefix}{program}）: {reason}" for a tool from
 // editor.ini, "{prefix}{reason}" for the desktop's own choice.

@@ -2,6 +2,7 @@
 
 #include "core/texts.h"
 #include "viewer/centered_text.h"
+#include "viewer/csv/csv_growth.h"
 #include "viewer/csv/csv_loader.h"
 #include "viewer/csv/table_view.h"
 #include "viewer/csv/table_view_state.h"
@@ -74,6 +75,9 @@ void keep_view(const Document& old, Document& reloaded) {
     KEEP(std::get<Doc>(old), std::get<Doc>(reloaded));
 }
 
+bool grow_csv(Document& document, TextureStore&, double seconds) { return grow_csv_document(std::get<CsvDoc>(document), seconds); }
+void stop_csv(Document& document) { stop_csv_growth(std::get<CsvDoc>(document)); }
+
 // In the order of Document's alternatives: kind_of indexes it by the alternative held.
 const DocumentKind KINDS[] = {
     {FileKind::Image, load_file<ImageDoc, read_image_document>, attach_image, show<ImageDoc, show_image_view>,
@@ -84,8 +88,8 @@ const DocumentKind KINDS[] = {
     {FileKind::Markdown, load_whole_file<MarkdownDoc, load_markdown_document>, nullptr,
      show<MarkdownDoc, show_markdown_view>, {}, {}, nullptr, {}, find<MarkdownDoc, find_in_markdown>,
      keep_view<MarkdownDoc, keep_markdown_view>},
-    {FileKind::Csv, load_file<CsvDoc, load_csv_document>, nullptr, show<CsvDoc, show_csv_view>, {}, {}, nullptr, {},
-     nullptr, keep_view<CsvDoc, keep_csv_view>},
+    {FileKind::Csv, load_file<CsvDoc, load_csv_document>, nullptr, show<CsvDoc, show_csv_view>, {}, {}, nullptr,
+     {grow_csv, nullptr, stop_csv}, nullptr, keep_view<CsvDoc, keep_csv_view>},
     {FileKind::Pdf, load_pdf_file, nullptr, show<PdfDoc, show_pdf_view>,
      {start<PdfDoc, start_pdf_compression>, COMPRESSION_FAILED, COMPRESSION_CANCELLED},
      {start<PdfDoc, start_pdf_split>, SPLIT_FAILED, SPLIT_CANCELLED}, pdf_load_notice, {}, find<PdfDoc, find_in_pdf>,

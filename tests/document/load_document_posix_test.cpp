@@ -51,10 +51,14 @@ TEST(LoadDocument, BadPathsBecomeErrorDocuments) {
         EXPECT_EQ(std::get<ErrorDoc>(document).message, c.expected_message);
     }
 
-    // A FIFO with a text extension is refused without waiting for a writer.
-    const Document fifo = load_document(dir.path() / "pipe.txt", textures);
-    ASSERT_TRUE(std::holds_alternative<ErrorDoc>(fifo));
-    EXPECT_EQ(std::get<ErrorDoc>(fifo).message, "Invalid argument (os error 22)");
+    // A FIFO with a text or table extension is refused without waiting for a writer.
+    ASSERT_EQ(mkfifo((dir.path() / "pipe.csv").c_str(), 0600), 0);
+    for (const char* name : {"pipe.txt", "pipe.csv"}) {
+        SCOPED_TRACE(name);
+        const Document fifo = load_document(dir.path() / name, textures);
+        ASSERT_TRUE(std::holds_alternative<ErrorDoc>(fifo));
+        EXPECT_EQ(std::get<ErrorDoc>(fifo).message, "Invalid argument (os error 22)");
+    }
 }
 
 // POSIX file names are bytes: an extension that is not UTF-8 has no lower case.

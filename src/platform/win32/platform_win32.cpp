@@ -14,18 +14,12 @@
 #include <utility>
 
 #include "platform/fill_string.h"
+#include "platform/win32/file_handle.h"
 #include "platform/platform.h"
 
 namespace platform {
 
 namespace {
-
-struct HandleCloser {
-    void operator()(HANDLE handle) const {
-        if (handle != INVALID_HANDLE_VALUE && handle != nullptr) CloseHandle(handle);
-    }
-};
-using FileHandle = std::unique_ptr<void, HandleCloser>;
 
 std::string wide_to_utf8(const std::wstring& wide, bool strict) {
     if (wide.empty()) return {};

@@ -1,16 +1,40 @@
 #pragma once
-// An open CSV table. The cells live in one arena (see CsvRecords); rows are shown through
-// row_order, which sorting rewrites instead of moving cells.
+// An open CSV table. The cells live in chunks of records (see CsvRecords); rows are shown
+// through row_order, which sorting rewrites instead of moving cells. A large file's table
+// grows while its file is still being read (`feed`); its sorts run on a worker thread.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/offset_list.h"
 #include "toolkit/type_sizes.h"
+#include "viewer/background_task.h"
+#include "viewer/csv/csv_feed.h"
 #include "viewer/csv/csv_records.h"
 #include "viewer/csv/table_layout.h"
+
+// A header click's sort: by `column`, ascending or not.
+struct SortRequest {
+    std::size_t column = 0;
+    bool ascending = true;
+    bool operator==(const SortRequest&) const = default;
+};
+
+// The sorts asked for and not yet shown. They apply in the order asked, each to the order the
+// one before left; a later sort by a column makes an earlier one by it pointless, so each
+// column is waiting at most once. They wait while the file is read, since a sort needs all of
+// it.
+struct CsvSorting {
+    std::vector<SortRequest> waiting;
+    // The sort on its worker thread: the new order, or none if it was stopped.
+    std::unique_ptr<BackgroundTask<std::optional<OffsetList>>> running;
+
+    bool busy() const { return running != nullptr || !waiting.empty(); }
+};
 
 struct CsvDoc {
     CsvRecords records;         // every record in file order; record 0 is the header, the rest are the rows
@@ -22,7 +46,18 @@ struct CsvDoc {
     std::uint64_t file_size = 0;
     float font_size = BODY_POINTS;
     CsvTableLayout layout;
+    CsvSorting sorting;
 
+    // While the file is still being read: the read, and how far it has come.
+    std::unique_ptr<CsvFeed> feed;
+    std::uint64_t bytes_read = 0;
+    // Why the read did not go to the end of the file as it was opened (the file was cut short,
+    // changed or replaced meanwhile, or could not be read on); empty: it did. The view tells
+    // the user once, with the rows shown.
+    std::string read_problem;
+    bool read_problem_told = false;
+
+    bool growing() const { return feed != nullptr; }
     std::size_t row_count() const { return records.record_count() == 0 ? 0 : records.record_count() - 1; }
     std::size_t header_length() const { return records.record_count() == 0 ? 0 : records.field_count(0); }
     // Empty beyond the header's end.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -46,21 +47,24 @@ SortKey<Index> make_key(std::string_view cell, std::size_t row) {
 // cannot make two different prefixes disagree with byte order; with equal first 15 bytes the
 // shorter text is a prefix of the other, so only two longer texts are read again.
 template <class Index>
-int compare_cells_by_key(const SortKey<Index>& a, const SortKey<Index>& b, const CsvDoc& csv, std::size_t column) {
+int compare_cells_by_key(const SortKey<Index>& a, const SortKey<Index>& b, const CsvRecords& records, std::size_t column) {
     if (!std::isnan(a.number) && !std::isnan(b.number)) return a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
     if (a.head != b.head) return a.head < b.head ? -1 : 1;
     if (a.tail != b.tail) return a.tail < b.tail ? -1 : 1;
     if ((a.tail & 0xFF) < LONG_TEXT) return 0;
-    const std::string_view ta = utf8::trim_white_space(csv.records.field(1 + static_cast<std::size_t>(a.row), column));
-    const std::string_view tb = utf8::trim_white_space(csv.records.field(1 + static_cast<std::size_t>(b.row), column));
+    const std::string_view ta = utf8::trim_white_space(records.field(1 + static_cast<std::size_t>(a.row), column));
+    const std::string_view tb = utf8::trim_white_space(records.field(1 + static_cast<std::size_t>(b.row), column));
     return ta.substr(KEY_BYTES).compare(tb.substr(KEY_BYTES));
 }
+
+bool stopped(const WorkSignal* signal) { return signal != nullptr && signal->cancelled(); }
 
 // Bottom-up merge sort: insertion-sorted runs, then merges. Every step is bounded by indices,
 // not by what the comparison answers, so no ordering however inconsistent (a column mixing
 // numbers with texts that start with digits compares cyclically) can lose or duplicate a row.
+// False once `signal` asks it to stop (it looks between merges: a few milliseconds apart).
 template <class Key, class Less>
-void merge_sort(std::vector<Key>& keys, Less less) {
+bool merge_sort(std::vector<Key>& keys, Less less, const WorkSignal* signal) {
     constexpr std::size_t RUN = 16;
     const std::size_t count = keys.size();
     for (std::size_t start = 0; start < count; start += RUN) {
@@ -75,12 +79,13 @@ void merge_sort(std::vector<Key>& keys, Less less) {
             keys[j] = moving;
         }
     }
-    if (count <= RUN) return;
+    if (count <= RUN) return true;
     std::vector<Key> buffer(count);
     std::vector<Key>* from = &keys;
     std::vector<Key>* to = &buffer;
     for (std::size_t width = RUN; width < count; width *= 2) {
         for (std::size_t start = 0; start < count; start += 2 * width) {
+            if (stopped(signal)) return false;
             const std::size_t middle = std::min(start + width, count);
             const std::size_t end = std::min(start + 2 * width, count);
             std::size_t left = start, right = middle, out = start;
@@ -91,39 +96,48 @@ void merge_sort(std::vector<Key>& keys, Less less) {
         std::swap(from, to);
     }
     if (from != &keys) keys.swap(buffer);
+    return true;
 }
 
 template <class Index>
-void sort_rows_with(CsvDoc& csv, std::size_t column, bool ascending) {
-    const std::size_t count = csv.row_count();
-    // Keys are made in file order, where the cells lie in memory order; the shown position
-    // before the sort breaks ties, which makes the result that of a stable sort.
+std::optional<OffsetList> sorted_order_with(const CsvRecords& records, const OffsetList& before, std::size_t column,
+                                            bool ascending, const WorkSignal* signal) {
+    const std::size_t count = records.record_count() - 1;
+    // Keys are made in file order, chunk by chunk, where the cells lie in memory order; the
+    // shown position before the sort breaks ties, which makes the result that of a stable sort.
     std::vector<SortKey<Index>> keys;
     keys.reserve(count);
-    for (std::size_t row = 0; row < count; ++row) keys.push_back(make_key<Index>(csv.records.field(1 + row, column), row));
-    for (std::size_t position = 0; position < count; ++position)
-        keys[csv.row_record(position) - 1].position = static_cast<Index>(position);
+    for (std::size_t chunk = 0, record = 0; chunk < records.chunk_count(); ++chunk) {
+        if (stopped(signal)) return std::nullopt;
+        const CsvChunk& records_of = records.chunk(chunk);
+        for (std::size_t local = 0; local < records_of.record_count(); ++local, ++record)
+            if (record > 0) keys.push_back(make_key<Index>(records_of.field(local, column), record - 1));
+    }
+    for (std::size_t position = 0; position < count; ++position) keys[before.empty() ? position : before[position]].position = static_cast<Index>(position);
 
     const auto less = [&](const SortKey<Index>& a, const SortKey<Index>& b) {
-        const int order = ascending ? compare_cells_by_key(a, b, csv, column) : compare_cells_by_key(b, a, csv, column);
+        const int order = ascending ? compare_cells_by_key(a, b, records, column) : compare_cells_by_key(b, a, records, column);
         return order != 0 ? order < 0 : a.position < b.position;
     };
-    merge_sort(keys, less);
+    if (!merge_sort(keys, less, signal)) return std::nullopt;
 
     OffsetList order;
     order.reserve(count);
     for (const SortKey<Index>& key : keys) order.push_back(key.row);
-    csv.row_order = std::move(order);
+    return order;
 }
 
 }  // namespace
 
+std::optional<OffsetList> sorted_row_order(const CsvRecords& records, const OffsetList& before, std::size_t column,
+                                           bool ascending, const WorkSignal* signal) {
+    const std::size_t count = records.record_count() == 0 ? 0 : records.record_count() - 1;
+    if (count < 2) return before;
+    if (count <= std::numeric_limits<std::uint32_t>::max()) return sorted_order_with<std::uint32_t>(records, before, column, ascending, signal);
+    return sorted_order_with<std::uint64_t>(records, before, column, ascending, signal);
+}
+
 void sort_rows(CsvDoc& csv, std::size_t column, bool ascending) {
-    const std::size_t count = csv.row_count();
-    if (count < 2) return;
-    if (count <= std::numeric_limits<std::uint32_t>::max()) {
-        sort_rows_with<std::uint32_t>(csv, column, ascending);
-    } else {
-        sort_rows_with<std::uint64_t>(csv, column, ascending);
-    }
+    if (csv.row_count() < 2) return;
+    if (std::optional<OffsetList> order = sorted_row_order(csv.records, csv.row_order, column, ascending)) csv.row_order = std::move(*order);
 }

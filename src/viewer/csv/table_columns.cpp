@@ -1,6 +1,7 @@
 #include "viewer/csv/table_columns.h"
 
 #include <algorithm>
+#include <bit>
 #include <string>
 
 #include "toolkit/type_sizes.h"
@@ -17,7 +18,23 @@ float measured_width(CellPainter& cells, const TableMetrics& metrics, const CsvD
     return cells.measure(metrics.body, shown_cell_text(csv, row, column, scratch), limit);
 }
 
+// While rows arrive, the row counts the columns are sized again at: every count while there
+// are few, then each time the count has grown by an eighth to a quarter (its top three bits
+// change). The sample moves little in between, and sizing every column each frame would take
+// a share of every frame while the file is read.
+std::uint64_t sizing_rows(std::uint64_t rows) {
+    constexpr std::uint64_t FEW = 256;
+    if (rows <= FEW) return rows;
+    const int low_bits = std::bit_width(rows) - 3;
+    return rows >> low_bits << low_bits;
+}
+
 }  // namespace
+
+std::uint64_t width_stamp(const CsvDoc& csv) {
+    const std::uint64_t rows = csv.row_count();
+    return csv.growing() ? 2 * (sizing_rows(rows) + 1) : 2 * (rows + 1) + 1;
+}
 
 std::vector<std::size_t> width_sample_rows(std::size_t row_count) {
     std::vector<std::size_t> rows;
@@ -49,6 +66,8 @@ float automatic_width(CellPainter& cells, const TableMetrics& metrics, const Csv
 
 void follow_font_size(CsvTableLayout& layout, std::size_t column_count, float font_size) {
     layout.column_widths.resize(column_count, 0.0f);
+    layout.width_stamps.resize(column_count, 0);
+    layout.held_widths.resize(column_count, false);
     if (layout.widths_font_size > 0.0f && layout.widths_font_size != font_size) {
         const float ratio = font_size / layout.widths_font_size;
         for (float& width : layout.column_widths) width *= ratio;
@@ -74,18 +93,28 @@ float unsized_width_estimate(const CsvTableLayout& layout, float font_size) {
     return sized > 0 ? static_cast<float>(sum / static_cast<double>(sized)) : STARTING_WIDTH * font_size / BODY_POINTS;
 }
 
+
+
 bool size_columns_in_steps(CellPainter& cells, const TableMetrics& metrics, CsvDoc& csv, const WidthRows& rows, float cap,
                            std::size_t first_shown, std::size_t cell_budget) {
     CsvTableLayout& layout = csv.layout;
+    const std::uint64_t stamp = width_stamp(csv);
+    if (layout.sizing_cursor >= csv.column_count) {
+        if (layout.sizing_stamp == stamp) return false;
+        layout.sizing_cursor = 0;  // rows have come, or the table is whole now
+    }
+    if (layout.sizing_cursor == 0) layout.sizing_stamp = stamp;
     const std::size_t cells_per_column = 1 + rows.sample.size() + rows.count_in_view;
     std::size_t measured = 0;
     for (; layout.sizing_cursor < csv.column_count; ++layout.sizing_cursor) {
         const std::size_t column = layout.sizing_cursor;
-        float& width = layout.column_widths[column];
-        if (width > 0.0f) continue;
+        if (layout.held_widths[column] || layout.width_stamps[column] == stamp) continue;
         if (measured > 0 && measured + cells_per_column > cell_budget) return true;
-        const float before = std::max(unsized_width_estimate(layout, csv.font_size), MIN_COLUMN_WIDTH);
-        width = automatic_width(cells, metrics, csv, column, rows, cap) / metrics.ui_scale;
+        float& width = layout.column_widths[column];
+        const float before = std::max(width > 0.0f ? width : unsized_width_estimate(layout, csv.font_size), MIN_COLUMN_WIDTH);
+        const float fitted = automatic_width(cells, metrics, csv, column, rows, cap) / metrics.ui_scale;
+        width = width <= 0.0f || !csv.growing() ? fitted : std::max(width, fitted);
+        layout.width_stamps[column] = stamp;
         measured += cells_per_column;
         const bool left_of_view = column < first_shown && (column > 0 || !layout.first_column_pinned);
         if (left_of_view) layout.sideways.position += std::max(width, MIN_COLUMN_WIDTH) - before;
@@ -100,7 +129,10 @@ std::vector<ColumnSpan> place_columns(CellPainter& cells, const TableMetrics& me
     const float unsized = unsized_width_estimate(layout, csv.font_size);
     const auto pixels = [&](std::size_t column) {
         float& width = layout.column_widths[column];
-        if (width <= 0.0f) width = automatic_width(cells, metrics, csv, column, rows, cap) / metrics.ui_scale;
+        if (width <= 0.0f) {
+            width = automatic_width(cells, metrics, csv, column, rows, cap) / metrics.ui_scale;
+            layout.width_stamps[column] = width_stamp(csv);
+        }
         return column_pixels(layout, column, metrics, unsized);
     };
     std::vector<ColumnSpan> spans;

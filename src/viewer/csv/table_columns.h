@@ -4,6 +4,7 @@
 // sideways (column 0 may stay pinned at the left).
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -42,9 +43,16 @@ float column_pixels(const CsvTableLayout& layout, std::size_t column, const Tabl
 // ones, or a plain starting width while there are none.
 float unsized_width_estimate(const CsvTableLayout& layout, float font_size);
 
-// Sizes columns not yet sized, from the left, until about `cell_budget` cells have been
-// measured; columns left of `first_shown` move the sideways position with their change, so
-// the view stays where it is. Returns whether some are still unsized.
+// What a column's width was measured from: the row count and whether the table was whole.
+// A column sized while the file is read grows with the rows that arrive (it never narrows
+// while they do, so the view holds still) and is sized once more, as from the whole table,
+// when the read ends: the widths are then those a whole table would have had from the start.
+std::uint64_t width_stamp(const CsvDoc& csv);
+
+// Sizes columns not yet sized, or sized before the rows now there, from the left, until about
+// `cell_budget` cells have been measured; columns left of `first_shown` move the sideways
+// position with their change, so the view stays where it is. Returns whether some are still
+// to be sized.
 bool size_columns_in_steps(CellPainter& cells, const TableMetrics& metrics, CsvDoc& csv, const WidthRows& rows, float cap,
                            std::size_t first_shown, std::size_t cell_budget);
 

@@ -131,8 +131,12 @@ bool column_border(const Frame& frame, CsvTableLayout& layout, ColumnSpan& span,
         layout.resize_start_pointer = pointer;
         return ImGui::GetIO().MouseDoubleClicked[0];
     }
-    if (span.border_held)
-        width = std::max(MIN_COLUMN_WIDTH, layout.resize_start_width + (pointer - layout.resize_start_pointer) / frame.ui_scale);
+    if (span.border_held) {
+        const float dragged = std::max(MIN_COLUMN_WIDTH, layout.resize_start_width + (pointer - layout.resize_start_pointer) / frame.ui_scale);
+        // A width the user chose stays, however the rows that come later would size it.
+        if (dragged != width) layout.held_widths[span.column] = true;
+        width = dragged;
+    }
     return false;
 }
 
@@ -147,6 +151,7 @@ std::vector<ColumnSpan> size_columns(const Frame& frame, CellPainter& cells, con
         if (column_border(frame, layout, span, place.min.y, place.max.y)) {
             const float fitted = automatic_width(cells, metrics, csv, span.column, rows, place.across.right - place.across.left);
             layout.column_widths[span.column] = layout.resize_start_width = fitted / metrics.ui_scale;
+            layout.held_widths[span.column] = true;
         }
     }
     std::vector<ColumnSpan> spans = place_columns(cells, metrics, csv, rows, place.across);

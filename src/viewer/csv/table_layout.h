@@ -3,6 +3,7 @@
 // widths and the scroll position (the table is drawn by our own grid, see table_grid.cpp).
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -22,6 +23,12 @@ struct CsvTableLayout {
     std::vector<float> column_widths;
     float widths_font_size = 0.0f;   // 0: nothing sized yet
     std::size_t sizing_cursor = 0;   // columns before it have been looked at by the background sizing
+    // What the rows were when each column was last sized (see width_stamp; 0: never), and when
+    // the background sizing last began to go over the columns: while a file is read, rows
+    // arrive and the columns are looked at again.
+    std::vector<std::uint64_t> width_stamps;
+    std::uint64_t sizing_stamp = 0;
+    std::vector<bool> held_widths;   // per column: set by the user, never sized again
 
     ScrollState scroll;    // in rows above the body's top edge (fractional: a row may be cut)
     ScrollState sideways;  // in points (at widths_font_size) of the scrolled columns left of the view

@@ -22,47 +22,92 @@ Records to_lists(const CsvRecords& records) {
     return lists;
 }
 
+using namespace std::string_literals;
+
+struct ParseCase {
+    const char* name;
+    std::string text;
+    Records expected;
+};
+const ParseCase PARSE_CASES[] = {
+    {"final line feed", "a,b\nc,d\n", {{"a", "b"}, {"c", "d"}}},
+    {"no final line feed", "a,b\nc,d", {{"a", "b"}, {"c", "d"}}},
+    {"comma inside quotes", "a,\"b,c\",d", {{"a", "b,c", "d"}}},
+    {"doubled quotes", "\"say \"\"hi\"\"\"", {{"say \"hi\""}}},
+    {"text after a closing quote", "\"ab\"cd", {{"abcd"}}},
+    {"quote in the middle of a field", "ab\"cd\"ef", {{"abcdef"}}},
+    {"CR LF kept inside quotes", "\"x\r\ny\",z\r\nw", {{"x\r\ny", "z"}, {"w"}}},
+    {"blank line between records", "a,b\n\nc", {{"a", "b"}, {""}, {"c"}}},
+    {"final blank line", "a,b\n\n", {{"a", "b"}, {""}}},
+    {"unterminated quote", "h\na,\"unterminated", {{"h"}, {"a", "unterminated"}}},
+    {"unterminated quote over a line break", "x\"\ny", {{"x\ny"}}},
+    {"mixed line ends", "a\rb\r\nc\nd\r", {{"a"}, {"b"}, {"c"}, {"d"}}},
+    {"two lone CRs leave a blank record", "a\r\rb", {{"a"}, {""}, {"b"}}},
+    {"uneven rows", "a,b,c\nd\ne,f,g,h", {{"a", "b", "c"}, {"d"}, {"e", "f", "g", "h"}}},
+    {"empty fields", ",\n,,", {{"", ""}, {"", "", ""}}},
+    {"doubled quote at the very end", "\"a\"\"", {{"a\""}}},
+    {"closing quote at the very end", "\"a\"", {{"a"}}},
+    {"NUL bytes are ordinary", "a\0b,c"s, {{"a\0b"s, "c"}}},
+    {"multi-byte text", "名前,金額\n山田,１２３", {{"名前", "金額"}, {"山田", "１２３"}}},
+    {"empty text", "", {}},
+    {"lone pair of quotes", "\"\"", {}},
+    {"lone quote", "\"", {}},
+    {"quoted empty field then a line feed", "\"\"\n", {{""}}},
+    {"quote pairs and line ends side by side", "\"a\"\"\r\n\"\"\",\r\r\n\"\"\"\"x\n", {{"a\"\r\n\"", ""}, {""}, {"\"x"}}},
+    {"quoted field of line breaks only", "\"\r\n\r\"\r\n,\"\n\"", {{"\r\n\r"}, {"", "\n"}}},
+};
+
+// A text parsed as pieces cut at the given points, each on its own from what the text before
+// it leaves open, and put together as the feed of a large file does.
+Records parse_in_pieces(std::string_view text, const std::vector<std::size_t>& cuts) {
+    CsvRecords records;
+    CsvAssembler assembler;
+    CsvParseScratch scratch;
+    CsvAssembler::Chunks chunks;
+    CsvParseStart start;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i <= cuts.size(); ++i) {
+        const std::size_t end = i < cuts.size() ? cuts[i] : text.size();
+        const std::string_view piece = text.substr(at, end - at);
+        const CsvParseStart next = parse_start_after(piece, start);
+        assembler.add(parse_csv_piece(piece, start, scratch), chunks);
+        start = next;
+        at = end;
+    }
+    assembler.finish(chunks);
+    for (auto& chunk : chunks) records.append(std::move(chunk));
+    return to_lists(records);
+}
+
 }  // namespace
 
 TEST(ParseCsv, QuotesLineEndsAndTheEndOfText) {
-    using namespace std::string_literals;
-    struct Case {
-        const char* name;
-        std::string text;
-        Records expected;
-    };
-    const Case CASES[] = {
-        {"final line feed", "a,b\nc,d\n", {{"a", "b"}, {"c", "d"}}},
-        {"no final line feed", "a,b\nc,d", {{"a", "b"}, {"c", "d"}}},
-        {"comma inside quotes", "a,\"b,c\",d", {{"a", "b,c", "d"}}},
-        {"doubled quotes", "\"say \"\"hi\"\"\"", {{"say \"hi\""}}},
-        {"text after a closing quote", "\"ab\"cd", {{"abcd"}}},
-        {"quote in the middle of a field", "ab\"cd\"ef", {{"abcdef"}}},
-        {"CR LF kept inside quotes", "\"x\r\ny\",z\r\nw", {{"x\r\ny", "z"}, {"w"}}},
-        {"blank line between records", "a,b\n\nc", {{"a", "b"}, {""}, {"c"}}},
-        {"final blank line", "a,b\n\n", {{"a", "b"}, {""}}},
-        {"unterminated quote", "h\na,\"unterminated", {{"h"}, {"a", "unterminated"}}},
-        {"unterminated quote over a line break", "x\"\ny", {{"x\ny"}}},
-        {"mixed line ends", "a\rb\r\nc\nd\r", {{"a"}, {"b"}, {"c"}, {"d"}}},
-        {"two lone CRs leave a blank record", "a\r\rb", {{"a"}, {""}, {"b"}}},
-        {"uneven rows", "a,b,c\nd\ne,f,g,h", {{"a", "b", "c"}, {"d"}, {"e", "f", "g", "h"}}},
-        {"empty fields", ",\n,,", {{"", ""}, {"", "", ""}}},
-        {"doubled quote at the very end", "\"a\"\"", {{"a\""}}},
-        {"closing quote at the very end", "\"a\"", {{"a"}}},
-        {"NUL bytes are ordinary", "a\0b,c"s, {{"a\0b"s, "c"}}},
-        {"multi-byte text", "名前,金額\n山田,１２３", {{"名前", "金額"}, {"山田", "１２３"}}},
-        {"empty text", "", {}},
-        {"lone pair of quotes", "\"\"", {}},
-        {"lone quote", "\"", {}},
-        {"quoted empty field then a line feed", "\"\"\n", {{""}}},
-    };
-    for (const Case& c : CASES) {
+    for (const ParseCase& c : PARSE_CASES) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(to_lists(parse_csv(c.text)), c.expected);
     }
 }
 
-// Fields are moved down over the quotes removed before them in blocks of bytes: plain and
+// However the text is cut into pieces (a quote pair, a CR LF, a field, a record or a multi-byte
+// character cut anywhere), the pieces parsed apart give the records of the whole: cut once at
+// every point, and into pieces of every small size.
+TEST(ParseCsv, PiecesParsedApartGiveTheWholeTextsRecords) {
+    for (const ParseCase& c : PARSE_CASES) {
+        SCOPED_TRACE(c.name);
+        for (std::size_t cut = 0; cut <= c.text.size(); ++cut) {
+            SCOPED_TRACE("cut at " + std::to_string(cut));
+            EXPECT_EQ(parse_in_pieces(c.text, {cut}), c.expected);
+        }
+        for (std::size_t size = 1; size <= 4; ++size) {
+            SCOPED_TRACE("pieces of " + std::to_string(size));
+            std::vector<std::size_t> cuts;
+            for (std::size_t at = size; at < c.text.size(); at += size) cuts.push_back(at);
+            EXPECT_EQ(parse_in_pieces(c.text, cuts), c.expected);
+        }
+    }
+}
+
+// Fields are copied out in blocks of bytes, past the quotes removed before them: plain and
 // quoted fields of every length up to a few blocks, after any number of removed quotes, come
 // out whole.
 TEST(ParseCsv, FieldsOfEveryLengthAfterRemovedQuotes) {
