@@ -10,6 +10,11 @@
 #include <emmintrin.h>
 #define MATCH_STARTS_SSE2 1
 #endif
+// AVX2 is chosen at run time, so GCC's (and MinGW's) target attributes are needed for it.
+#if MATCH_STARTS_SSE2 && defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define MATCH_STARTS_AVX2 1
+#endif
 
 MatchStarts match_starts(std::string_view pattern, const CharacterFolding& folding) {
     MatchStarts starts;
@@ -22,13 +27,18 @@ MatchStarts match_starts(std::string_view pattern, const CharacterFolding& foldi
     if (pattern.size() >= 2) {
         starts.check_second = true;
         for (unsigned char byte = 0; byte < 0x80; ++byte)
-            if (folding.fold_ascii(byte) == static_cast<unsigned char>(pattern[1])) starts.second_bytes.push_back(byte);
+            if (folding.fold_ascii(byte) == static_cast<unsigned char>(pattern[1])) {
+                starts.second_ascii[byte] = true;
+                starts.second_bytes.push_back(byte);
+            }
     }
     const auto mark = [&](char32_t c) {
         char bytes[4] = {};
         utf8::encode(c, bytes);  // c is not ASCII: two bytes at least
+        const auto lead = static_cast<unsigned char>(bytes[0]);
         const auto second = static_cast<unsigned char>(bytes[1]);
-        starts.lead_seconds[static_cast<unsigned char>(bytes[0])] |= std::uint64_t{1} << (second - 0x80);
+        starts.lead_seconds[lead] |= std::uint64_t{1} << (second - 0x80);
+        starts.first_characters.push_back(MatchStarts::character_key(lead, second, static_cast<unsigned char>(bytes[2])));
     };
     // A character that folds to something else begins a match when what it folds to is a
     // prefix of the pattern; about twenty thousand are looked at, once per pattern.
@@ -40,6 +50,9 @@ MatchStarts match_starts(std::string_view pattern, const CharacterFolding& foldi
         const char32_t c = utf8::decode_next(pattern, pos);
         if (folding.special(c).empty()) mark(c);
     }
+    std::sort(starts.first_characters.begin(), starts.first_characters.end());
+    starts.first_characters.erase(std::unique(starts.first_characters.begin(), starts.first_characters.end()),
+                                  starts.first_characters.end());
     for (unsigned lead = 0xC2; lead <= 0xF4; ++lead) {
         const std::uint64_t seconds = starts.lead_seconds[lead];
         if (seconds == 0) continue;
@@ -49,59 +62,139 @@ MatchStarts match_starts(std::string_view pattern, const CharacterFolding& foldi
     return starts;
 }
 
-MatchStartScanner::MatchStartScanner(const MatchStarts& starts) : starts_(&starts) {
-    const auto fill = [](Lanes& lanes, unsigned char value) { std::memset(lanes, value, sizeof lanes); };
+MatchStartScanner::MatchStartScanner(const MatchStarts& starts, ScanWidth width) : starts_(&starts) {
+    const auto fill = [](Lanes& lanes, unsigned char value) { std::memset(lanes.bytes, value, sizeof lanes.bytes); };
     // More ASCII look-alikes than there is room for cannot happen with Unicode's folding (two
     // at most: 'k' and 'K'); if it did, the vector scan would stand aside for the byte loop.
-    vector_ = starts.first_bytes.size() <= MAX_BYTES;
+    vector_ = starts.first_bytes.size() <= MAX_BYTES && width != ScanWidth::Bytes;
     first_count_ = std::min(starts.first_bytes.size(), MAX_BYTES);
     for (std::size_t i = 0; i < first_count_; ++i) fill(first_[i], starts.first_bytes[i]);
     check_second_ = starts.check_second && starts.second_bytes.size() <= MAX_BYTES;
     second_count_ = check_second_ ? starts.second_bytes.size() : 0;
     for (std::size_t i = 0; i < second_count_; ++i) fill(second_[i], starts.second_bytes[i]);
-    any_lead_ = starts.lead_ranges.size() > MAX_LEADS;
-    lead_count_ = any_lead_ ? 0 : starts.lead_ranges.size();
+    many_leads_ = starts.lead_ranges.size() > MAX_LEADS;
+    lead_count_ = many_leads_ ? 0 : starts.lead_ranges.size();
     for (std::size_t i = 0; i < lead_count_; ++i) {
         const MatchStarts::LeadRange& range = starts.lead_ranges[i];
         fill(leads_[i].lead, range.lead);
         fill(leads_[i].low, range.low);
         fill(leads_[i].span, static_cast<unsigned char>(range.high - range.low));
     }
+    // At most four high nibbles of ASCII first bytes and the four of lead bytes: eight bits do.
+    unsigned char bucket_of[16] = {};
+    unsigned char next_bucket = 1;
+    const auto classify = [&](unsigned char byte, unsigned char& bits) {
+        unsigned char& bucket = bucket_of[byte >> 4];
+        if (bucket == 0) {
+            bucket = next_bucket;
+            next_bucket = static_cast<unsigned char>(next_bucket << 1);
+        }
+        for (const std::size_t half : {0, 16}) {
+            high_nibble_.bytes[half + (byte >> 4)] = bucket;
+            low_nibble_.bytes[half + (byte & 15)] |= bucket;
+        }
+        bits |= bucket;
+    };
+    for (std::size_t i = 0; i < first_count_; ++i) classify(starts.first_bytes[i], ascii_bits_);
+    for (const MatchStarts::LeadRange& range : starts.lead_ranges) classify(range.lead, lead_bits_);
+#if MATCH_STARTS_AVX2
+    avx2_ = vector_ && width == ScanWidth::Widest && __builtin_cpu_supports("avx2");
+#endif
 }
 
 #if MATCH_STARTS_SSE2
 
 namespace {
 
-__m128i lanes(const unsigned char (&bytes)[16]) { return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes)); }
+__m128i lanes(const unsigned char* bytes) { return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes)); }
 
 }  // namespace
 
-std::uint32_t MatchStartScanner::block_mask(const unsigned char* block) const {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
-    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 1));
+// The places among 16 bytes, as bits.
+std::uint32_t MatchStartScanner::lane_mask(const unsigned char* at) const {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
     const __m128i zero = _mm_setzero_si128();
     __m128i hits = zero;
-    for (std::size_t i = 0; i < first_count_; ++i) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, lanes(first_[i])));
+    for (std::size_t i = 0; i < first_count_; ++i) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, lanes(first_[i].bytes)));
     if (check_second_) {
         __m128i follows = _mm_cmplt_epi8(next, zero);  // not ASCII: any character may fold to the second byte
         for (std::size_t i = 0; i < second_count_; ++i)
-            follows = _mm_or_si128(follows, _mm_cmpeq_epi8(next, lanes(second_[i])));
+            follows = _mm_or_si128(follows, _mm_cmpeq_epi8(next, lanes(second_[i].bytes)));
         hits = _mm_and_si128(hits, follows);
     }
-    if (any_lead_) {
+    auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(hits));
+    // Lead bytes only where there are any: most blocks of most text are ASCII, and most lead
+    // bytes of a Japanese or Cyrillic text are none of the few a pattern asks about.
+    if (_mm_movemask_epi8(bytes) == 0 || lead_bits_ == 0) return mask;
+    if (many_leads_) {
         // 0xC2..0xFF, as signed bytes -62..-1.
         const __m128i lead = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(-63)), _mm_cmplt_epi8(bytes, zero));
-        hits = _mm_or_si128(hits, lead);
+        return mask | static_cast<std::uint32_t>(_mm_movemask_epi8(lead));
     }
+    __m128i any = zero;
+    for (std::size_t i = 0; i < lead_count_; ++i) any = _mm_or_si128(any, _mm_cmpeq_epi8(bytes, lanes(leads_[i].lead.bytes)));
+    if (_mm_movemask_epi8(any) == 0) return mask;
+    __m128i lead_hits = zero;
     for (std::size_t i = 0; i < lead_count_; ++i) {
         const LeadLanes& lead = leads_[i];
         // The second byte lies in [low, low + span] when (next - low), saturated down by span, is 0.
-        const __m128i offset = _mm_sub_epi8(next, lanes(lead.low));
-        const __m128i inside = _mm_cmpeq_epi8(_mm_subs_epu8(offset, lanes(lead.span)), zero);
-        hits = _mm_or_si128(hits, _mm_and_si128(_mm_cmpeq_epi8(bytes, lanes(lead.lead)), inside));
+        const __m128i offset = _mm_sub_epi8(next, lanes(lead.low.bytes));
+        const __m128i inside = _mm_cmpeq_epi8(_mm_subs_epu8(offset, lanes(lead.span.bytes)), zero);
+        lead_hits = _mm_or_si128(lead_hits, _mm_and_si128(_mm_cmpeq_epi8(bytes, lanes(lead.lead.bytes)), inside));
     }
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(hits));
+    return mask | static_cast<std::uint32_t>(_mm_movemask_epi8(lead_hits));
+}
+
+#if MATCH_STARTS_AVX2
+
+namespace {
+
+__attribute__((target("avx2"))) inline __m256i wide_lanes(const unsigned char* bytes) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes));
+}
+
+// The bits of the bytes of `vector` that are not 0.
+__attribute__((target("avx2"))) inline std::uint32_t non_zero(__m256i vector) {
+    return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(vector, _mm256_setzero_si256())));
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) std::uint32_t MatchStartScanner::block_mask_avx2(const unsigned char* block) const {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
+    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 1));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i low = _mm256_shuffle_epi8(wide_lanes(low_nibble_.bytes), _mm256_and_si256(bytes, nibble));
+    const __m256i high = _mm256_shuffle_epi8(wide_lanes(high_nibble_.bytes), _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble));
+    const __m256i classes = _mm256_and_si256(low, high);
+    std::uint32_t mask = non_zero(_mm256_and_si256(classes, _mm256_set1_epi8(static_cast<char>(ascii_bits_))));
+    if (check_second_ && mask != 0) {
+        __m256i follows = _mm256_cmpgt_epi8(zero, next);  // not ASCII: any character may fold to the second byte
+        for (std::size_t i = 0; i < second_count_; ++i)
+            follows = _mm256_or_si256(follows, _mm256_cmpeq_epi8(next, wide_lanes(second_[i].bytes)));
+        mask &= static_cast<std::uint32_t>(_mm256_movemask_epi8(follows));
+    }
+    const std::uint32_t leads = non_zero(_mm256_and_si256(classes, _mm256_set1_epi8(static_cast<char>(lead_bits_))));
+    if (leads == 0 || many_leads_) return mask | leads;
+    __m256i lead_hits = zero;
+    for (std::size_t i = 0; i < lead_count_; ++i) {
+        const LeadLanes& lead = leads_[i];
+        const __m256i offset = _mm256_sub_epi8(next, wide_lanes(lead.low.bytes));
+        const __m256i inside = _mm256_cmpeq_epi8(_mm256_subs_epu8(offset, wide_lanes(lead.span.bytes)), zero);
+        lead_hits = _mm256_or_si256(lead_hits, _mm256_and_si256(_mm256_cmpeq_epi8(bytes, wide_lanes(lead.lead.bytes)), inside));
+    }
+    return mask | static_cast<std::uint32_t>(_mm256_movemask_epi8(lead_hits));
+}
+
+#endif
+
+std::uint32_t MatchStartScanner::block_mask(const unsigned char* block) const {
+#if MATCH_STARTS_AVX2
+    if (avx2_) return block_mask_avx2(block);
+#endif
+    return lane_mask(block) | lane_mask(block + 16) << 16;
 }
 
 std::size_t MatchStartScanner::next(std::string_view text, std::size_t from, std::size_t to) const {
@@ -148,6 +241,7 @@ std::size_t MatchStartScanner::next(std::string_view text, std::size_t from, std
 
 #else
 
+// Without SSE2 the narrower widths are the byte loop too.
 std::size_t MatchStartScanner::next(std::string_view text, std::size_t from, std::size_t to) const {
     for (std::size_t pos = from; pos < to; ++pos)
         if (starts_->at(text, pos)) return pos;

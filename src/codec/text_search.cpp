@@ -17,6 +17,20 @@ bool is_written_replacement(std::string_view text, std::size_t begin, std::size_
     return end - begin == 3 && text.substr(begin, 3) == "\xEF\xBF\xBD";
 }
 
+// The length of the sequence a lead byte begins; 0 for a byte that begins none.
+std::size_t sequence_length(unsigned char lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 0;
+}
+
+bool same_bytes(const unsigned char* a, const char* b, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        if (a[i] != static_cast<unsigned char>(b[i])) return false;
+    return true;
+}
+
 // After a step over `to - from` bytes, checking candidates may read this many times as much
 // before the step stops early (plus a floor, so short steps are not cut up).
 constexpr std::size_t TRIAL_BUDGET_FACTOR = 8;
@@ -45,6 +59,15 @@ TextMatcher::Trial TextMatcher::try_at(std::string_view text, std::size_t start,
             if (folding_->fold_ascii(data[pos]) != static_cast<unsigned char>(pattern_[matched])) return verdict(Verdict::NoMatch);
             ++pos;
             ++matched;
+            continue;
+        }
+        // A character the pattern holds as it is: every character of a folded text folds to
+        // itself, so when the bytes agree the folded forms do (and the bytes are well-formed).
+        const std::size_t bytes = sequence_length(data[pos]);
+        if (bytes != 0 && bytes <= text.size() - pos && bytes <= length - matched &&
+            same_bytes(data + pos, pattern_.data() + matched, bytes)) {
+            pos += bytes;
+            matched += bytes;
             continue;
         }
         std::size_t next = pos;

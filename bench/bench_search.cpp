@@ -1,0 +1,83 @@
+#include "bench/bench_search.h"
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bench/measure.h"
+#include "codec/text_decoding.h"
+#include "codec/text_search.h"
+#include "viewer/csv/csv_parser.h"
+
+namespace bench {
+
+namespace {
+
+double now_ms() { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+// What one frame's share of long work gets through at a few GB/s.
+constexpr std::size_t STEP_BYTES = std::size_t{8} << 20;
+
+struct Counted {
+    std::size_t matches = 0;
+    std::size_t steps = 0;
+};
+
+// The text view's way: every match kept (the bar steps through them), a step at a time.
+Counted count_in_text(const TextMatcher& matcher, std::string_view text) {
+    SearchProgress progress;
+    Counted counted;
+    do {
+        ++counted.steps;
+    } while (!search_step(matcher, text, TextEnd::Final, progress, STEP_BYTES));
+    counted.matches = progress.matches.size();
+    return counted;
+}
+
+// The table's way: each cell on its own, so no match runs from one cell into the next; a step
+// is a run of rows.
+Counted count_in_cells(const TextMatcher& matcher, const CsvRecords& records) {
+    constexpr std::size_t STEP_ROWS = 65536;
+    Counted counted;
+    std::vector<ByteRange> cell_matches;
+    for (std::size_t record = 0; record < records.record_count(); ++record) {
+        if (record % STEP_ROWS == 0) ++counted.steps;
+        for (std::size_t field = 0; field < records.field_count(record); ++field) {
+            const std::string_view cell = records.field(record, field);
+            cell_matches.clear();
+            for (std::size_t pos = 0; pos < cell.size();) pos = matcher.find(cell, pos, cell.size(), cell_matches);
+            counted.matches += cell_matches.size();
+        }
+    }
+    return counted;
+}
+
+}  // namespace
+
+int run_search(const std::filesystem::path& path, std::string_view word, bool cells) {
+    const double started = now_ms();
+    Result<DecodedFile> file = read_text_file(path);
+    if (!file) {
+        std::fprintf(stderr, "%s\n", file.error().c_str());
+        return 1;
+    }
+    std::string text = std::move(file.value().text);
+    const std::size_t text_bytes = text.size();
+    CsvRecords records;
+    if (cells) records = parse_csv(std::move(text));
+    const double read_ms = now_ms() - started;
+    const double search_started = now_ms();
+    const TextMatcher matcher(word);
+    const double prepare_ms = now_ms() - search_started;
+    const Counted counted = cells ? count_in_cells(matcher, records) : count_in_text(matcher, text);
+    const double search_ms = now_ms() - search_started;
+    std::printf("{\"word\":%s,\"case_sensitive\":%s,\"cells\":%s,\"bytes\":%zu,\"count\":%zu,\"steps\":%zu,"
+                "\"read_ms\":%.1f,\"prepare_ms\":%.1f,\"search_ms\":%.1f,\"ms\":%.1f,\"peak_kib\":%ld}\n",
+                json_string(word).c_str(), matcher.case_sensitive() ? "true" : "false", cells ? "true" : "false", text_bytes,
+                counted.matches, counted.steps, read_ms, prepare_ms, search_ms, now_ms() - started, peak_memory_kib());
+    return 0;
+}
+
+}  // namespace bench
