@@ -23,19 +23,7 @@ yes "$line" | head -c 100000000 > "$work/log.txt"
 yes '吾輩は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ。何でも薄暗いじめじめした所で泣いていた事だけは記憶している。' |
   head -n 110000 | iconv -f UTF-8 -t SHIFT_JIS > "$work/sjis.txt"
 set -o pipefail
-awk 'BEGIN {
-  split("山田 佐藤 鈴木 高橋 田中 伊藤 渡辺 中村 小林 加藤", family, " ")
-  split("太郎 花子 一郎 美咲 健 陽菜 翔 さくら", given, " ")
-  split("りんご|みかん|\"ボールペン, 黒\"|緑茶|\"電池 \"\"単3\"\"\"|傘", item, "|")
-  print "番号,日付,氏名,商品,数量,金額,メモ"
-  seed = 7
-  for (row = 1; row <= 1000000; ++row) {
-    seed = (seed * 1103515245 + 12345) % 2147483648
-    printf "%d,2024-%02d-%02d,%s%s,%s,%d,%d,%s\n", row, seed % 12 + 1, seed % 28 + 1,
-      family[seed % 10 + 1], given[int(seed / 10) % 8 + 1], item[int(seed / 80) % 6 + 1],
-      seed % 50 + 1, seed % 100000, (seed % 3 == 0 ? "\"要確認, 再送\"" : "済")
-  }
-}' > "$work/table.csv"
+awk -f "$(dirname "$0")/sample_table.awk" > "$work/table.csv"
 convert -size 6000x4000 plasma:fractal -seed 7 -quality 90 "$work/photo.jpg"
 "$bench" sample-pdf "$work/pages.pdf" 300 > /dev/null
 cat "$work"/* > /dev/null
