@@ -16,7 +16,8 @@
 // find looks at matches that begin in [from, to) and hands back where to go on. A match that
 // begins before `to` may read on past it, up to the end of `text`; so steps over one text, each
 // starting where the last one stopped, find exactly what one call over the whole would.
-// A whole short string (a CSV cell, a PDF page's text) is just find_all.
+// A whole short string (a CSV cell, a PDF page's text) is just find_all; text in UTF-16 (the
+// PDF engine's) has find_all_utf16.
 
 #include <cstddef>
 #include <cstdint>
@@ -57,7 +58,8 @@ public:
     // otherwise `to` or the end of a match that ran on past it. It may also stop early, at a
     // match yet to be tried, after checking candidates has cost several times the step's own
     // length (a long query over text made of its first letters), so that a step stays bounded;
-    // it always gets past at least one candidate. `from` and `to` may fall inside characters.
+    // it then still gets past at least one candidate. `from` and `to` may fall inside
+    // characters. An empty matcher finds nothing and hands back `to`.
     std::size_t find(std::string_view text, std::size_t from, std::size_t to, std::vector<ByteRange>& out,
                      std::size_t max_matches = SIZE_MAX, TextEnd end = TextEnd::Final) const;
 
