@@ -54,7 +54,7 @@ printf '%-14s %-10s %7s %10s %5s %9s %9s %7s %10s %7s\n' \
 row() {
   local file=$1 word=$2 label=$3 mode=${4:-}
   local expected count
-  expected=$(grep -o -i -F -- "$word" "$file" | wc -l)
+  expected=$({ grep -o -i -F -- "$word" "$file" || true; } | wc -l)
   : > "$work/grep.txt"
   : > "$work/ours.txt"
   : > "$work/search.txt"

@@ -24,13 +24,16 @@ MatchStarts match_starts(std::string_view pattern, const CharacterFolding& foldi
         starts.ascii[byte] = true;
         starts.first_bytes.push_back(byte);
     }
-    if (pattern.size() >= 2) {
-        starts.check_second = true;
-        for (unsigned char byte = 0; byte < 0x80; ++byte)
-            if (folding.fold_ascii(byte) == static_cast<unsigned char>(pattern[1])) {
-                starts.second_ascii[byte] = true;
-                starts.second_bytes.push_back(byte);
-            }
+    // Byte k + 1 of the text stands for the pattern's byte k + 1 while all before it are ASCII.
+    while (starts.following < MatchStarts::MAX_FOLLOWING && starts.following + 1 < pattern.size() &&
+           static_cast<unsigned char>(pattern[starts.following]) < 0x80) {
+        const auto wanted = static_cast<unsigned char>(pattern[starts.following + 1]);
+        for (unsigned char byte = 0; byte < 0x80; ++byte) {
+            if (folding.fold_ascii(byte) != wanted) continue;
+            starts.following_ascii[starts.following][byte] = true;
+            starts.following_bytes[starts.following].push_back(byte);
+        }
+        ++starts.following;
     }
     const auto mark = [&](char32_t c) {
         char bytes[4] = {};
@@ -69,11 +72,25 @@ MatchStartScanner::MatchStartScanner(const MatchStarts& starts, ScanWidth width)
     vector_ = starts.first_bytes.size() <= MAX_BYTES && width != ScanWidth::Bytes;
     first_count_ = std::min(starts.first_bytes.size(), MAX_BYTES);
     for (std::size_t i = 0; i < first_count_; ++i) fill(first_[i], starts.first_bytes[i]);
-    check_second_ = starts.check_second && starts.second_bytes.size() <= MAX_BYTES;
-    second_count_ = check_second_ ? starts.second_bytes.size() : 0;
-    for (std::size_t i = 0; i < second_count_; ++i) fill(second_[i], starts.second_bytes[i]);
-    many_leads_ = starts.lead_ranges.size() > MAX_LEADS;
-    lead_count_ = many_leads_ ? 0 : starts.lead_ranges.size();
+    // Checking fewer following bytes than the byte check does names more places, never fewer.
+    while (following_count_ < starts.following && starts.following_bytes[following_count_].size() <= MAX_BYTES) {
+        const std::vector<unsigned char>& bytes = starts.following_bytes[following_count_];
+        following_counts_[following_count_] = bytes.size();
+        for (std::size_t i = 0; i < bytes.size(); ++i) fill(following_lanes_[following_count_][i], bytes[i]);
+        ++following_count_;
+    }
+    if (starts.first_characters.size() <= MAX_CHARACTERS) {
+        character_count_ = starts.first_characters.size();
+        for (std::size_t i = 0; i < character_count_; ++i) {
+            const std::uint32_t key = starts.first_characters[i];
+            fill(characters_[i].lead, static_cast<unsigned char>(key >> 16));
+            fill(characters_[i].second, static_cast<unsigned char>(key >> 8));
+            fill(characters_[i].third, static_cast<unsigned char>(key));
+            characters_[i].has_third = (key & 0xFF) != 0;
+        }
+    }
+    many_leads_ = character_count_ == 0 && starts.lead_ranges.size() > MAX_LEADS;
+    lead_count_ = character_count_ != 0 || many_leads_ ? 0 : starts.lead_ranges.size();
     for (std::size_t i = 0; i < lead_count_; ++i) {
         const MatchStarts::LeadRange& range = starts.lead_ranges[i];
         fill(leads_[i].lead, range.lead);
@@ -117,11 +134,12 @@ std::uint32_t MatchStartScanner::lane_mask(const unsigned char* at) const {
     const __m128i zero = _mm_setzero_si128();
     __m128i hits = zero;
     for (std::size_t i = 0; i < first_count_; ++i) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, lanes(first_[i].bytes)));
-    if (check_second_) {
-        __m128i follows = _mm_cmplt_epi8(next, zero);  // not ASCII: any character may fold to the second byte
-        for (std::size_t i = 0; i < second_count_; ++i)
-            follows = _mm_or_si128(follows, _mm_cmpeq_epi8(next, lanes(second_[i].bytes)));
-        hits = _mm_and_si128(hits, follows);
+    for (std::size_t k = 0; k < following_count_; ++k) {
+        const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1 + k));
+        __m128i fits = _mm_cmplt_epi8(after, zero);  // not ASCII: any character may fold to the pattern's byte
+        for (std::size_t i = 0; i < following_counts_[k]; ++i)
+            fits = _mm_or_si128(fits, _mm_cmpeq_epi8(after, lanes(following_lanes_[k][i].bytes)));
+        hits = _mm_and_si128(hits, fits);
     }
     auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(hits));
     // Lead bytes only where there are any: most blocks of most text are ASCII, and most lead
@@ -134,8 +152,20 @@ std::uint32_t MatchStartScanner::lane_mask(const unsigned char* at) const {
     }
     __m128i any = zero;
     for (std::size_t i = 0; i < lead_count_; ++i) any = _mm_or_si128(any, _mm_cmpeq_epi8(bytes, lanes(leads_[i].lead.bytes)));
+    for (std::size_t i = 0; i < character_count_; ++i)
+        any = _mm_or_si128(any, _mm_cmpeq_epi8(bytes, lanes(characters_[i].lead.bytes)));
     if (_mm_movemask_epi8(any) == 0) return mask;
     __m128i lead_hits = zero;
+    if (character_count_ != 0) {
+        const __m128i third = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 2));
+        for (std::size_t i = 0; i < character_count_; ++i) {
+            const CharacterLanes& character = characters_[i];
+            __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(bytes, lanes(character.lead.bytes)),
+                                        _mm_cmpeq_epi8(next, lanes(character.second.bytes)));
+            if (character.has_third) hit = _mm_and_si128(hit, _mm_cmpeq_epi8(third, lanes(character.third.bytes)));
+            lead_hits = _mm_or_si128(lead_hits, hit);
+        }
+    }
     for (std::size_t i = 0; i < lead_count_; ++i) {
         const LeadLanes& lead = leads_[i];
         // The second byte lies in [low, low + span] when (next - low), saturated down by span, is 0.
@@ -170,15 +200,26 @@ __attribute__((target("avx2"))) std::uint32_t MatchStartScanner::block_mask_avx2
     const __m256i high = _mm256_shuffle_epi8(wide_lanes(high_nibble_.bytes), _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble));
     const __m256i classes = _mm256_and_si256(low, high);
     std::uint32_t mask = non_zero(_mm256_and_si256(classes, _mm256_set1_epi8(static_cast<char>(ascii_bits_))));
-    if (check_second_ && mask != 0) {
-        __m256i follows = _mm256_cmpgt_epi8(zero, next);  // not ASCII: any character may fold to the second byte
-        for (std::size_t i = 0; i < second_count_; ++i)
-            follows = _mm256_or_si256(follows, _mm256_cmpeq_epi8(next, wide_lanes(second_[i].bytes)));
-        mask &= static_cast<std::uint32_t>(_mm256_movemask_epi8(follows));
+    for (std::size_t k = 0; k < following_count_ && mask != 0; ++k) {
+        const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 1 + k));
+        __m256i fits = _mm256_cmpgt_epi8(zero, after);  // not ASCII: any character may fold to the pattern's byte
+        for (std::size_t i = 0; i < following_counts_[k]; ++i)
+            fits = _mm256_or_si256(fits, _mm256_cmpeq_epi8(after, wide_lanes(following_lanes_[k][i].bytes)));
+        mask &= static_cast<std::uint32_t>(_mm256_movemask_epi8(fits));
     }
     const std::uint32_t leads = non_zero(_mm256_and_si256(classes, _mm256_set1_epi8(static_cast<char>(lead_bits_))));
     if (leads == 0 || many_leads_) return mask | leads;
     __m256i lead_hits = zero;
+    if (character_count_ != 0) {
+        const __m256i third = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 2));
+        for (std::size_t i = 0; i < character_count_; ++i) {
+            const CharacterLanes& character = characters_[i];
+            __m256i hit = _mm256_and_si256(_mm256_cmpeq_epi8(bytes, wide_lanes(character.lead.bytes)),
+                                           _mm256_cmpeq_epi8(next, wide_lanes(character.second.bytes)));
+            if (character.has_third) hit = _mm256_and_si256(hit, _mm256_cmpeq_epi8(third, wide_lanes(character.third.bytes)));
+            lead_hits = _mm256_or_si256(lead_hits, hit);
+        }
+    }
     for (std::size_t i = 0; i < lead_count_; ++i) {
         const LeadLanes& lead = leads_[i];
         const __m256i offset = _mm256_sub_epi8(next, wide_lanes(lead.low.bytes));
@@ -206,7 +247,7 @@ std::size_t MatchStartScanner::next(std::string_view text, std::size_t from, std
         pos = block_;
         mask = block_mask_ & (~std::uint32_t{0} << (from - block_));
         in_block = true;
-    } else if (vector_ && pos < to && pos + BLOCK < text.size()) {
+    } else if (vector_ && pos < to && pos + BLOCK + MatchStarts::MAX_FOLLOWING <= text.size()) {
         block_ = pos;
         mask = block_mask(data + pos);
         in_block = true;
@@ -228,7 +269,7 @@ std::size_t MatchStartScanner::next(std::string_view text, std::size_t from, std
         pos += BLOCK;
         block_ = SIZE_MAX;
         if (pos >= to) return to;
-        in_block = pos + BLOCK < text.size();
+        in_block = pos + BLOCK + MatchStarts::MAX_FOLLOWING <= text.size();
         if (in_block) {
             block_ = pos;
             mask = block_mask(data + pos);

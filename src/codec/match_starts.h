@@ -15,24 +15,29 @@
 #include "codec/text_folding.h"
 
 struct MatchStarts {
-    // A match can begin at an ASCII byte b when ascii[b] and, for a pattern of more than one
-    // byte, the next byte is not ASCII or second_ascii[next]; at a lead byte L followed by a
-    // continuation byte S only when bit S - 0x80 of lead_seconds[L] is set, and then when the
-    // character's first three bytes (two for a character of two) are among first_characters.
+    // How many bytes after an ASCII first byte are looked at: those of the pattern's next bytes
+    // that follow ASCII bytes only, so each stands for a character of its own in the text.
+    static constexpr std::size_t MAX_FOLLOWING = 2;
+
+    // A match can begin at an ASCII byte b when ascii[b] and each of the next `following`
+    // bytes is not ASCII or has following_ascii[k][byte] (it folds to the pattern's byte k + 1);
+    // at a lead byte L followed by a continuation byte S only when bit S - 0x80 of
+    // lead_seconds[L] is set, and then when the character's first three bytes (two for a
+    // character of two) are among first_characters.
     bool ascii[128] = {};
-    bool second_ascii[128] = {};
+    std::size_t following = 0;
+    bool following_ascii[MAX_FOLLOWING][128] = {};
     std::uint64_t lead_seconds[256] = {};
     std::vector<std::uint32_t> first_characters;  // character_key of each, ascending
 
     // What the vector scan compares, the same or a superset: the ASCII bytes that fold to the
-    // pattern's first byte; when the pattern is longer, those that fold to its second byte;
-    // per lead byte the range of second bytes its mask spans.
+    // pattern's first byte and to each of the following ones; per lead byte the range of
+    // second bytes its mask spans.
     struct LeadRange {
         unsigned char lead, low, high;
     };
     std::vector<unsigned char> first_bytes;
-    std::vector<unsigned char> second_bytes;
-    bool check_second = false;
+    std::vector<unsigned char> following_bytes[MAX_FOLLOWING];
     std::vector<LeadRange> lead_ranges;
 
     // A character's first three bytes (the third 0 for a character of two), for the lookup.
@@ -47,9 +52,11 @@ struct MatchStarts {
         const auto byte = static_cast<unsigned char>(text[pos]);
         if (byte < 0x80) {
             if (!ascii[byte]) return false;
-            if (!check_second || text.size() - pos < 2) return true;
-            const auto next = static_cast<unsigned char>(text[pos + 1]);
-            return next >= 0x80 || second_ascii[next];
+            for (std::size_t k = 0; k < following && pos + 1 + k < text.size(); ++k) {
+                const auto next = static_cast<unsigned char>(text[pos + 1 + k]);
+                if (next < 0x80 && !following_ascii[k][next]) return false;
+            }
+            return true;
         }
         const std::uint64_t seconds = lead_seconds[byte];
         if (seconds == 0) return false;
@@ -96,9 +103,17 @@ private:
     struct LeadLanes {
         Lanes lead, low, span;
     };
+    // A character that may begin a match, by its first three bytes (two when it has two).
+    struct CharacterLanes {
+        Lanes lead, second, third;
+        bool has_third;
+    };
+    // Up to this many such characters are compared whole, which for a pattern beginning with
+    // kana skips the other kana of its block; past it, lead bytes and second-byte ranges do.
+    static constexpr std::size_t MAX_CHARACTERS = 6;
 
-    // The places in the 32 bytes at `block` as bits (33 readable: the byte after is looked
-    // at too), and in 16 of them.
+    // The places in the 32 bytes at `block` as bits (BLOCK + MAX_FOLLOWING readable: the
+    // bytes after are looked at too), and in 16 of them.
     std::uint32_t block_mask(const unsigned char* block) const;
     std::uint32_t lane_mask(const unsigned char* at) const;
     std::uint32_t block_mask_avx2(const unsigned char* block) const;
@@ -106,10 +121,14 @@ private:
     const MatchStarts* starts_;
     bool vector_ = false;
     bool avx2_ = false;
-    bool check_second_ = false;
     Lanes first_[MAX_BYTES] = {};
-    Lanes second_[MAX_BYTES] = {};
-    std::size_t first_count_ = 0, second_count_ = 0;
+    std::size_t first_count_ = 0;
+    // Per following byte checked, its ASCII values.
+    Lanes following_lanes_[MatchStarts::MAX_FOLLOWING][MAX_BYTES] = {};
+    std::size_t following_counts_[MatchStarts::MAX_FOLLOWING] = {};
+    std::size_t following_count_ = 0;
+    CharacterLanes characters_[MAX_CHARACTERS] = {};
+    std::size_t character_count_ = 0;
     LeadLanes leads_[MAX_LEADS] = {};
     std::size_t lead_count_ = 0;
     bool many_leads_ = false;

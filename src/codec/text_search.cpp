@@ -1,6 +1,7 @@
 #include "codec/text_search.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/utf8.h"
 
@@ -43,7 +44,20 @@ TextMatcher::TextMatcher(std::string_view query)
 
 TextMatcher::TextMatcher(std::string_view query, const CharacterFolding& folding)
     : folding_(&folding), pattern_(fold_text(query, folding)) {
-    if (!pattern_.empty()) starts_ = match_starts(pattern_, folding);
+    if (pattern_.empty()) return;
+    starts_ = match_starts(pattern_, folding);
+    unsigned char word[8] = {}, case_bits[8] = {}, mask[8] = {};
+    while (ascii_prefix_ < sizeof word && ascii_prefix_ < pattern_.size() && static_cast<unsigned char>(pattern_[ascii_prefix_]) < 0x80) {
+        const auto byte = static_cast<unsigned char>(pattern_[ascii_prefix_]);
+        word[ascii_prefix_] = byte;
+        const bool letter = byte >= 'a' && byte <= 'z' && folding.fold_ascii(byte ^ 0x20) == byte;
+        case_bits[ascii_prefix_] = letter ? 0x20 : 0;
+        mask[ascii_prefix_] = 0xFF;
+        ++ascii_prefix_;
+    }
+    std::memcpy(&prefix_word_, word, sizeof word);
+    std::memcpy(&prefix_case_bits_, case_bits, sizeof case_bits);
+    std::memcpy(&prefix_mask_, mask, sizeof mask);
 }
 
 // Walks the text's characters from `start`, each one's folded form against the pattern.
@@ -53,6 +67,16 @@ TextMatcher::Trial TextMatcher::try_at(std::string_view text, std::size_t start,
     std::size_t pos = start;
     std::size_t matched = 0;
     const auto verdict = [&](Verdict v) { return Trial{v, pos, pos - start + 1}; };
+    // The ASCII head of the pattern against eight bytes at once; on a miss the loop below
+    // decides (a character that is not ASCII may still fold to those bytes).
+    if (ascii_prefix_ != 0 && text.size() - start >= 8) {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, data + start, sizeof bytes);
+        if ((((bytes | prefix_case_bits_) ^ prefix_word_) & prefix_mask_) == 0) {
+            pos += ascii_prefix_;
+            matched += ascii_prefix_;
+        }
+    }
     while (matched < length) {
         if (pos >= text.size()) return verdict(end == TextEnd::MoreFollows ? Verdict::Undecided : Verdict::NoMatch);
         if (data[pos] < 0x80) {
@@ -79,7 +103,7 @@ TextMatcher::Trial TextMatcher::try_at(std::string_view text, std::size_t start,
         }
         std::string_view folded = folding_->special(c);
         if (folded.empty()) folded = text.substr(pos, next - pos);
-        if (folded.size() > length - matched || pattern_.compare(matched, folded.size(), folded) != 0)
+        if (folded.size() > length - matched || !same_bytes(reinterpret_cast<const unsigned char*>(folded.data()), pattern_.data() + matched, folded.size()))
             return verdict(Verdict::NoMatch);
         matched += folded.size();
         pos = next;

@@ -82,6 +82,11 @@ private:
     const CharacterFolding* folding_;
     std::string pattern_;
     MatchStarts starts_;
+    // The pattern's first bytes while they are ASCII (at most 8), compared in one step: text
+    // bytes agree when (word | case bits) equals them under the mask. A letter's case bit
+    // (0x20 where case is ignored) makes both its forms agree and nothing else.
+    std::size_t ascii_prefix_ = 0;
+    std::uint64_t prefix_word_ = 0, prefix_case_bits_ = 0, prefix_mask_ = 0;
 };
 
 // A search that a view runs between frames over its own text, in steps of about `step_bytes`.

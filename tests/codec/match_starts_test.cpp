@@ -43,6 +43,32 @@ TEST(MatchStartScanner, EveryWidthNamesThePlacesTheByteCheckNames) {
     }
 }
 
+// More lead bytes than the vector scan compares one by one: it names every lead byte and
+// leaves the rest to the byte check, which must still give the same places.
+TEST(MatchStartScanner, ManyLeadBytesStillNameTheSamePlaces) {
+    MatchStarts starts;
+    starts.ascii[static_cast<unsigned char>('x')] = true;
+    starts.first_bytes = {'x'};
+    std::string text;
+    for (unsigned lead = 0xC3; lead <= 0xD2; ++lead) {
+        const auto second = static_cast<unsigned char>(0x80 + (lead & 0x3F));
+        starts.lead_seconds[lead] = std::uint64_t{1} << (second - 0x80);
+        starts.lead_ranges.push_back({static_cast<unsigned char>(lead), second, second});
+        starts.first_characters.push_back(MatchStarts::character_key(static_cast<unsigned char>(lead), second, 0));
+        // The character that qualifies, one of the same lead that does not, and ASCII around.
+        text += std::string{"ab"} + static_cast<char>(lead) + static_cast<char>(second) + "x" + static_cast<char>(lead) +
+                static_cast<char>(second ^ 1) + "yz";
+    }
+    std::vector<std::size_t> expected;
+    for (std::size_t pos = 0; pos < text.size(); ++pos)
+        if (starts.at(text, pos)) expected.push_back(pos);
+    ASSERT_EQ(expected.size(), 2 * starts.lead_ranges.size());
+    for (const ScanWidth width : {ScanWidth::Widest, ScanWidth::Sse2, ScanWidth::Bytes}) {
+        SCOPED_TRACE(static_cast<int>(width));
+        EXPECT_EQ(places(starts, text, width), expected);
+    }
+}
+
 // A place is named when the character there may begin the pattern, and only then.
 TEST(MatchStarts, NamesTheCharactersThatMayBeginThePattern) {
     struct Case {
@@ -51,8 +77,8 @@ TEST(MatchStarts, NamesTheCharactersThatMayBeginThePattern) {
         std::vector<std::size_t> expected;
     };
     const Case CASES[] = {
-        // ℝ folds to r; a start needs what follows to be able to fold to "e".
-        {"request", "re Re ｒe Ｒe ℝe é r ", {0, 3, 6, 11, 16}},
+        // ℝ folds to r; after an ASCII start, the next two bytes must be able to begin "eq".
+        {"request", "req Req ｒeq Ｒeq ℝeq rep re é r ", {0, 4, 8, 14, 20}},
         // ㋴ is a circled ユ; ー is in the same block of the same lead byte as ユ.
         {"ユーザー", "ユ ー ﾕ ㋴ ザ", {0, 8, 12}},
         // "é" folds to e U+0301: an e followed by a space cannot begin it.
