@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,10 +55,45 @@ Counted count_in_cells(const TextMatcher& matcher, const CsvRecords& records) {
     return counted;
 }
 
+// A UTF-8 file read a piece at a time and never held whole (StreamSearch): what a search
+// costs without the view's whole-file read. The time spent reading is added to `read_ms`.
+Counted count_streamed(const TextMatcher& matcher, const std::filesystem::path& path, double& read_ms) {
+    constexpr std::size_t PIECE_BYTES = std::size_t{4} << 20;
+    Counted counted;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.string().c_str(), "rb"), std::fclose);
+    if (!file) return counted;
+    std::vector<char> piece(PIECE_BYTES);
+    std::vector<ByteRange> matches;
+    StreamSearch stream(matcher);
+    for (;;) {
+        const double started = now_ms();
+        const std::size_t got = std::fread(piece.data(), 1, piece.size(), file.get());
+        read_ms += now_ms() - started;
+        if (got == 0) break;
+        ++counted.steps;
+        stream.feed(std::string_view(piece.data(), got), matches);
+    }
+    stream.finish(matches);
+    counted.matches = matches.size();
+    return counted;
+}
+
 }  // namespace
 
-int run_search(const std::filesystem::path& path, std::string_view word, bool cells) {
+int run_search(const std::filesystem::path& path, std::string_view word, SearchWay way) {
     const double started = now_ms();
+    if (way == SearchWay::Stream) {
+        double read_ms = 0.0;
+        const TextMatcher matcher(word);
+        const Counted counted = count_streamed(matcher, path, read_ms);
+        const double ms = now_ms() - started;
+        std::printf("{\"word\":%s,\"case_sensitive\":%s,\"way\":\"stream\",\"count\":%zu,\"steps\":%zu,"
+                    "\"read_ms\":%.1f,\"search_ms\":%.1f,\"ms\":%.1f,\"peak_kib\":%ld}\n",
+                    json_string(word).c_str(), matcher.case_sensitive() ? "true" : "false", counted.matches, counted.steps,
+                    read_ms, ms - read_ms, ms, peak_memory_kib());
+        return 0;
+    }
+    const bool cells = way == SearchWay::Cells;
     Result<DecodedFile> file = read_text_file(path);
     if (!file) {
         std::fprintf(stderr, "%s\n", file.error().c_str());
@@ -73,9 +109,9 @@ int run_search(const std::filesystem::path& path, std::string_view word, bool ce
     const double prepare_ms = now_ms() - search_started;
     const Counted counted = cells ? count_in_cells(matcher, records) : count_in_text(matcher, text);
     const double search_ms = now_ms() - search_started;
-    std::printf("{\"word\":%s,\"case_sensitive\":%s,\"cells\":%s,\"bytes\":%zu,\"count\":%zu,\"steps\":%zu,"
+    std::printf("{\"word\":%s,\"case_sensitive\":%s,\"way\":\"%s\",\"bytes\":%zu,\"count\":%zu,\"steps\":%zu,"
                 "\"read_ms\":%.1f,\"prepare_ms\":%.1f,\"search_ms\":%.1f,\"ms\":%.1f,\"peak_kib\":%ld}\n",
-                json_string(word).c_str(), matcher.case_sensitive() ? "true" : "false", cells ? "true" : "false", text_bytes,
+                json_string(word).c_str(), matcher.case_sensitive() ? "true" : "false", cells ? "cells" : "text", text_bytes,
                 counted.matches, counted.steps, read_ms, prepare_ms, search_ms, now_ms() - started, peak_memory_kib());
     return 0;
 }

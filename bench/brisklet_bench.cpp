@@ -12,7 +12,7 @@
 //   brisklet-bench compress PATH [ROTATION]       the image re-compression tool, timed
 //   brisklet-bench job PATH [save|save-shift [ROTATION]]   the load (then a tool) frame by frame:
 //                                   longest gap between frames, when progress first showed
-//   brisklet-bench search PATH WORD [cells]   counts WORD's matches as the find bar would
+//   brisklet-bench search PATH WORD [cells|stream]   counts WORD's matches as the find bar would
 
 #include <cstdint>
 #include <cstdio>
@@ -44,7 +44,7 @@ int usage() {
                  "       brisklet-bench pages PATH\n"
                  "       brisklet-bench compress PATH [ROTATION]\n"
                  "       brisklet-bench job PATH [save|save-shift [ROTATION]]\n"
-                 "       brisklet-bench search PATH WORD [cells]\n");
+                 "       brisklet-bench search PATH WORD [cells|stream]\n");
     return 2;
 }
 
@@ -65,7 +65,10 @@ int main(int argc, char** argv) {
         const auto turn = static_cast<std::uint16_t>(argc >= 5 ? std::atoi(argv[4]) : 0);
         return bench::run_job(path, argc >= 4 ? argv[3] : "", turn);
     }
-    if (command == "search" && argc >= 4) return bench::run_search(path, argv[3], argc >= 5 && std::string_view(argv[4]) == "cells");
+    if (command == "search" && argc >= 4) {
+        const std::string_view way = argc >= 5 ? argv[4] : "";
+        return bench::run_search(path, argv[3], way == "cells" ? bench::SearchWay::Cells : way == "stream" ? bench::SearchWay::Stream : bench::SearchWay::Text);
+    }
     const auto rotation = static_cast<std::uint16_t>(argc >= 4 ? std::atoi(argv[3]) : 0);
     if (command == "compress-pdf") return bench::run_compress_pdf(path, rotation);
     if (command == "split") return bench::run_split_pdf(path, rotation);

@@ -4,6 +4,7 @@
 # `grep -c -i -F WORD FILE`, whole processes, alternating runs, medians, the ratio. The files:
 # a 1 GB UTF-8 log mixing ASCII and Japanese (load_ratios.sh's 100 MB log made ten times as
 # long) and load_ratios.sh's 1M-row CSV, searched as text and cell by cell as the table does.
+# Rows marked /stream read the file a piece at a time, as grep does, and never hold it whole.
 # The counts are checked against `grep -o -i -F WORD | wc -l` (grep -c counts lines).
 # Also shown: our search alone (read and decode left out) as a ratio to the whole grep.
 # The files are made once and kept in /tmp (BENCH_SEARCH_DIR) for the next run.
@@ -50,7 +51,7 @@ json_field() { sed -n "s/.*\"$1\":\\([0-9.]*\\).*/\\1/p" "$work/out"; }
 
 printf '%-14s %-10s %7s %10s %5s %9s %9s %7s %10s %7s\n' \
   file word size_MB count same grep_ms ours_ms ratio search_ms ratio
-# One row: FILE WORD LABEL [cells]
+# One row: FILE WORD LABEL [cells|stream]
 row() {
   local file=$1 word=$2 label=$3 mode=${4:-}
   local expected count
@@ -70,8 +71,10 @@ row() {
              f, w, s / 1e6, c, (c == e ? "yes" : "NO:" e), g / 1e3, o / 1e3, o / g, q, q * 1e3 / g }'
 }
 
-row "$log" request log.txt
-row "$log" ユーザー log.txt
-row "$log" xyzzy log.txt
+for word in request ユーザー xyzzy; do
+  row "$log" "$word" log.txt
+  row "$log" "$word" log.txt/stream stream
+done
 row "$table" 要確認 table.csv
-row "$table" 要確認 "table.csv/cell" cells
+row "$table" 要確認 table.csv/cell cells
+row "$table" 要確認 table.csv/stream stream

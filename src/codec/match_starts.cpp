@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "core/utf8.h"
 
@@ -65,7 +66,9 @@ MatchStarts match_starts(std::string_view pattern, const CharacterFolding& foldi
     return starts;
 }
 
-MatchStartScanner::MatchStartScanner(const MatchStarts& starts, ScanWidth width) : starts_(&starts) {
+MatchStartScanner::MatchStartScanner(MatchStarts given, ScanWidth width) : starts_(std::move(given)) {
+    const MatchStarts& starts = starts_;
+    for (unsigned byte = 0; byte < 256; ++byte) may_begin_[byte] = byte < 0x80 ? starts.ascii[byte] : starts.lead_seconds[byte] != 0;
     const auto fill = [](Lanes& lanes, unsigned char value) { std::memset(lanes.bytes, value, sizeof lanes.bytes); };
     // More ASCII look-alikes than there is room for cannot happen with Unicode's folding (two
     // at most: 'k' and 'K'); if it did, the vector scan would stand aside for the byte loop.
@@ -238,17 +241,17 @@ std::uint32_t MatchStartScanner::block_mask(const unsigned char* block) const {
     return lane_mask(block) | lane_mask(block + 16) << 16;
 }
 
-std::size_t MatchStartScanner::next(std::string_view text, std::size_t from, std::size_t to) const {
+std::size_t MatchStartScanner::next(std::string_view text, std::size_t from, std::size_t to, ScanCursor& cursor) const {
     const auto* data = reinterpret_cast<const unsigned char*>(text.data());
     std::size_t pos = from;
     std::uint32_t mask = 0;
     bool in_block = false;
-    if (block_ != SIZE_MAX && from >= block_ && from - block_ < BLOCK) {
-        pos = block_;
-        mask = block_mask_ & (~std::uint32_t{0} << (from - block_));
+    if (cursor.block != SIZE_MAX && from >= cursor.block && from - cursor.block < BLOCK) {
+        pos = cursor.block;
+        mask = cursor.mask & (~std::uint32_t{0} << (from - cursor.block));
         in_block = true;
     } else if (vector_ && pos < to && pos + BLOCK + MatchStarts::MAX_FOLLOWING <= text.size()) {
-        block_ = pos;
+        cursor.block = pos;
         mask = block_mask(data + pos);
         in_block = true;
     }
@@ -258,34 +261,35 @@ std::size_t MatchStartScanner::next(std::string_view text, std::size_t from, std
         for (; mask != 0; mask &= mask - 1) {
             const std::size_t at = pos + static_cast<std::size_t>(std::countr_zero(mask));
             if (at >= to) {
-                block_mask_ = mask;
+                cursor.mask = mask;
                 return to;
             }
-            if (starts_->at(text, at)) {
-                block_mask_ = mask & (mask - 1);
+            if (starts_.at(text, at)) {
+                cursor.mask = mask & (mask - 1);
                 return at;
             }
         }
         pos += BLOCK;
-        block_ = SIZE_MAX;
+        cursor.block = SIZE_MAX;
         if (pos >= to) return to;
         in_block = pos + BLOCK + MatchStarts::MAX_FOLLOWING <= text.size();
         if (in_block) {
-            block_ = pos;
+            cursor.block = pos;
             mask = block_mask(data + pos);
         }
     }
     for (; pos < to; ++pos)
-        if (starts_->at(text, pos)) return pos;
+        if (may_begin_[data[pos]] && starts_.at(text, pos)) return pos;
     return to;
 }
 
 #else
 
 // Without SSE2 the narrower widths are the byte loop too.
-std::size_t MatchStartScanner::next(std::string_view text, std::size_t from, std::size_t to) const {
+std::size_t MatchStartScanner::next(std::string_view text, std::size_t from, std::size_t to, ScanCursor&) const {
+    const auto* data = reinterpret_cast<const unsigned char*>(text.data());
     for (std::size_t pos = from; pos < to; ++pos)
-        if (starts_->at(text, pos)) return pos;
+        if (may_begin_[data[pos]] && starts_.at(text, pos)) return pos;
     return to;
 }
 

@@ -75,18 +75,28 @@ struct MatchStarts {
 // The places where a match of `pattern` (folded with `folding`, not empty) can begin.
 MatchStarts match_starts(std::string_view pattern, const CharacterFolding& folding);
 
+// Where a scan left off in its last block: the block and its places not yet handed out, so
+// that a block with several is looked at once. Held by the caller, one per pass over a text.
+struct ScanCursor {
+    std::size_t block = SIZE_MAX;
+    std::uint32_t mask = 0;
+};
+
 // Finds the places `starts` names, 32 bytes a step: with AVX2 where the processor has it
 // (a table look-up classifies every byte at once, whatever the number of lead bytes), else
 // with SSE2 where the compiler offers it (every x86-64), else a byte loop; all give the same
-// answers. Made once per search step, holding the comparison values ready; `starts` must
-// outlive it.
+// answers. Made once per pattern, holding the comparison values ready; a plain value.
 enum class ScanWidth { Widest, Sse2, Bytes };  // the narrower ones for tests
 
 class MatchStartScanner {
 public:
-    explicit MatchStartScanner(const MatchStarts& starts, ScanWidth width = ScanWidth::Widest);
-    // The first place in [from, to) of `text` where a match may begin, or `to`.
-    std::size_t next(std::string_view text, std::size_t from, std::size_t to) const;
+    MatchStartScanner() = default;  // names no place
+    explicit MatchStartScanner(MatchStarts starts, ScanWidth width = ScanWidth::Widest);
+
+    const MatchStarts& starts() const { return starts_; }
+    // The first place in [from, to) of `text` where a match may begin, or `to`. Calls with the
+    // same cursor go forward through one text.
+    std::size_t next(std::string_view text, std::size_t from, std::size_t to, ScanCursor& cursor) const;
 
 private:
     // Up to this many lead bytes have their second bytes checked by the vector scan; past it,
@@ -118,7 +128,9 @@ private:
     std::uint32_t lane_mask(const unsigned char* at) const;
     std::uint32_t block_mask_avx2(const unsigned char* block) const;
 
-    const MatchStarts* starts_;
+    MatchStarts starts_;
+    // Bytes that may begin a match at all, for the byte loop: most bytes are none.
+    bool may_begin_[256] = {};
     bool vector_ = false;
     bool avx2_ = false;
     Lanes first_[MAX_BYTES] = {};
@@ -137,8 +149,4 @@ private:
     // and lead_bits split those bits by whether the byte is ASCII.
     Lanes low_nibble_ = {}, high_nibble_ = {};
     unsigned char ascii_bits_ = 0, lead_bits_ = 0;
-    // The last block scanned and its places not yet handed out, so that a block with several
-    // is looked at once.
-    mutable std::size_t block_ = SIZE_MAX;
-    mutable std::uint32_t block_mask_ = 0;
 };

@@ -45,7 +45,7 @@ TextMatcher::TextMatcher(std::string_view query)
 TextMatcher::TextMatcher(std::string_view query, const CharacterFolding& folding)
     : folding_(&folding), pattern_(fold_text(query, folding)) {
     if (pattern_.empty()) return;
-    starts_ = match_starts(pattern_, folding);
+    scanner_ = MatchStartScanner(match_starts(pattern_, folding));
     unsigned char word[8] = {}, case_bits[8] = {}, mask[8] = {};
     while (ascii_prefix_ < sizeof word && ascii_prefix_ < pattern_.size() && static_cast<unsigned char>(pattern_[ascii_prefix_]) < 0x80) {
         const auto byte = static_cast<unsigned char>(pattern_[ascii_prefix_]);
@@ -134,12 +134,12 @@ std::size_t TextMatcher::find(std::string_view text, std::size_t from, std::size
     if (empty()) return to;
     if (max_matches == 0) return from;
     const std::size_t budget = (to - from) * TRIAL_BUDGET_FACTOR + TRIAL_BUDGET_FLOOR;
-    const MatchStartScanner scanner(starts_);
+    ScanCursor cursor;
     std::size_t spent = 0;
     std::size_t found = 0;
     std::size_t pos = from;
     while (pos < to) {
-        const std::size_t start = scanner.next(text, pos, to);
+        const std::size_t start = scanner_.next(text, pos, to, cursor);
         if (start >= to) return to;
         if (spent > budget) return start;
         const Trial trial = try_at(text, start, end);
@@ -207,19 +207,31 @@ std::vector<UnitRange> find_all_utf16(const TextMatcher& matcher, std::u16string
 }
 
 void StreamSearch::feed(std::string_view piece, std::vector<ByteRange>& out) {
-    held_.append(piece);
-    std::vector<ByteRange> found;
+    // Nearly always nothing is held back and the piece is searched where it lies; only a
+    // match left undecided at the last piece's end makes the two be joined.
+    if (!held_.empty()) {
+        held_.append(piece);
+        piece = held_;
+    }
+    const std::size_t first = out.size();
     std::size_t pos = 0;
-    // Until the end of what is held, or a match that waits for more (no step forward).
-    while (pos < held_.size()) {
-        const std::size_t next = matcher_->find(held_, pos, held_.size(), found, SIZE_MAX, TextEnd::MoreFollows);
+    // Until the end of the piece, or a match that waits for more (no step forward).
+    while (pos < piece.size()) {
+        const std::size_t next = matcher_->find(piece, pos, piece.size(), out, SIZE_MAX, TextEnd::MoreFollows);
         if (next == pos) break;
         pos = next;
     }
-    for (const ByteRange& range : found) out.push_back({held_offset_ + range.begin, held_offset_ + range.end});
-    pos = std::min(pos, held_.size());
-    held_.erase(0, pos);
+    for (std::size_t i = first; i < out.size(); ++i) {
+        out[i].begin += held_offset_;
+        out[i].end += held_offset_;
+    }
+    pos = std::min(pos, piece.size());
     held_offset_ += pos;
+    if (piece.data() == held_.data()) {
+        held_.erase(0, pos);
+    } else {
+        held_.assign(piece.substr(pos));
+    }
 }
 
 void StreamSearch::finish(std::vector<ByteRange>& out) {

@@ -81,7 +81,7 @@ private:
 
     const CharacterFolding* folding_;
     std::string pattern_;
-    MatchStarts starts_;
+    MatchStartScanner scanner_;
     // The pattern's first bytes while they are ASCII (at most 8), compared in one step: text
     // bytes agree when (word | case bits) equals them under the mask. A letter's case bit
     // (0x20 where case is ignored) makes both its forms agree and nothing else.
@@ -110,7 +110,8 @@ std::vector<UnitRange> find_all_utf16(const TextMatcher& matcher, std::u16string
 
 // A search over text that comes in pieces which are not kept together (a file read a block at a
 // time): each piece is handed to feed in order, then finish. Matches are byte ranges of the
-// whole stream. Only the bytes of a match still undecided at a piece's end are kept.
+// whole stream. A piece is searched where it lies; only the bytes of a match still undecided
+// at its end are kept, to be joined with the next.
 class StreamSearch {
 public:
     explicit StreamSearch(const TextMatcher& matcher) : matcher_(&matcher) {}

@@ -12,8 +12,9 @@ namespace {
 
 std::vector<std::size_t> places(const MatchStarts& starts, std::string_view text, ScanWidth width) {
     const MatchStartScanner scanner(starts, width);
+    ScanCursor cursor;
     std::vector<std::size_t> out;
-    for (std::size_t pos = scanner.next(text, 0, text.size()); pos < text.size(); pos = scanner.next(text, pos + 1, text.size()))
+    for (std::size_t pos = scanner.next(text, 0, text.size(), cursor); pos < text.size(); pos = scanner.next(text, pos + 1, text.size(), cursor))
         out.push_back(pos);
     return out;
 }
