@@ -55,10 +55,12 @@ Counted count_in_cells(const TextMatcher& matcher, const CsvRecords& records) {
     return counted;
 }
 
-// A UTF-8 file read a piece at a time and never held whole (StreamSearch): what a search
-// costs without the view's whole-file read. The time spent reading is added to `read_ms`.
+// A UTF-8 file read a piece at a time and never held whole (StreamSearch), the matches of
+// each piece counted and let go: what a search costs without the view's whole-file read and
+// match list. Pieces of 128 KiB stay in the cache between the read and the search, as grep's
+// do. The time spent reading is added to `read_ms`.
 Counted count_streamed(const TextMatcher& matcher, const std::filesystem::path& path, double& read_ms) {
-    constexpr std::size_t PIECE_BYTES = std::size_t{4} << 20;
+    constexpr std::size_t PIECE_BYTES = std::size_t{128} << 10;
     Counted counted;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.string().c_str(), "rb"), std::fclose);
     if (!file) return counted;
@@ -72,9 +74,11 @@ Counted count_streamed(const TextMatcher& matcher, const std::filesystem::path& 
         if (got == 0) break;
         ++counted.steps;
         stream.feed(std::string_view(piece.data(), got), matches);
+        counted.matches += matches.size();
+        matches.clear();
     }
     stream.finish(matches);
-    counted.matches = matches.size();
+    counted.matches += matches.size();
     return counted;
 }
 
