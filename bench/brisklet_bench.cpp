@@ -14,6 +14,7 @@
 //   brisklet-bench job PATH [save|save-shift [ROTATION]]   the load (then a tool) frame by frame:
 //                                   longest gap between frames, when progress first showed
 //   brisklet-bench next PATH        the load, then Space: the folder's next file, frame by frame
+//   brisklet-bench search PATH WORD [cells|stream]   counts WORD's matches as the find bar would
 
 #include <cstdint>
 #include <cstdio>
@@ -26,6 +27,7 @@
 #include "bench/bench_image.h"
 #include "bench/bench_jobs.h"
 #include "bench/bench_pdf.h"
+#include "bench/bench_search.h"
 #include "viewer/pdf/engine_worker.h"
 
 namespace {
@@ -44,7 +46,8 @@ int usage() {
                  "       brisklet-bench pages PATH [MOST_PAGES]\n"
                  "       brisklet-bench compress PATH [ROTATION]\n"
                   "       brisklet-bench job PATH [save|save-shift [ROTATION]|find=WORD]\n"
-                  "       brisklet-bench next PATH\n");
+                  "       brisklet-bench next PATH\n"
+                  "       brisklet-bench search PATH WORD [cells|stream]\n");
     return 2;
 }
 
@@ -66,6 +69,10 @@ int main(int argc, char** argv) {
         return bench::run_job(path, argc >= 4 ? argv[3] : "", turn);
     }
     if (command == "next") return bench::run_job(path, "next", 0);
+    if (command == "search" && argc >= 4) {
+        const std::string_view way = argc >= 5 ? argv[4] : "";
+        return bench::run_search(path, argv[3], way == "cells" ? bench::SearchWay::Cells : way == "stream" ? bench::SearchWay::Stream : bench::SearchWay::Text);
+    }
     const auto rotation = static_cast<std::uint16_t>(argc >= 4 ? std::atoi(argv[3]) : 0);
     if (command == "compress-pdf") return bench::run_compress_pdf(path, rotation);
     if (command == "split") return bench::run_split_pdf(path, rotation);

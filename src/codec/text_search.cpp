@@ -1,6 +1,7 @@
 #include "codec/text_search.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/utf8.h"
 
@@ -17,6 +18,20 @@ bool is_written_replacement(std::string_view text, std::size_t begin, std::size_
     return end - begin == 3 && text.substr(begin, 3) == "\xEF\xBF\xBD";
 }
 
+// The length of the sequence a lead byte begins; 0 for a byte that begins none.
+std::size_t sequence_length(unsigned char lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 0;
+}
+
+bool same_bytes(const unsigned char* a, const char* b, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        if (a[i] != static_cast<unsigned char>(b[i])) return false;
+    return true;
+}
+
 // After a step over `to - from` bytes, checking candidates may read this many times as much
 // before the step stops early (plus a floor, so short steps are not cut up).
 constexpr std::size_t TRIAL_BUDGET_FACTOR = 8;
@@ -29,7 +44,20 @@ TextMatcher::TextMatcher(std::string_view query)
 
 TextMatcher::TextMatcher(std::string_view query, const CharacterFolding& folding)
     : folding_(&folding), pattern_(fold_text(query, folding)) {
-    if (!pattern_.empty()) starts_ = match_starts(pattern_, folding);
+    if (pattern_.empty()) return;
+    scanner_ = MatchStartScanner(match_starts(pattern_, folding));
+    unsigned char word[8] = {}, case_bits[8] = {}, mask[8] = {};
+    while (ascii_prefix_ < sizeof word && ascii_prefix_ < pattern_.size() && static_cast<unsigned char>(pattern_[ascii_prefix_]) < 0x80) {
+        const auto byte = static_cast<unsigned char>(pattern_[ascii_prefix_]);
+        word[ascii_prefix_] = byte;
+        const bool letter = byte >= 'a' && byte <= 'z' && folding.fold_ascii(byte ^ 0x20) == byte;
+        case_bits[ascii_prefix_] = letter ? 0x20 : 0;
+        mask[ascii_prefix_] = 0xFF;
+        ++ascii_prefix_;
+    }
+    std::memcpy(&prefix_word_, word, sizeof word);
+    std::memcpy(&prefix_case_bits_, case_bits, sizeof case_bits);
+    std::memcpy(&prefix_mask_, mask, sizeof mask);
 }
 
 // Walks the text's characters from `start`, each one's folded form against the pattern.
@@ -39,12 +67,31 @@ TextMatcher::Trial TextMatcher::try_at(std::string_view text, std::size_t start,
     std::size_t pos = start;
     std::size_t matched = 0;
     const auto verdict = [&](Verdict v) { return Trial{v, pos, pos - start + 1}; };
+    // The ASCII head of the pattern against eight bytes at once; on a miss the loop below
+    // decides (a character that is not ASCII may still fold to those bytes).
+    if (ascii_prefix_ != 0 && text.size() - start >= 8) {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, data + start, sizeof bytes);
+        if ((((bytes | prefix_case_bits_) ^ prefix_word_) & prefix_mask_) == 0) {
+            pos += ascii_prefix_;
+            matched += ascii_prefix_;
+        }
+    }
     while (matched < length) {
         if (pos >= text.size()) return verdict(end == TextEnd::MoreFollows ? Verdict::Undecided : Verdict::NoMatch);
         if (data[pos] < 0x80) {
             if (folding_->fold_ascii(data[pos]) != static_cast<unsigned char>(pattern_[matched])) return verdict(Verdict::NoMatch);
             ++pos;
             ++matched;
+            continue;
+        }
+        // A character the pattern holds as it is: every character of a folded text folds to
+        // itself, so when the bytes agree the folded forms do (and the bytes are well-formed).
+        const std::size_t bytes = sequence_length(data[pos]);
+        if (bytes != 0 && bytes <= text.size() - pos && bytes <= length - matched &&
+            same_bytes(data + pos, pattern_.data() + matched, bytes)) {
+            pos += bytes;
+            matched += bytes;
             continue;
         }
         std::size_t next = pos;
@@ -56,7 +103,7 @@ TextMatcher::Trial TextMatcher::try_at(std::string_view text, std::size_t start,
         }
         std::string_view folded = folding_->special(c);
         if (folded.empty()) folded = text.substr(pos, next - pos);
-        if (folded.size() > length - matched || pattern_.compare(matched, folded.size(), folded) != 0)
+        if (folded.size() > length - matched || !same_bytes(reinterpret_cast<const unsigned char*>(folded.data()), pattern_.data() + matched, folded.size()))
             return verdict(Verdict::NoMatch);
         matched += folded.size();
         pos = next;
@@ -87,12 +134,12 @@ std::size_t TextMatcher::find(std::string_view text, std::size_t from, std::size
     if (empty()) return to;
     if (max_matches == 0) return from;
     const std::size_t budget = (to - from) * TRIAL_BUDGET_FACTOR + TRIAL_BUDGET_FLOOR;
-    const MatchStartScanner scanner(starts_);
+    ScanCursor cursor;
     std::size_t spent = 0;
     std::size_t found = 0;
     std::size_t pos = from;
     while (pos < to) {
-        const std::size_t start = scanner.next(text, pos, to);
+        const std::size_t start = scanner_.next(text, pos, to, cursor);
         if (start >= to) return to;
         if (spent > budget) return start;
         const Trial trial = try_at(text, start, end);
@@ -160,19 +207,31 @@ std::vector<UnitRange> find_all_utf16(const TextMatcher& matcher, std::u16string
 }
 
 void StreamSearch::feed(std::string_view piece, std::vector<ByteRange>& out) {
-    held_.append(piece);
-    std::vector<ByteRange> found;
+    // Nearly always nothing is held back and the piece is searched where it lies; only a
+    // match left undecided at the last piece's end makes the two be joined.
+    if (!held_.empty()) {
+        held_.append(piece);
+        piece = held_;
+    }
+    const std::size_t first = out.size();
     std::size_t pos = 0;
-    // Until the end of what is held, or a match that waits for more (no step forward).
-    while (pos < held_.size()) {
-        const std::size_t next = matcher_->find(held_, pos, held_.size(), found, SIZE_MAX, TextEnd::MoreFollows);
+    // Until the end of the piece, or a match that waits for more (no step forward).
+    while (pos < piece.size()) {
+        const std::size_t next = matcher_->find(piece, pos, piece.size(), out, SIZE_MAX, TextEnd::MoreFollows);
         if (next == pos) break;
         pos = next;
     }
-    for (const ByteRange& range : found) out.push_back({held_offset_ + range.begin, held_offset_ + range.end});
-    pos = std::min(pos, held_.size());
-    held_.erase(0, pos);
+    for (std::size_t i = first; i < out.size(); ++i) {
+        out[i].begin += held_offset_;
+        out[i].end += held_offset_;
+    }
+    pos = std::min(pos, piece.size());
     held_offset_ += pos;
+    if (piece.data() == held_.data()) {
+        held_.erase(0, pos);
+    } else {
+        held_.assign(piece.substr(pos));
+    }
 }
 
 void StreamSearch::finish(std::vector<ByteRange>& out) {

@@ -16,7 +16,8 @@
 // find looks at matches that begin in [from, to) and hands back where to go on. A match that
 // begins before `to` may read on past it, up to the end of `text`; so steps over one text, each
 // starting where the last one stopped, find exactly what one call over the whole would.
-// A whole short string (a CSV cell, a PDF page's text) is just find_all.
+// A whole short string (a CSV cell, a PDF page's text) is just find_all; text in UTF-16 (the
+// PDF engine's) has find_all_utf16.
 
 #include <cstddef>
 #include <cstdint>
@@ -52,7 +53,8 @@ public:
     // otherwise `to` or the end of a match that ran on past it. It may also stop early, at a
     // match yet to be tried, after checking candidates has cost several times the step's own
     // length (a long query over text made of its first letters), so that a step stays bounded;
-    // it always gets past at least one candidate. `from` and `to` may fall inside characters.
+    // it then still gets past at least one candidate. `from` and `to` may fall inside
+    // characters. An empty matcher finds nothing and hands back `to`.
     std::size_t find(std::string_view text, std::size_t from, std::size_t to, std::vector<ByteRange>& out,
                      std::size_t max_matches = SIZE_MAX, TextEnd end = TextEnd::Final) const;
 
@@ -74,7 +76,12 @@ private:
 
     const CharacterFolding* folding_;
     std::string pattern_;
-    MatchStarts starts_;
+    MatchStartScanner scanner_;
+    // The pattern's first bytes while they are ASCII (at most 8), compared in one step: text
+    // bytes agree when (word | case bits) equals them under the mask. A letter's case bit
+    // (0x20 where case is ignored) makes both its forms agree and nothing else.
+    std::size_t ascii_prefix_ = 0;
+    std::uint64_t prefix_word_ = 0, prefix_case_bits_ = 0, prefix_mask_ = 0;
 };
 
 // A search that a view runs between frames over its own text, in steps of about `step_bytes`.
@@ -98,7 +105,8 @@ std::vector<UnitRange> find_all_utf16(const TextMatcher& matcher, std::u16string
 
 // A search over text that comes in pieces which are not kept together (a file read a block at a
 // time): each piece is handed to feed in order, then finish. Matches are byte ranges of the
-// whole stream. Only the bytes of a match still undecided at a piece's end are kept.
+// whole stream. A piece is searched where it lies; only the bytes of a match still undecided
+// at its end are kept, to be joined with the next.
 class StreamSearch {
 public:
     explicit StreamSearch(const TextMatcher& matcher) : matcher_(&matcher) {}
