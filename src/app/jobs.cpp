@@ -45,8 +45,11 @@ bool keep_last_good(App& app, Frame& frame, const Document& document, const Read
 
 // Each step ends its job itself (app.job), and may start the next: `job` is gone after that.
 
+void step_growth(App& app, Frame& frame, GrowJob& job, double seconds);
+
 // A document that goes on loading becomes the next job.
 void step_load(App& app, Frame& frame, LoadJob& job) {
+    const double began = frame.now();
     std::optional<Document> document = job.load->take(frame.work_seconds);
     if (!document) return;
     const ReadVersion version = job.load->version();
@@ -62,12 +65,16 @@ void step_load(App& app, Frame& frame, LoadJob& job) {
     hand_over(app, frame, std::move(*document));
     watch_shown(app.watch, version, frame.now(), reload == ReloadReason::Confirm);
     if (tell) frame.request_notice(RELOADED, true);
-    if (kind_of(*app.document).growth.step != nullptr) app.job = Job{GrowJob{}, frame.now()};
+    if (kind_of(*app.document).growth.step == nullptr) return;
+    // Growing starts in this frame with what is left of its time: a short file is whole in
+    // the frame that first shows it.
+    app.job = Job{GrowJob{}, frame.now()};
+    step_growth(app, frame, std::get<GrowJob>(app.job->work), std::max(0.0, frame.work_seconds - (frame.now() - began)));
 }
 
 // Once the document is whole, the tool asked for meanwhile starts.
-void step_growth(App& app, Frame& frame, GrowJob& job) {
-    if (app.document && grow_document(*app.document, frame.textures, frame.work_seconds)) return;
+void step_growth(App& app, Frame& frame, GrowJob& job, double seconds) {
+    if (app.document && grow_document(*app.document, frame.textures, seconds)) return;
     const DocumentTool* tool = job.tool_after;
     app.job.reset();
     if (tool != nullptr) start_tool(app, frame, *tool);
@@ -148,7 +155,7 @@ void step_job(App& app, Frame& frame) {
             if constexpr (std::is_same_v<Kind, LoadJob>)
                 step_load(app, frame, job);
             else if constexpr (std::is_same_v<Kind, GrowJob>)
-                step_growth(app, frame, job);
+                step_growth(app, frame, job, frame.work_seconds);
             else
                 step_tool(app, frame, job);
         },

@@ -1,6 +1,6 @@
 #include "viewer/csv/table_view_state.h"
 
-#include "viewer/csv/row_sort.h"
+#include "viewer/csv/csv_sorting.h"
 
 void keep_csv_view(const CsvDoc& old, CsvDoc& reloaded) {
     reloaded.font_size = old.font_size;
@@ -10,6 +10,7 @@ void keep_csv_view(const CsvDoc& old, CsvDoc& reloaded) {
     if (old.sort_column && *old.sort_column < reloaded.column_count) {
         reloaded.sort_column = old.sort_column;
         reloaded.sort_ascending = old.sort_ascending;
-        sort_rows(reloaded, *old.sort_column, old.sort_ascending);
+        // Sorted as a header click would be: a table still being read waits to be whole.
+        request_sort(reloaded, SortRequest{*old.sort_column, old.sort_ascending});
     }
 }
