@@ -60,60 +60,22 @@ inline MD_PARSER md4c_parser(int (*enter_block)(MD_BLOCKTYPE, void*, void*), int
 
 constexpr std::size_t BLOCK_MARK_LIMIT = 100'000;
 
-// Work, in md4c's steps of one or two nanoseconds: a bracket pair costs the index of its closer's
-// line in the paragraph, plus its text's length times LABEL_WEIGHT when the document defines
-// references (md4c hashes the text to look it up), or once when the text spans lines (md4c joins
-// it); an autolink's start costs the marks after it in its paragraph that md4c may leave open
-// (open_marks_at). Real documents need about two steps a byte; the budget allows 16, and 50
-// million more for a small one, so a hostile 10 MB document costs md4c half a second at most.
+// Work, in md4c's steps of one or two nanoseconds. md4c walks a paragraph's lines up to each
+// bracket pair's closer; it hashes a pair's text when the document defines any reference
+// (LABEL_WEIGHT steps a byte), or joins it when it spans lines (one a byte); it walks the marks
+// left open after each autolink start. markdown_mark_weight.h over-estimates that. Real documents
+// weigh a few steps a byte; the budget allows 16, and 50 million more for a small one, so a
+// hostile 10 MB document costs md4c about half a second at most.
 constexpr double LABEL_WEIGHT = 10.0;
-inline double bracket_work_budget(std::size_t source_size) { return 5e7 + 16.0 * static_cast<double>(source_size); }
+inline double mark_work_budget(std::size_t source_size) { return 5e7 + 16.0 * static_cast<double>(source_size); }
 
-// Lines end as md4c ends them: at "\n", "\r\n" or a lone "\r".
-inline std::size_t line_end(std::string_view source, std::size_t at) {
-    while (at < source.size() && source[at] != '\n' && source[at] != '\r') ++at;
-    return at;
-}
-inline std::size_t next_line(std::string_view source, std::size_t end) {
-    if (end < source.size() && source[end] == '\r') ++end;
-    return end < source.size() && source[end] == '\n' ? end + 1 : end;
-}
-
-inline bool is_bracket(char c) { return c == '[' || c == ']'; }
-inline bool is_delimiter(char c) { return c == '*' || c == '_' || c == '~'; }
-
-// Whether the character at `at` may start a permissive autolink: the ':' of "http://",
-// "https://" or "ftp://", the '.' of "www." (any case: md4c is stricter).
-bool may_open_autolink(std::string_view source, std::size_t at);
-
-// At least the marks md4c may push for the character at `at` and leave unresolved for an
-// autolink's look ahead to walk: three for an opening bracket, two for a delimiter, an "@" or an
-// autolink's start, one for a closing bracket, "&" or ";".
-std::size_t open_marks_at(std::string_view source, std::size_t at);
-
-// The kind of mark the character at `at` may be (a PlainMarks value), or 0.
-inline unsigned char mark_kind(std::string_view source, std::size_t at) {
-    const char c = source[at];
-    if (is_bracket(c)) return PLAIN_BRACKETS;
-    if (is_delimiter(c)) return PLAIN_DELIMITERS;
-    return (c == ':' || c == '.') && may_open_autolink(source, at) ? PLAIN_AUTOLINKS : 0;
-}
-
-// Whether the character at `at` is escaped by an odd run of backslashes before it.
-bool is_escaped(std::string_view source, std::size_t at);
-
-// Whether `source` might pass a bound. A quick upper estimate over runs of non-blank lines (no
-// block md4c reads inline spans across lines crosses a blank line): false for nearly every real
-// document, which then needs nothing more.
+// Whether `source` might pass a bound, weighing each run of non-blank lines as if it were one
+// block: false for nearly every real document, which then needs nothing more.
 bool may_pass_mark_bounds(std::string_view source);
 
-// Whether [begin, end) is one whole link reference definition md4c surely accepts: "[label]:",
-// a plain destination and an optional quoted title, on one line. Stricter than md4c, never looser.
-bool is_plain_definition(std::string_view source, std::size_t begin, std::size_t end);
-
 // The stretches of `source` whose marks are to be text, in source order: empty for every real
-// document. Parses `source` once with md4c, marks made plain, to find its blocks, when
-// may_pass_mark_bounds says it must.
+// document. When may_pass_mark_bounds says it must, parses `source` once with md4c, marks made
+// plain, to find its blocks, and weighs each.
 std::vector<PlainStretch> find_plain_stretches(std::string_view source);
 
 // `source` with the marks of `stretches` replaced by PLAIN_MARK.

@@ -116,10 +116,40 @@ TEST(MarkdownMarkBounds, PlainMarksKeepCodeEscapesAndTargetsAsWritten) {
     EXPECT_TRUE(code);
     EXPECT_TRUE(italic);
 
+    // Marks in code spans and raw HTML count towards the bound (md4c may read them otherwise in
+    // the copy); they show as written all the same.
+    const std::string brackets = repeated("[]", BLOCK_MARK_LIMIT);
+    const MarkdownModel hidden = parse_markdown("`" + brackets + "` <b title=\"" + brackets + "\">x</b> [a](b)\n");
+    EXPECT_EQ(shown(hidden), brackets + " <b title=\"" + brackets + "\">x</b> [a](b)");
+    EXPECT_TRUE(hidden.links.empty());
+
     // A link before the bound keeps its target whole, though the bound falls inside it.
     const MarkdownModel target = parse_markdown(repeated("[", BLOCK_MARK_LIMIT - 2) + " [a](b[c)\n");
     ASSERT_EQ(target.links.size(), 1u);
     EXPECT_EQ(target.links[0], "b[c");
+}
+
+// md4c reads the copy whose marks are plain to find the blocks; where it would read raw HTML, an
+// autolink or a definition differently there, what it hides in the copy is not trusted.
+TEST(MarkdownMarkBounds, WhatTheCopyHidesOtherwiseStillCounts) {
+    struct Case {
+        const char* name;
+        std::string opening;  // holds a backtick md4c hides, but would not in the copy
+    };
+    const Case CASES[] = {
+        {"an address whose name has an underscore", "<x_y`z@example.org>\n"},
+        {"a definition with its title in parentheses", "[x]: /x (`)\n"},
+        {"a definition with a backtick in its title", "[x]: /x \"`\"\n"},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        // In the copy, the hidden backtick and the last one make all the links code.
+        const std::string source = c.opening + repeated("see [a](b)", 20'000, "\n") + " ` end\n";
+        EXPECT_FALSE(find_plain_stretches(source).empty());
+        const std::size_t links = runs_where(parse_markdown(source), is_link);
+        EXPECT_GT(links, 0u);
+        EXPECT_LT(links, 20'000u);
+    }
 }
 
 TEST(MarkdownMarkBounds, TheBoundIsInclusive) {
@@ -141,9 +171,9 @@ TEST(MarkdownMarkBounds, TheBoundIsInclusive) {
     }
 }
 
-// Documents whose marks md4c reads in linear time: long tables and lists of links, blocks of
-// definitions, code. The quick estimate cannot clear those (it sees runs of lines, not blocks);
-// the exact count must, or links would go.
+// Documents whose marks md4c reads in linear time: long tables and lists of links or addresses,
+// blocks of definitions, code blocks. The quick estimate cannot clear those (it sees runs of
+// lines, not blocks); the exact count must, or links would go.
 TEST(MarkdownMarkBounds, RealDocumentsWithManyMarksAreParsedAsWritten) {
     struct Case {
         const char* name;
@@ -166,8 +196,6 @@ TEST(MarkdownMarkBounds, RealDocumentsWithManyMarksAreParsedAsWritten) {
         {"30,000 definitions before their uses", definitions + uses, 6'000},
         {"30,000 definitions after their uses", uses + "\n" + definitions, 6'000},
         {"a code block of 150,000 brackets", "```\n" + repeated("[[]] {} **", 37'500, "\n") + "\n```\n[a](b)\n", 1},
-        {"150,000 brackets in a code span", "`" + repeated("[", 150'000) + "` [a](b)\n", 1},
-        {"150,000 brackets in raw HTML", "<span title=\"" + repeated("[]", 75'000) + "\">x</span> [a](b)\n", 1},
         {"150,000 escaped brackets", repeated("\\[", 150'000) + " [a](b)\n", 1},
     };
     for (const Case& c : CASES) {
