@@ -1,8 +1,9 @@
 // The exact count behind the bounds: md4c parses a copy whose marks are all plain, which takes it
-// linear time, and the blocks it reports tell which marks share a paragraph, a heading or a table
-// cell, and which line is each paragraph's first. Making marks plain changes no block but a link
-// reference definition, which turns into paragraph text, and an HTML block or fence whose start
-// holds a mark, which turns into paragraph text too: both only make blocks longer, and weigh more.
+// linear time, and the blocks it reports tell which marks share a paragraph or a heading, and
+// which line is each paragraph's first (tables are weighed from the source, row by row). Making
+// marks plain changes no block but a link reference definition or raw HTML whose start holds a
+// mark (an underscore in an attribute's name, "<![CDATA["): those turn into paragraph text, which
+// only makes blocks longer, and weigh more.
 
 #include "viewer/markdown/markdown_mark_weight.h"
 
@@ -13,42 +14,6 @@
 namespace markdown_parse_detail {
 
 namespace {
-
-// Three or more of one of "*", "_" or "-", and nothing else but spaces.
-bool may_be_rule(std::string_view line) {
-    const std::size_t first = line.find_first_not_of(" \t");
-    if (first == std::string_view::npos || (line[first] != '*' && line[first] != '_' && line[first] != '-')) return false;
-    const char mark = line[first];
-    std::size_t marks = 0;
-    for (const char c : line.substr(first)) {
-        if (c != mark && c != ' ' && c != '\t') return false;
-        marks += c == mark ? 1 : 0;
-    }
-    return marks >= 3;
-}
-
-// Where the content of the line [at, end) starts for md4c's block starts: past indentation, quote
-// markers, and list markers followed by a space or the line's end.
-std::size_t content_start(std::string_view source, std::size_t at, std::size_t end) {
-    while (at < end) {
-        const char c = source[at];
-        if (c == ' ' || c == '\t' || c == '>') {
-            ++at;
-            continue;
-        }
-        std::size_t marker = at;
-        if (c == '-' || c == '+' || c == '*') {
-            ++marker;
-        } else {
-            while (marker < end && marker - at < 9 && source[marker] >= '0' && source[marker] <= '9') ++marker;
-            if (marker == at || marker >= end || (source[marker] != '.' && source[marker] != ')')) break;
-            ++marker;
-        }
-        if (marker < end && source[marker] != ' ' && source[marker] != '\t') break;
-        at = marker;
-    }
-    return at;
-}
 
 // `source` with every mark plain but the delimiters that may shape a block: a "*" list marker, the
 // run of tildes that may open or close a fence, all of a line that may be a rule ("* * *", "___").
@@ -88,7 +53,7 @@ class BlockWeigher {
 public:
     BlockWeigher(std::string_view source, std::string_view copy)
         : source_(source), copy_(copy), budget_(mark_work_budget(source.size())),
-          label_weight_(source.find("]:") == std::string_view::npos ? 1.0 : LABEL_WEIGHT) {}
+          label_weight_(source.find("]:") == std::string_view::npos ? 1.0 : LABEL_WEIGHT), rows_(table_rows(source)) {}
 
     // A block starts or ends; the text that follows is in a new block of kind `next`.
     void boundary(BlockKind next) {
@@ -96,8 +61,13 @@ public:
         kind_ = next;
     }
 
+    // Tables are weighed row by row from the source (table_rows), not from the cells md4c reports:
+    // it reads each row as one line to split it into cells, resolving its links first, cells past
+    // the table's width too, and the copy may read the row's code spans, so its cells, otherwise.
+    void table(bool entered) { tables_ += entered ? 1 : -1; }
+
     void text(MD_TEXTTYPE type, std::string_view piece) {
-        if (kind_ == BlockKind::Verbatim || piece.empty() || piece.data() < copy_.data() ||
+        if (kind_ == BlockKind::Verbatim || tables_ > 0 || piece.empty() || piece.data() < copy_.data() ||
             piece.data() + piece.size() > copy_.data() + copy_.size())
             return;
         const auto at = static_cast<std::size_t>(piece.data() - copy_.data());
@@ -113,12 +83,15 @@ public:
 
     std::vector<PlainStretch> finish() {
         close_block();
+        weigh_rows_before(source_.size());
         return std::move(stretches_);
     }
 
 private:
     std::size_t after_definitions(std::size_t at) const;
     void close_block();
+    void weigh(std::size_t begin, std::size_t end, const std::vector<TextRange>* hidden);
+    void weigh_rows_before(std::size_t at);
 
     std::string_view source_, copy_;
     double budget_, label_weight_;
@@ -128,6 +101,9 @@ private:
     bool open_ = false;
     std::size_t begin_ = 0, end_ = 0;  // of the block's text, from its first line md4c reads inline
     std::vector<TextRange> hidden_;    // the block's code spans and raw HTML, in order
+    std::vector<TextRange> rows_;      // lines that may be table rows
+    std::size_t next_row_ = 0;
+    int tables_ = 0;                   // open tables
 };
 
 // md4c takes the link reference definitions off a paragraph's start before it reads the rest
@@ -152,32 +128,43 @@ std::size_t BlockWeigher::after_definitions(std::size_t at) const {
 void BlockWeigher::close_block() {
     if (!open_) return;
     open_ = false;
+    weigh_rows_before(begin_);
     if (begin_ >= end_) return;
-    // Once the budget is gone, every bracket and autolink is plain.
-    const double left = used_ < budget_ ? budget_ - used_ : -1.0;
     // md4c may take off a paragraph's first line as a definition not plain enough to skip (or as
     // the title of the last one skipped): its code spans then differ from the copy's, and do not
     // tell which brackets md4c sees.
     const std::size_t first = content_start(source_, begin_, end_);
     const bool may_define = kind_ == BlockKind::Paragraph && first < end_ && std::string_view("[\"'(").find(source_[first]) != std::string_view::npos;
-    const MarkWeight weight = weigh_marks(source_, begin_, end_, label_weight_, left, may_define ? nullptr : &hidden_);
+    weigh(begin_, end_, may_define ? nullptr : &hidden_);
+}
+
+void BlockWeigher::weigh_rows_before(std::size_t at) {
+    for (; next_row_ < rows_.size() && rows_[next_row_].begin < at; ++next_row_) weigh(rows_[next_row_].begin, rows_[next_row_].end, nullptr);
+}
+
+void BlockWeigher::weigh(std::size_t begin, std::size_t end, const std::vector<TextRange>* hidden) {
+    // Once the budget is gone, every bracket and autolink is plain.
+    const double left = used_ < budget_ ? budget_ - used_ : -1.0;
+    const MarkWeight weight = weigh_marks(source_, begin, end, label_weight_, left, hidden);
     used_ += weight.work;
     if (weight.autolinks != NO_CUT) used_ = budget_;  // the budget ran out in this block
     const std::pair<std::size_t, unsigned char> cuts[] = {
         {weight.brackets, PLAIN_BRACKETS}, {weight.delimiters, PLAIN_DELIMITERS}, {weight.autolinks, PLAIN_AUTOLINKS}};
     for (const auto& [cut, kind] : cuts)
-        if (cut != NO_CUT) stretches_.push_back(PlainStretch{cut, end_, kind});
+        if (cut != NO_CUT) stretches_.push_back(PlainStretch{cut, end, kind});
 }
 
 BlockWeigher& weigher_of(void* user) { return *static_cast<BlockWeigher*>(user); }
 
 int on_enter_block(MD_BLOCKTYPE type, void*, void* user) {
     weigher_of(user).boundary(entered(type));
+    if (type == MD_BLOCK_TABLE) weigher_of(user).table(true);
     return 0;
 }
 
-int on_leave_block(MD_BLOCKTYPE, void*, void* user) {
+int on_leave_block(MD_BLOCKTYPE type, void*, void* user) {
     weigher_of(user).boundary(BlockKind::Other);
+    if (type == MD_BLOCK_TABLE) weigher_of(user).table(false);
     return 0;
 }
 

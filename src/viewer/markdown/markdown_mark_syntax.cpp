@@ -1,5 +1,7 @@
 // What md4c makes of single characters and lines, as far as the bounds need to know: where an
-// autolink may start, which marks it may leave open, and the plainest definitions.
+// autolink may start, which marks it may leave open, where a line's content starts, which lines
+// may be rules or table rows, which "<" surely hide the same in the copy, and the plainest
+// definitions.
 
 #include "core/ascii.h"
 #include "viewer/markdown/markdown_mark_weight.h"
@@ -14,6 +16,14 @@ bool plain_destination_byte(char c) {
 }
 
 bool is_ascii_alphanumeric(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Whether the line [at, end) may be a table's delimiter row: pipes, dashes, colons and spaces,
+// with a pipe and a dash (md4c also wants three dashes or colons a cell).
+bool may_be_delimiter_row(std::string_view source, std::size_t at, std::size_t end) {
+    const std::string_view line = source.substr(at, end - at);
+    return line.find_first_not_of("|:- \t\v\f") == std::string_view::npos && line.find('|') != std::string_view::npos &&
+           line.find('-') != std::string_view::npos;
+}
 
 }  // namespace
 
@@ -42,6 +52,63 @@ std::size_t open_marks_at(std::string_view source, std::size_t at) {
         case '.': return may_open_autolink(source, at) ? 2 : 0;
         default: return 0;
     }
+}
+
+bool may_be_rule(std::string_view line) {
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos || (line[first] != '*' && line[first] != '_' && line[first] != '-')) return false;
+    const char mark = line[first];
+    std::size_t marks = 0;
+    for (const char c : line.substr(first)) {
+        if (c != mark && c != ' ' && c != '\t') return false;
+        marks += c == mark ? 1 : 0;
+    }
+    return marks >= 3;
+}
+
+std::size_t content_start(std::string_view source, std::size_t at, std::size_t end) {
+    while (at < end) {
+        const char c = source[at];
+        if (c == ' ' || c == '\t' || c == '>') {
+            ++at;
+            continue;
+        }
+        std::size_t marker = at;
+        if (c == '-' || c == '+' || c == '*') {
+            ++marker;
+        } else {
+            while (marker < end && marker - at < 9 && source[marker] >= '0' && source[marker] <= '9') ++marker;
+            if (marker == at || marker >= end || (source[marker] != '.' && source[marker] != ')')) break;
+            ++marker;
+        }
+        if (marker < end && source[marker] != ' ' && source[marker] != '\t') break;
+        at = marker;
+    }
+    return at;
+}
+
+// A table goes on to the first blank line whatever its rows hold; one that starts within another
+// one's rows adds no rows.
+std::vector<TextRange> table_rows(std::string_view source) {
+    std::vector<TextRange> rows;
+    std::size_t previous = NO_CUT;  // start of the line before, if not blank
+    for (std::size_t at = 0; at < source.size();) {
+        std::size_t end = line_end(source, at);
+        const bool blank = source.find_first_not_of(" \t", at) >= end;
+        if (previous != NO_CUT && may_be_delimiter_row(source, content_start(source, at, end), end)) {
+            rows.push_back(TextRange{previous, line_end(source, previous)});
+            for (at = next_line(source, end); at < source.size(); at = next_line(source, end)) {
+                end = line_end(source, at);
+                if (source.find_first_not_of(" \t", at) >= end) break;
+                rows.push_back(TextRange{at, end});
+            }
+            previous = NO_CUT;
+            continue;
+        }
+        previous = blank ? NO_CUT : at;
+        at = next_line(source, end);
+    }
+    return rows;
 }
 
 bool hides_as_written(std::string_view source, std::size_t begin, std::size_t end) {

@@ -1,7 +1,7 @@
 #pragma once
-// How the bounds of markdown_mark_bounds.h weigh marks: what md4c may make of a character, and the
-// over-estimate of its work on a stretch of source. Shared by the quick estimate and the exact
-// count.
+// How the bounds of markdown_mark_bounds.h weigh marks: what md4c may make of a character or a
+// line, and the over-estimate of its work on a stretch of source. Shared by the quick estimate and
+// the exact count.
 
 #include <cstddef>
 #include <string_view>
@@ -70,6 +70,17 @@ struct TextRange {
 // hides_as_written).
 MarkWeight weigh_marks(std::string_view source, std::size_t begin, std::size_t end, double label_weight, double budget,
                        const std::vector<TextRange>* hidden = nullptr);
+
+// Three or more of one of "*", "_" or "-", and nothing else but spaces: a line that may be a rule.
+bool may_be_rule(std::string_view line);
+
+// Where the content of the line [at, end) starts for md4c's block starts: past indentation, quote
+// markers, and list markers followed by a space or the line's end.
+std::size_t content_start(std::string_view source, std::size_t at, std::size_t end);
+
+// The lines that may be rows of a table, in source order: the line before each line that may be
+// a delimiter row, and the lines after it up to a blank one.
+std::vector<TextRange> table_rows(std::string_view source);
 
 // Whether every "<" in [begin, end) opens the same raw HTML or autolink, or none, whether its
 // marks are plain or not: none has a delimiter or an autolink's start between it and the ">"

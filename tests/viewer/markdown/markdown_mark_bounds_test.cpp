@@ -152,6 +152,26 @@ TEST(MarkdownMarkBounds, WhatTheCopyHidesOtherwiseStillCounts) {
     }
 }
 
+// md4c resolves a table row's links over the whole row before it splits it into cells, cells past
+// the table's width and all.
+TEST(MarkdownMarkBounds, ATableRowIsWeighedWhole) {
+    const std::string nested = repeated("[", 3'000) + repeated("]", 3'000);
+    struct Case {
+        const char* name;
+        std::string row;
+    };
+    const Case CASES[] = {
+        {"brackets in a cell past the table's width", "| a | " + nested + " |"},
+        {"brackets the copy reads as code", "| <x_y`z@example.org> `|` " + nested + " ` |"},
+        {"brackets in a row with no text the copy reports", "| | " + nested + " |"},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        const std::string source = "[x]: /x\n\n| h |\n|---|\n" + c.row + "\n";
+        EXPECT_FALSE(find_plain_stretches(source).empty());
+    }
+}
+
 TEST(MarkdownMarkBounds, TheBoundIsInclusive) {
     struct Case {
         const char* name;
