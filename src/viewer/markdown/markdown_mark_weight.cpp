@@ -38,7 +38,8 @@ constexpr std::array<Byte, 256> BYTE_CLASSES = byte_classes();
 Byte byte_class(char c) { return BYTE_CLASSES[static_cast<unsigned char>(c)]; }
 
 // Calls `visit(at, kind)` for each byte of [begin, end) that matters to the weight and no
-// backslash escapes, and for each line break; stops at a blank line. Returns where it stopped.
+// backslash escapes, and for each line break; stops at a blank line, or when `visit` returns
+// false. Returns where it stopped.
 template <class Visit>
 std::size_t walk(std::string_view source, std::size_t begin, std::size_t end, Visit&& visit) {
     std::size_t line_start = begin;
@@ -48,7 +49,7 @@ std::size_t walk(std::string_view source, std::size_t begin, std::size_t end, Vi
         if (kind == Byte::LineBreak) {
             if (blank && line_start > begin) return line_start;
             if (source[at] == '\r' && at + 1 < end && source[at + 1] == '\n') ++at;
-            visit(at, kind);
+            if (!visit(at, kind)) return at;
             line_start = at + 1;
             blank = true;
             escaped = false;  // a backslash at a line's end is a hard break, not an escape
@@ -59,8 +60,8 @@ std::size_t walk(std::string_view source, std::size_t begin, std::size_t end, Vi
             escaped = false;
         } else if (kind == Byte::Backslash) {
             escaped = true;
-        } else if (kind != Byte::Other && kind != Byte::Space) {
-            visit(at, kind);
+        } else if (kind != Byte::Other && kind != Byte::Space && !visit(at, kind)) {
+            return at;
         }
     }
     return blank && line_start > begin ? line_start : end;
@@ -94,7 +95,7 @@ Totals count(std::string_view source, std::size_t begin, std::size_t end, const 
     Totals totals;
     RangeCursor in_code(hidden);
     totals.end = walk(source, begin, end, [&](std::size_t at, Byte kind) {
-        if ((kind == Byte::Opener || kind == Byte::Closer) && in_code.covers(at)) return;
+        if ((kind == Byte::Opener || kind == Byte::Closer) && in_code.covers(at)) return true;
         totals.brackets += kind == Byte::Opener || kind == Byte::Closer ? 1 : 0;
         totals.closers += kind == Byte::Closer ? 1 : 0;
         totals.delimiters += kind == Byte::Delimiter ? 1 : 0;
@@ -104,6 +105,7 @@ Totals count(std::string_view source, std::size_t begin, std::size_t end, const 
         const std::size_t marks = kind == Byte::LineBreak ? 0 : open_marks_at(source, at);
         totals.open_marks += marks;
         totals.autolinks += kind == Byte::MaybeAutolink && marks > 0 ? 1 : 0;
+        return true;
     });
     return totals;
 }
@@ -188,7 +190,7 @@ private:
 }  // namespace
 
 MarkWeight weigh_marks(std::string_view source, std::size_t begin, std::size_t end, double label_weight, double budget,
-                       const std::vector<TextRange>* hidden) {
+                       const std::vector<TextRange>* hidden, bool first_cut) {
     Totals totals = count(source, begin, end, nullptr);
     if (hidden != nullptr && totals.angles > 0 && !hides_as_written(source, begin, totals.end)) hidden = nullptr;
     if (hidden != nullptr) totals = count(source, begin, end, hidden);
@@ -196,7 +198,10 @@ MarkWeight weigh_marks(std::string_view source, std::size_t begin, std::size_t e
                         totals.brackets > BLOCK_MARK_LIMIT || totals.delimiters > BLOCK_MARK_LIMIT;
     if (!weighs) return MarkWeight{NO_CUT, NO_CUT, NO_CUT, 0.0, totals.end};
     Weigher weigher(source, begin, totals, label_weight, budget, hidden);
-    walk(source, begin, totals.end, [&](std::size_t at, Byte kind) { weigher.step(at, kind); });
+    walk(source, begin, totals.end, [&](std::size_t at, Byte kind) {
+        weigher.step(at, kind);
+        return !first_cut || !weigher.weight.passes();
+    });
     weigher.weight.end = totals.end;
     return weigher.weight;
 }
@@ -211,7 +216,7 @@ bool may_pass_mark_bounds(std::string_view source) {
             at = next_line(source, end);
             continue;
         }
-        const MarkWeight weight = weigh_marks(source, at, source.size(), label_weight, budget - work);
+        const MarkWeight weight = weigh_marks(source, at, source.size(), label_weight, budget - work, nullptr, true);
         if (weight.passes()) return true;
         work += weight.work;
         at = weight.end;

@@ -67,9 +67,9 @@ struct TextRange {
 // (none of which crosses a blank line), whatever md4c makes of each mark; or, given the code
 // spans and raw HTML `hidden` of one block as md4c read it in the copy with plain marks, of the
 // marks outside them, when nothing made plain can have changed where they are (see
-// hides_as_written).
+// hides_as_written). With `first_cut`, stops weighing at the first bound passed.
 MarkWeight weigh_marks(std::string_view source, std::size_t begin, std::size_t end, double label_weight, double budget,
-                       const std::vector<TextRange>* hidden = nullptr);
+                       const std::vector<TextRange>* hidden = nullptr, bool first_cut = false);
 
 // Three or more of one of "*", "_" or "-", and nothing else but spaces: a line that may be a rule.
 bool may_be_rule(std::string_view line);
