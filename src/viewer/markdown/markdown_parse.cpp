@@ -11,6 +11,7 @@
 
 #include "core/utf8.h"
 #include "viewer/markdown/markdown_long_targets.h"
+#include "viewer/markdown/markdown_mark_bounds.h"
 #include "viewer/markdown/markdown_parse_state.h"
 
 namespace markdown_parse_detail {
@@ -84,20 +85,15 @@ MarkdownModel trimmed(MarkdownModel model) {
     return model;
 }
 
-// Parses `source`; false when md4c gave up or a stand-in turned out to be text.
-bool parse_into(Parser& parser, std::string_view source, const std::vector<StandIn>* stand_ins) {
-    parser.source = source;
+// Parses `parsed`, a copy of `written` with stand-ins or plain marks in it (or `written` itself);
+// false when md4c gave up or a stand-in turned out to be text.
+bool parse_into(Parser& parser, std::string_view parsed, std::string_view written, const std::vector<StandIn>* stand_ins) {
+    parser.source = parsed;
+    parser.written = written;
     parser.stand_ins = stand_ins;
-    MD_PARSER callbacks{};
-    callbacks.abi_version = 0;
-    callbacks.flags = MD_DIALECT_GITHUB;
-    callbacks.enter_block = enter_block;
-    callbacks.leave_block = leave_block;
-    callbacks.enter_span = enter_span;
-    callbacks.leave_span = leave_span;
-    callbacks.text = text;
+    const MD_PARSER callbacks = md4c_parser(enter_block, leave_block, enter_span, leave_span, text);
     // md4c does not pass every callback's refusal on; the parser remembers it.
-    if (md_parse(source.data(), static_cast<MD_SIZE>(source.size()), &callbacks, &parser) != 0 || parser.stand_in_seen) return false;
+    if (md_parse(parsed.data(), static_cast<MD_SIZE>(parsed.size()), &callbacks, &parser) != 0 || parser.stand_in_seen) return false;
     parser.close_leaf();
     return true;
 }
@@ -110,13 +106,19 @@ MarkdownModel parse_markdown(std::string_view source) {
     using namespace markdown_parse_detail;
     if (source.size() > TEXT_LIMIT) return verbatim_model(source);  // md4c counts in 32 bits
     if (std::vector<StandIn> stand_ins = find_long_targets(source); !stand_ins.empty()) {
-        const std::string shortened = with_stand_ins(source, stand_ins);
+        std::string shortened = with_stand_ins(source, stand_ins);
+        make_plain(shortened, find_plain_stretches(shortened));
         Parser parser;
-        if (parse_into(parser, shortened, &stand_ins)) return trimmed(std::move(parser.model));
+        if (parse_into(parser, shortened, source, &stand_ins)) return trimmed(std::move(parser.model));
+    }
+    std::string bounded;
+    if (const std::vector<PlainStretch> stretches = find_plain_stretches(source); !stretches.empty()) {
+        bounded = source;
+        make_plain(bounded, stretches);
     }
     Parser parser;
     // md4c fails only when out of memory: show the source as it is rather than nothing.
-    if (!parse_into(parser, source, nullptr)) return verbatim_model(source);
+    if (!parse_into(parser, bounded.empty() ? source : bounded, source, nullptr)) return verbatim_model(source);
     return trimmed(std::move(parser.model));
 }
 

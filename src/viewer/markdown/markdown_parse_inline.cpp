@@ -46,17 +46,17 @@ void append_entity(Parser& parser, std::string_view entity) {
 }  // namespace
 
 int Parser::intern_link(const MD_ATTRIBUTE& href) {
-    const std::string_view written = href.text != nullptr ? std::string_view(href.text, href.size) : std::string_view();
-    std::string_view target = written;
-    if (const StandIn* stand_in = stand_in_at(written)) {
-        if (written.data() != source.data() + stand_in->begin || written.size() != stand_in->name_length) {
+    const std::string_view parsed = href.text != nullptr ? std::string_view(href.text, href.size) : std::string_view();
+    std::string_view target = as_written(parsed);
+    if (const StandIn* stand_in = stand_in_at(parsed)) {
+        if (parsed.data() != source.data() + stand_in->begin || parsed.size() != stand_in->name_length) {
             stand_in_seen = true;
             return -1;
         }
         target = stand_in->target;
     }
-    const bool in_source = !written.empty() && written.data() >= source.data() && written.data() + written.size() <= source.data() + source.size();
-    const std::uint64_t key = in_source ? (static_cast<std::uint64_t>(written.data() - source.data()) << 32) | written.size() : 0;
+    const bool in_source = !parsed.empty() && parsed.data() >= source.data() && parsed.data() + parsed.size() <= source.data() + source.size();
+    const std::uint64_t key = in_source ? (static_cast<std::uint64_t>(parsed.data() - source.data()) << 32) | parsed.size() : 0;
     if (in_source) {
         if (const auto found = link_at.find(key); found != link_at.end()) return found->second;
     }
@@ -201,9 +201,9 @@ int leave_span(MD_SPANTYPE type, void*, void* user) {
 
 int text(MD_TEXTTYPE type, const MD_CHAR* data, MD_SIZE size, void* user) {
     auto& parser = *static_cast<Parser*>(user);
-    const std::string_view content(data, size);
-    if (parser.stand_in_at(content) != nullptr) parser.stand_in_seen = true;
+    if (parser.stand_in_at(std::string_view(data, size)) != nullptr) parser.stand_in_seen = true;
     if (parser.stand_in_seen) return 1;  // stops md4c: the document is parsed again as written
+    const std::string_view content = parser.as_written(std::string_view(data, size));
     switch (type) {
         case MD_TEXT_NULLCHAR: parser.append("\xEF\xBF\xBD"); break;
         case MD_TEXT_BR: parser.hard_break(); break;

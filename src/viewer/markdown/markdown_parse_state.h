@@ -71,7 +71,11 @@ constexpr std::size_t TEXT_LIMIT = 0xFFFFFFFFu;
 constexpr std::size_t LINK_LIMIT = (std::size_t{1} << 23) - 1;
 
 struct Parser {
+    // What md4c parses, and the source as written, of the same length: the two differ only where
+    // long targets stand in or marks are plain (markdown_mark_bounds.h), and text and targets
+    // are taken from the second.
     std::string_view source;
+    std::string_view written;
     MarkdownModel model;
     ContainerStack containers;
     std::vector<std::uint8_t> styles{0};
@@ -100,6 +104,12 @@ struct Parser {
     // The stand-in whose place overlaps `text`, if any.
     const StandIn* stand_in_at(std::string_view text) const {
         return stand_ins != nullptr ? stand_in_overlapping(*stand_ins, source, text) : nullptr;
+    }
+
+    // `piece` as written, when md4c handed it from the copy it parses.
+    std::string_view as_written(std::string_view piece) const {
+        if (piece.data() < source.data() || piece.data() + piece.size() > source.data() + source.size()) return piece;
+        return written.substr(static_cast<std::size_t>(piece.data() - source.data()), piece.size());
     }
 
     // A link target stored once, however many links use it.
