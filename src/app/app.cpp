@@ -29,11 +29,18 @@ void start_loads(App& app, Frame& frame) {
     start_load(app, frame, *first.path);
 }
 
-bool can_find(const App& app) { return app.document && kind_of(*app.document).find != nullptr; }
+bool searchable(const App& app) { return app.document && kind_of(*app.document).find != nullptr; }
+
+// The bar opens over a document that can be searched, and while a file loads (Ctrl+F pressed
+// the moment the window shows is for the file on its way; a kind with nothing to search closes
+// the bar once it is there).
+bool can_find(const App& app) {
+    return searchable(app) || (app.job && std::holds_alternative<LoadJob>(app.job->work));
+}
 
 // The search of the open document, for this frame's share of time left by the job.
 FindStatus run_find(App& app, Frame& frame) {
-    if (!can_find(app)) return FindStatus{};
+    if (!searchable(app)) return FindStatus{};
     const double began = frame.now();
     const double seconds = std::max(MIN_WORK_SECONDS_PER_FRAME, frame.work_seconds - frame.work_spent);
     const FindStatus status = kind_of(*app.document).find(*app.document, find_request(app.find_bar), seconds);
@@ -100,9 +107,9 @@ void run_global_keys(App& app, Frame& frame) {
     if (key_pressed(frame, Key::Backspace)) open_neighbour(app, frame, FolderStep::Previous);
     if (key_pressed(frame, Key::F5) && app.file_path) app.watch.due = ReloadReason::Asked;
 
-    if (key_pressed(frame, Key::S) && frame.input.ctrl && app.document) {
+    if (ctrl_key_pressed(frame, Key::S) && app.document) {
         const DocumentKind& kind = kind_of(*app.document);
-        start_tool(app, frame, frame.input.shift ? kind.save_shift : kind.save);
+        start_tool(app, frame, shift_held_for(frame, Key::S) ? kind.save_shift : kind.save);
     }
 }
 

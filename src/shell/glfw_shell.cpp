@@ -104,7 +104,7 @@ void on_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
     state.woken = true;
     if (action == GLFW_RELEASE) return;
     if (const auto mapped = key_from_glfw(key, scancode))
-        state.input.key_presses.push_back(KeyPress{*mapped});
+        state.input.key_presses.push_back(KeyPress{*mapped, (mods & GLFW_MOD_CONTROL) != 0, (mods & GLFW_MOD_SHIFT) != 0});
 }
 
 void on_scroll(GLFWwindow* window, double x_offset, double y_offset) {

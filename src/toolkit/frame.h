@@ -21,9 +21,12 @@ enum class Key {
     Space, Backspace, F5,    // the folder's next and previous file, reload
 };
 
-// A press or an auto-repeat of a held key: the views treat both alike.
+// A press or an auto-repeat of a held key: the views treat both alike. With the modifiers held
+// at that moment: a quick Ctrl+C can be let go before the frame that reads it begins.
 struct KeyPress {
     Key key;
+    bool ctrl = false;
+    bool shift = false;
 };
 
 struct DroppedFile {

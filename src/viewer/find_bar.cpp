@@ -34,7 +34,7 @@ void close_bar(FindBarState& bar) {
     ++bar.generation;  // the highlights go with the bar
 }
 
-FindStep step_for(const Frame& frame) { return frame.input.shift ? FindStep::Previous : FindStep::Next; }
+FindStep step_for(const Frame& frame, Key key) { return shift_held_for(frame, key) ? FindStep::Previous : FindStep::Next; }
 
 // ImGui ends a one-line field's editing on Enter and undoes it on Escape. Here Enter steps to
 // the next match with the field keeping its caret, and Escape closes the bar keeping what was
@@ -103,20 +103,20 @@ bool draw_field(Frame& frame, FindBarState& bar) {
 }  // namespace
 
 void take_find_keys(Frame& frame, FindBarState& bar, bool can_find) {
-    const bool ctrl_f = key_pressed(frame, Key::F) && frame.input.ctrl;
+    const bool ctrl_f = ctrl_key_pressed(frame, Key::F);
     if (bar.open && bar.field_active) {
         if (key_pressed(frame, Key::Escape)) {
             close_bar(bar);
         } else if (key_pressed(frame, Key::Enter) || key_pressed(frame, Key::F3)) {
-            bar.step = step_for(frame);
+            bar.step = step_for(frame, key_pressed(frame, Key::Enter) ? Key::Enter : Key::F3);
         } else if (ctrl_f) {
             bar.focus_field = true;  // selects what was typed, to type anew
         }
         // Everything typed belongs to the field, but Ctrl+C: the current match is the view's
         // selection, so Ctrl+F, a query, Enter, Ctrl+C copies the match.
-        const bool copy = frame.input.ctrl && key_pressed(frame, Key::C);
+        const bool copy = ctrl_key_pressed(frame, Key::C);
         frame.input.key_presses.clear();
-        if (copy) frame.input.key_presses.push_back(KeyPress{Key::C});
+        if (copy) frame.input.key_presses.push_back(KeyPress{Key::C, true});
         return;
     }
     if (!can_find) {
@@ -127,7 +127,7 @@ void take_find_keys(Frame& frame, FindBarState& bar, bool can_find) {
         open_bar(bar);
     } else if (key_pressed(frame, Key::F3)) {
         if (bar.open && !bar.query.empty())
-            bar.step = step_for(frame);
+            bar.step = step_for(frame, Key::F3);
         else
             open_bar(bar);
     } else if (bar.open && key_pressed(frame, Key::Escape)) {

@@ -7,7 +7,20 @@ bool key_pressed(const Frame& frame, Key key) {
                        [key](const KeyPress& press) { return press.key == key; });
 }
 
-bool fit_key_pressed(const Frame& frame) { return key_pressed(frame, Key::F) && !frame.input.ctrl; }
+bool ctrl_key_pressed(const Frame& frame, Key key) {
+    return std::any_of(frame.input.key_presses.begin(), frame.input.key_presses.end(),
+                       [&](const KeyPress& press) { return press.key == key && (press.ctrl || frame.input.ctrl); });
+}
+
+bool shift_held_for(const Frame& frame, Key key) {
+    return std::any_of(frame.input.key_presses.begin(), frame.input.key_presses.end(),
+                       [&](const KeyPress& press) { return press.key == key && (press.shift || frame.input.shift); });
+}
+
+bool fit_key_pressed(const Frame& frame) {
+    return std::any_of(frame.input.key_presses.begin(), frame.input.key_presses.end(),
+                       [&](const KeyPress& press) { return press.key == Key::F && !press.ctrl && !frame.input.ctrl; });
+}
 
 float zoom_gesture_factor(const Frame& frame) { return frame.input.zoom_factor; }
 

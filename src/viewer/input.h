@@ -9,6 +9,11 @@
 // Modifiers are not looked at; several presses in one frame count once.
 bool key_pressed(const Frame& frame, Key key);
 
+// A press of `key` with Ctrl held: as the press recorded it, or held when the frame began.
+bool ctrl_key_pressed(const Frame& frame, Key key);
+// Whether a press of `key` this frame came with Shift held (the same two ways).
+bool shift_held_for(const Frame& frame, Key key);
+
 // F, which puts a view back to its start: not with Ctrl held, which opens the find bar.
 bool fit_key_pressed(const Frame& frame);
 

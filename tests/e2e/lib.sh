@@ -88,3 +88,16 @@ expect_exit() {
   done
   fail "$what: the program did not exit"
 }
+
+# clipboard_is TEXT: polls the clipboard for up to 5 s until it holds TEXT (the copy lands in
+# the frame after the key, later on a busy machine); true if it did. The last content read is
+# in CLIPBOARD.
+CLIPBOARD=""
+clipboard_is() {
+  for _ in $(seq 1 50); do
+    CLIPBOARD=$(xclip -o -selection clipboard 2>/dev/null || true)
+    [ "$CLIPBOARD" = "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}

@@ -4,7 +4,7 @@
 # it; Ctrl+A and Ctrl+C copy the whole rendered Markdown text.
 source "$(dirname "$0")/lib.sh"
 
-printf '# Notes\n\nThe **timeout** came at noon.\n' > "$WORK/notes.md"
+printf '# Notes\n\nThe **TimeOut** came at noon.\n' > "$WORK/notes.md"
 start_app "$WORK/notes.md"
 tap_key notes.md ctrl+f
 id=$(wait_for_window notes.md)
@@ -16,18 +16,15 @@ xdotool type --window "$id" --delay 40 "timeout"
 tap_key notes.md Return
 sleep 0.3
 tap_key notes.md ctrl+c
-sleep 0.5
-copied=$(xclip -o -selection clipboard 2>/dev/null || true)
-[ "$copied" = "timeout" ] || fail "Ctrl+C after a search copied '$copied', not the match"
+# The match as written, not the query typed: the copy is the view's selection.
+clipboard_is "TimeOut" || fail "Ctrl+C after a search copied '$CLIPBOARD', not the match"
 
 tap_key notes.md Escape  # closes the bar
 sleep 0.3
 kill -0 "$APP_PID" 2>/dev/null || fail "Escape with the find bar open closed the window"
 tap_key notes.md ctrl+a
 tap_key notes.md ctrl+c
-sleep 0.5
-copied=$(xclip -o -selection clipboard 2>/dev/null || true)
-[ "$copied" = "$(printf 'Notes\nThe timeout came at noon.')" ] || fail "Ctrl+A, Ctrl+C copied '$copied'"
+clipboard_is "$(printf 'Notes\nThe TimeOut came at noon.')" || fail "Ctrl+A, Ctrl+C copied '$CLIPBOARD'"
 
 send_key notes.md Escape
 expect_exit 0 "Escape once the bar is closed"

@@ -36,18 +36,14 @@ sleep 1
 tap_key two.pdf Return
 sleep 0.5
 tap_key two.pdf ctrl+c
-sleep 0.5
-copied=$(xclip -o -selection clipboard 2>/dev/null || true)
-[ "$copied" = "timeout" ] || fail "Ctrl+C after a search in a PDF copied '$copied', not the match"
+clipboard_is "timeout" || fail "Ctrl+C after a search in a PDF copied '$CLIPBOARD', not the match"
 
 tap_key two.pdf Escape  # closes the bar; the match's page stays shown
 sleep 0.3
 tap_key two.pdf ctrl+a
 sleep 0.3
 tap_key two.pdf ctrl+c
-sleep 0.5
-copied=$(xclip -o -selection clipboard 2>/dev/null || true)
-[ "$copied" = "$(printf 'Second page with\nthe timeout word')" ] || fail "Ctrl+A, Ctrl+C on the PDF's page copied '$copied'"
+clipboard_is "$(printf 'Second page with\nthe timeout word')" || fail "Ctrl+A, Ctrl+C on the PDF's page copied '$CLIPBOARD'"
 
 send_key two.pdf Escape
 expect_exit 0 "Escape once the bar is closed"

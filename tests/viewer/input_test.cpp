@@ -54,3 +54,35 @@ TEST(FitKey, FResetsAndCtrlFDoesNot) {
         EXPECT_EQ(rotation, ctrl ? 90 : 0);
     }
 }
+
+// A quick Ctrl+C is often let go before the frame that reads it begins: the press keeps the
+// modifiers it was made with.
+TEST(KeyModifiers, APressKeepsTheModifiersItWasMadeWith) {
+    struct Case {
+        const char* name;
+        KeyPress press;
+        bool held_ctrl;
+        bool ctrl;
+        bool fit;
+    };
+    const Case CASES[] = {
+        {"Ctrl let go before the frame", {Key::C, true, false}, false, true, false},
+        {"Ctrl still held", {Key::C}, true, true, false},
+        {"no Ctrl", {Key::C}, false, false, false},
+        {"Ctrl+F is not F", {Key::F, true, false}, false, true, false},
+        {"F alone fits", {Key::F}, false, false, true},
+    };
+    HeadlessUi ui;
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        Frame frame = ui.make_frame(0.0);
+        frame.input.key_presses.push_back(c.press);
+        frame.input.ctrl = c.held_ctrl;
+        EXPECT_EQ(ctrl_key_pressed(frame, c.press.key), c.ctrl);
+        EXPECT_EQ(fit_key_pressed(frame), c.fit);
+    }
+    Frame shifted = ui.make_frame(0.0);
+    shifted.input.key_presses.push_back(KeyPress{Key::Enter, false, true});
+    EXPECT_TRUE(shift_held_for(shifted, Key::Enter));
+    EXPECT_FALSE(shift_held_for(shifted, Key::F3));
+}

@@ -581,10 +581,9 @@ void show_rendered(Frame& frame, MarkdownDoc& document, const ViewArea& area) {
 
 // Ctrl+A selects the whole document, Ctrl+C copies the selection.
 void take_copy_keys(Frame& frame, MarkdownDoc& document) {
-    if (!frame.input.ctrl) return;
     const MarkdownModel& model = document.render_cache.model;
-    if (key_pressed(frame, Key::A)) document.selection = markdown_whole_selection(model);
-    if (key_pressed(frame, Key::C) && !document.selection.empty())
+    if (ctrl_key_pressed(frame, Key::A)) document.selection = markdown_whole_selection(model);
+    if (ctrl_key_pressed(frame, Key::C) && !document.selection.empty())
         frame.commands.clipboard = markdown_selected_text(model, document.selection);
 }
 

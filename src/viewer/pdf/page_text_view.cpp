@@ -106,7 +106,7 @@ void follow_current_match(Frame& frame, PdfDoc& document) {
         }
     }
     const bool searching = find.matcher && !find.matcher->empty();
-    const bool selecting = frame.input.ctrl || frame.input.shift || !document.selection.empty();
+    const bool selecting = frame.input.ctrl || frame.input.shift || ctrl_key_pressed(frame, Key::A) || !document.selection.empty();
     document.pages->want_shown_text(searching || selecting ? std::optional<std::size_t>(document.current_page) : std::nullopt);
     if (document.reveal_pending) frame.request_redraw_after(0.0);
 }
@@ -123,11 +123,10 @@ void show_page_text_marks(PdfDoc& document, const PageGeometry& geometry, const 
 }
 
 void take_copy_keys(Frame& frame, PdfDoc& document) {
-    if (!frame.input.ctrl) return;
-    if (key_pressed(frame, Key::A)) {
+    if (ctrl_key_pressed(frame, Key::A)) {
         if (const PdfPageText* text = document.pages->text(document.current_page)) document.selection = select_page(*text);
     }
-    if (!key_pressed(frame, Key::C) || document.selection.empty()) return;
+    if (!ctrl_key_pressed(frame, Key::C) || document.selection.empty()) return;
     if (const PdfPageText* text = document.pages->text(document.selection.page)) {
         std::string copied = selected_text(*text, document.selection);
         if (!copied.empty()) frame.commands.clipboard = std::move(copied);
