@@ -61,13 +61,11 @@ const std::uint8_t* premultiply_table() {
     return table.data();
 }
 
-PixelImage premultiply(PixelImage image) {
-    if (image.premultiplied) return image;
-    image.premultiplied = true;
-    if (!image.has_alpha) return image;
+namespace {
+
+void premultiply_pixels(std::uint8_t* rgba, std::size_t bytes) {
     const std::uint8_t* table = premultiply_table();
-    std::vector<std::uint8_t>& rgba = image.pixels;
-    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+    for (std::size_t i = 0; i + 3 < bytes; i += 4) {
         const std::uint8_t alpha = rgba[i + 3];
         if (alpha == 255) continue;
         const std::uint8_t* row = table + alpha * 256;
@@ -75,7 +73,22 @@ PixelImage premultiply(PixelImage image) {
         rgba[i + 1] = row[rgba[i + 1]];
         rgba[i + 2] = row[rgba[i + 2]];
     }
+}
+
+}  // namespace
+
+PixelImage premultiply(PixelImage image) {
+    if (image.premultiplied) return image;
+    image.premultiplied = true;
+    if (!image.has_alpha) return image;
+    premultiply_pixels(image.pixels.data(), image.pixels.size());
     return image;
+}
+
+void premultiply_rows(PixelImage& image, std::uint32_t first, std::uint32_t count) {
+    if (!image.has_alpha) return;
+    const std::size_t stride = std::size_t{image.width} * 4;
+    premultiply_pixels(image.pixels.data() + stride * first, stride * count);
 }
 
 std::vector<std::uint8_t> straight_rgb(const PixelImage& image) {

@@ -1,29 +1,171 @@
 #include "viewer/img/image_loader.h"
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
 #include "codec/image_decoders.h"
+#include "codec/jpeg_decoder.h"
+#include "codec/png_decoder.h"
 #include "codec/premultiply.h"
 #include "platform/platform.h"
 #include "viewer/img/picture.h"
 
-Result<ImageDoc> read_image_document(const std::filesystem::path& path, const WorkPass& pass) {
-    auto decoded = decode_image_file(path, pass);
-    if (!decoded) return Result<ImageDoc>::failure(decoded.error());
+namespace {
 
+using Loaded = Result<ImageDoc>;
+
+constexpr const char* FILE_CHANGED = "Image decoding failed: the file changed while it was being read";
+
+Loaded whole_document(Result<PixelImage> decoded) {
+    if (!decoded) return Loaded::failure(decoded.error());
     ImageDoc document;
     document.image = premultiply(std::move(decoded.value()));
     document.display_width = static_cast<float>(document.image.width);
     document.display_height = static_cast<float>(document.image.height);
-    document.path = path;
-    document.file_size = platform::file_size(path).value_or(0);
+    return document;
+}
+
+// Shown first with `first` (a preview, or no pixels), the whole picture to come from `growth`.
+ImageDoc growing_document(PixelImage first, std::unique_ptr<ImageGrowth, ImageGrowthEnd> growth, std::uint32_t width,
+                          std::uint32_t height) {
+    ImageDoc document;
+    document.image = std::move(first);
+    document.growth = std::move(growth);
+    document.display_width = static_cast<float>(width);
+    document.display_height = static_cast<float>(height);
+    return document;
+}
+
+bool worth_growing(std::uint32_t width, std::uint32_t height, const ImageLoadOptions& options) {
+    return std::uint64_t{width} * height > options.grow_above_pixels;
+}
+
+GrowthStart growth_start(std::uint32_t width, std::uint32_t height, const ImageLoadOptions& options, bool shows_progress) {
+    return GrowthStart{width, height, options.band_rows, shows_progress, options.pause};
+}
+
+BandReader rows_of(JpegRowDecoder& decoder) {
+    return [&decoder](std::uint8_t* first, std::size_t stride, std::uint32_t count) { return decoder.read_rows(first, stride, count); };
+}
+
+// The full decode of a JPEG on the worker, from a handle of its own on the file opened with the
+// load's (a file put in its place meanwhile is not seen). A file changed in place must still
+// hold a picture of the size the preview showed.
+RowReader jpeg_full_rows(std::shared_ptr<FileSource> file, std::uint32_t width, std::uint32_t height) {
+    return [file, width, height](PixelImage& picture, std::uint32_t band_rows, const WorkPass& pass,
+                                 const RowsDone& done) -> Status {
+        WatchedSource bytes(*file, pass);
+        auto opened = JpegRowDecoder::open(bytes);
+        if (!opened) return Status::failure(opened.error());
+        JpegRowDecoder& decoder = opened.value();
+        if (decoder.width() != width || decoder.height() != height) return Status::failure(FILE_CHANGED);
+        if (const Status started = decoder.start(1); !started) return started;
+        auto made = allocate_rgba(width, height, decoder.components());
+        if (!made) return Status::failure(made.error());
+        picture = std::move(made).value();
+        picture.premultiplied = true;  // opaque: its straight and premultiplied bytes are the same
+        return read_bands(picture, band_rows, pass, rows_of(decoder), done);
+    };
+}
+
+// The rest of a PNG on the worker, from where the load's reading of its header stopped.
+RowReader png_rows(std::shared_ptr<FileSource> file, std::shared_ptr<PngRowDecoder> decoder) {
+    return [file, decoder](PixelImage& picture, std::uint32_t band_rows, const WorkPass& pass,
+                           const RowsDone& done) -> Status {
+        WatchedSource bytes(*file, pass);
+        decoder->read_from(bytes);
+        auto made = allocate_rgba(decoder->width(), decoder->height(), decoder->decoded_bytes());
+        if (!made) return Status::failure(made.error());
+        picture = std::move(made).value();
+        picture.has_alpha = decoder->has_alpha();
+        picture.premultiplied = true;  // each band is, before it is handed over
+        const BandReader read_band = [&decoder](std::uint8_t* first, std::size_t stride, std::uint32_t count) {
+            return decoder->read_rows(first, stride, count);
+        };
+        return read_bands(picture, band_rows, pass, read_band, done);
+    };
+}
+
+// A big JPEG is shown first from libjpeg's reduced decode (a progressive one from its first
+// scans), made here while the full decode runs beside it on the document's worker.
+Loaded read_jpeg(const std::filesystem::path& path, ByteSource& bytes, const ImageLoadOptions& options) {
+    auto opened = JpegRowDecoder::open(bytes);
+    if (!opened) return Loaded::failure(opened.error());
+    JpegRowDecoder& decoder = opened.value();
+    const std::uint32_t width = decoder.width(), height = decoder.height();
+    const unsigned scale =
+        worth_growing(width, height, options) ? jpeg_preview_scale(width, height, options.view_width, options.view_height) : 1;
+    auto file = scale > 1 ? FileSource::open(path) : Result<std::unique_ptr<FileSource>>::failure("");
+    if (!file) return whole_document(read_jpeg_image(decoder, 1));
+    auto growth = start_image_growth(growth_start(width, height, options, true),
+                                     jpeg_full_rows(std::move(file).value(), width, height));
+    auto preview = decoder.progressive() ? read_jpeg_first_scans(decoder) : read_jpeg_image(decoder, scale);
+    if (!preview) return Loaded::failure(preview.error());
+    return growing_document(premultiply(std::move(preview).value()), std::move(growth), width, height);
+}
+
+// A big PNG is shown at once with no rows, which come as the worker decodes them. Interlaced
+// rows come in seven passes over the whole picture, so such a file is decoded whole first.
+Loaded read_png(std::shared_ptr<FileSource> file, ByteSource& bytes, const ImageLoadOptions& options) {
+    auto opened = PngRowDecoder::open(bytes);
+    if (!opened) return Loaded::failure(opened.error());
+    PngRowDecoder& decoder = opened.value();
+    const std::uint32_t width = decoder.width(), height = decoder.height();
+    if (decoder.interlaced() || !worth_growing(width, height, options)) return whole_document(read_png_image(decoder));
+    PixelImage none;
+    none.has_alpha = decoder.has_alpha();
+    none.premultiplied = true;
+    auto growth = start_image_growth(growth_start(width, height, options, false),
+                                     png_rows(std::move(file), std::make_shared<PngRowDecoder>(std::move(decoder))));
+    return growing_document(std::move(none), std::move(growth), width, height);
+}
+
+}  // namespace
+
+unsigned jpeg_preview_scale(std::uint32_t width, std::uint32_t height, std::uint32_t view_width, std::uint32_t view_height) {
+    if (width == 0 || height == 0) return 1;
+    // Fitted, a picture pixel takes `fit` points, a pixel of the preview at 1 / scale `scale * fit`.
+    const double fit = std::min(static_cast<double>(view_width) / width, static_cast<double>(view_height) / height);
+    for (const unsigned scale : {8u, 4u, 2u})
+        if (scale * fit <= 1.0) return scale;
+    return 1;
+}
+
+Result<ImageDoc> read_image_document(const std::filesystem::path& path, const WorkPass& pass) {
+    return read_image_document(path, pass, ImageLoadOptions{});
+}
+
+Result<ImageDoc> read_image_document(const std::filesystem::path& path, const WorkPass& pass,
+                                     const ImageLoadOptions& options) {
+    auto opened = FileSource::open(path);
+    if (!opened) return Loaded::failure(opened.error());
+    const std::shared_ptr<FileSource> file(std::move(opened).value());
+    WatchedSource bytes(*file, pass);
+    const auto format = image_file_format(bytes, path);
+    if (!format) return Loaded::failure(format.error());
+    Loaded document = format.value() == ImageFormat::Jpeg  ? read_jpeg(path, bytes, options)
+                      : format.value() == ImageFormat::Png ? read_png(file, bytes, options)
+                                                           : whole_document(decode_image(bytes, format.value()));
+    if (!document) return document;
+    document.value().path = path;
+    document.value().file_size = platform::file_size(path).value_or(0);
     return document;
 }
 
 void attach_image_document(ImageDoc& document, TextureStore& textures) {
-    set_displayed_picture(document, textures, document.image);
+    if (document.growth)
+        attach_growing_image(document, textures);
+    else
+        set_displayed_picture(document, textures, document.image);
 }
 
-Result<ImageDoc> load_image_document(const std::filesystem::path& path, TextureStore& textures) {
-    auto document = read_image_document(path);
-    if (document) attach_image_document(document.value(), textures);
+Result<ImageDoc> load_image_document(const std::filesystem::path& path, TextureStore& textures,
+                                     const ImageLoadOptions& options) {
+    auto document = read_image_document(path, WorkPass{}, options);
+    if (!document) return document;
+    attach_image_document(document.value(), textures);
+    const Result<bool> grown = grow_image_document(document.value(), textures, HUGE_VAL);
+    if (!grown) return Loaded::failure(grown.error());
     return document;
 }

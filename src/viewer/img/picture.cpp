@@ -5,6 +5,7 @@
 namespace {
 
 constexpr const char* TEXTURE_NAME = "img";
+constexpr const char* PREVIEW_TEXTURE_NAME = "img_preview";
 
 }  // namespace
 
@@ -13,4 +14,14 @@ void set_displayed_picture(ImageDoc& document, TextureStore& store, const PixelI
     document.texture = upload_tiled_texture(store, TEXTURE_NAME, picture);
     document.display_width = static_cast<float>(picture.width);
     document.display_height = static_cast<float>(picture.height);
+}
+
+void set_growing_picture(ImageDoc& document, TextureStore& store, std::uint32_t width, std::uint32_t height) {
+    document.texture = TiledTexture{};
+    document.preview = TiledTexture{};
+    document.texture = create_tiled_texture(store, TEXTURE_NAME, width, height);
+    document.rows_shown = 0;
+    if (!document.image.pixels.empty()) document.preview = upload_tiled_texture(store, PREVIEW_TEXTURE_NAME, document.image);
+    document.display_width = static_cast<float>(width);
+    document.display_height = static_cast<float>(height);
 }
