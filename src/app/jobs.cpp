@@ -44,7 +44,9 @@ void step_load(App& app, Frame& frame, LoadJob& job) {
     if (!document) return;
     app.job.reset();
     hand_over(app, frame, std::move(*document));
-    if (kind_of(*app.document).growth.step != nullptr) app.job = Job{GrowJob{}, frame.now()};
+    // Asked first: a document of a growing kind may be whole already (a small picture), and a
+    // tool asked for must not wait a frame on it.
+    if (grow_document(*app.document, frame.textures, 0.0)) app.job = Job{GrowJob{}, frame.now()};
 }
 
 // Once the document is whole, the tool asked for meanwhile starts.
