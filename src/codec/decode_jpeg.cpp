@@ -171,6 +171,12 @@ bool read_scanlines(State& state, std::uint8_t* first_row, std::size_t stride, s
     return true;
 }
 
+bool skip_scanlines(State& state, std::uint32_t count) {
+    if (setjmp(state.errors.escape)) return false;
+    jpeg_skip_scanlines(&state.cinfo, count);
+    return true;
+}
+
 }  // namespace
 
 JpegRowDecoder::JpegRowDecoder(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -213,6 +219,11 @@ Status JpegRowDecoder::start(unsigned scale) {
 Status JpegRowDecoder::start_from_first_scans() {
     if (!progressive()) return Status::failure("JPEG decoding failed: the file has no scans to read apart");
     if (!start_rows_from_first_scans(*state_)) return Status::failure(jpeg_failure(*state_));
+    return success();
+}
+
+Status JpegRowDecoder::skip_rows(std::uint32_t count) {
+    if (!skip_scanlines(*state_, count)) return Status::failure(jpeg_failure(*state_));
     return success();
 }
 

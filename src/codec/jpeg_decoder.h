@@ -46,6 +46,10 @@ public:
     std::uint32_t output_height() const;
     std::uint32_t rows_read() const;
 
+    // Passes over the next `count` rows without making them (libjpeg-turbo still reads their
+    // coded data, which costs a bit over half of decoding them); the rows after are those of a
+    // decode that made them.
+    Status skip_rows(std::uint32_t count);
     // The next `count` rows (no more than remain), 4 bytes a pixel, rows `stride` bytes apart.
     // A cancelled source stops it at its next read or band of rows.
     Status read_rows(std::uint8_t* first_row, std::size_t stride, std::uint32_t count);

@@ -61,8 +61,6 @@ const std::uint8_t* premultiply_table() {
     return table.data();
 }
 
-namespace {
-
 void premultiply_pixels(std::uint8_t* rgba, std::size_t bytes) {
     const std::uint8_t* table = premultiply_table();
     for (std::size_t i = 0; i + 3 < bytes; i += 4) {
@@ -75,20 +73,12 @@ void premultiply_pixels(std::uint8_t* rgba, std::size_t bytes) {
     }
 }
 
-}  // namespace
-
 PixelImage premultiply(PixelImage image) {
     if (image.premultiplied) return image;
     image.premultiplied = true;
     if (!image.has_alpha) return image;
     premultiply_pixels(image.pixels.data(), image.pixels.size());
     return image;
-}
-
-void premultiply_rows(PixelImage& image, std::uint32_t first, std::uint32_t count) {
-    if (!image.has_alpha) return;
-    const std::size_t stride = std::size_t{image.width} * 4;
-    premultiply_pixels(image.pixels.data() + stride * first, stride * count);
 }
 
 std::vector<std::uint8_t> straight_rgb(const PixelImage& image) {

@@ -64,15 +64,15 @@ TiledTexture create_tiled_texture(TextureStore& store, std::string_view name, st
     return make_tiles(store, name, width, height, nullptr);
 }
 
-void update_tiled_rows(const TiledTexture& texture, const PixelImage& picture, std::uint32_t first, std::uint32_t count) {
-    const std::size_t stride = std::size_t{picture.width} * 4;
+void update_tiled_rows(const TiledTexture& texture, const std::uint8_t* rgba, std::uint32_t first, std::uint32_t count) {
+    const std::size_t stride = std::size_t{texture.width} * 4;
     const std::uint32_t end = first + count;
     for (const TextureTile& tile : texture.tiles) {
         // Rows on a tile's overlapping edge go to both tiles that hold them.
         const std::uint32_t top = std::max(first, tile.y), bottom = std::min(end, tile.y + tile.texture.height());
         if (top >= bottom) continue;
         const TexturePixels pixels{tile.texture.width(), bottom - top,
-                                   picture.pixels.data() + top * stride + std::size_t{tile.x} * 4, stride};
+                                   rgba + top * stride + std::size_t{tile.x} * 4, stride};
         tile.texture.update(0, top - tile.y, pixels);
     }
 }

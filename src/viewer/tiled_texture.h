@@ -19,9 +19,9 @@ TiledTexture upload_tiled_texture(TextureStore& store, std::string_view name, co
 // time: until update_tiled_rows has given them, they are undefined and must not be drawn.
 TiledTexture create_tiled_texture(TextureStore& store, std::string_view name, std::uint32_t width, std::uint32_t height);
 
-// Rows [first, first + count) of `picture`, the picture `texture` was made for, uploaded into
-// the tiles they lie on (only those).
-void update_tiled_rows(const TiledTexture& texture, const PixelImage& picture, std::uint32_t first, std::uint32_t count);
+// Rows [first, first + count) of the picture `texture` was made for, whose pixels start at
+// `rgba` (rows back to back, 4 bytes a pixel), uploaded into the tiles they lie on (only those).
+void update_tiled_rows(const TiledTexture& texture, const std::uint8_t* rgba, std::uint32_t first, std::uint32_t count);
 
 // How draw_tiled_texture shows a picture beyond where and how large.
 struct TileDrawing {

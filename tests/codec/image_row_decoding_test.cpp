@@ -235,7 +235,9 @@ TEST_F(ImageRowDecodingTest, BandsPremultipliedInTurnAreTheWholePremultiply) {
     ASSERT_TRUE(straight.ok());
     ASSERT_TRUE(straight.value().has_alpha);
     PixelImage bands = straight.value();
-    for (std::uint32_t row = 0; row < bands.height; row += 10) premultiply_rows(bands, row, std::min(10u, bands.height - row));
+    const std::size_t band = std::size_t{bands.width} * 4 * 10;
+    for (std::size_t at = 0; at < bands.pixels.size(); at += band)
+        premultiply_pixels(bands.pixels.data() + at, std::min(band, bands.pixels.size() - at));
     EXPECT_EQ(bands.pixels, premultiply(straight.value()).pixels);
     EXPECT_NE(bands.pixels, straight.value().pixels);
 }

@@ -14,13 +14,14 @@
 
 namespace {
 
-// Rows finished so far from the top, or why the worker could not finish (its last piece).
+// Rows finished so far from the top, where the picture's pixels are (they never move once
+// made), or why the worker could not finish (its last piece).
 struct DecodedRows {
     std::uint32_t rows = 0;
+    const std::uint8_t* pixels = nullptr;
     std::string failure;
 };
 
-constexpr const char* DECODE_STOPPED = "Image decoding failed: the decode was stopped";
 constexpr const char* DECODE_ENDED_EARLY = "Image decoding failed: the decode ended before the picture did";
 
 }  // namespace
@@ -29,8 +30,10 @@ struct ImageGrowth {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     bool shows_progress = false;
-    // Made and filled by the worker; the rows above `rows_decoded` are final and read here.
+    // Made and filled by the worker, which alone touches the object until it has returned; the
+    // rows above `rows_decoded`, from `pixels` on, are final and read here.
     std::shared_ptr<PixelImage> picture;
+    const std::uint8_t* pixels = nullptr;
     // After `picture`, so that it goes first: the worker has stopped before the picture goes.
     std::unique_ptr<BackgroundFeed<DecodedRows>> feed;
     std::uint32_t rows_decoded = 0;
@@ -67,24 +70,30 @@ std::unique_ptr<ImageGrowth, ImageGrowthEnd> start_image_growth(const GrowthStar
         [picture = growth->picture, read = std::move(read), pause = start.pause, band_rows](WorkSignal& signal,
                                                                                            const HandOver& hand_over) {
             const RowsDone done = [&](std::uint32_t rows) {
-                hand_over(DecodedRows{rows, {}});
+                hand_over(DecodedRows{rows, picture->pixels.data(), {}});
                 if (pause) pause(rows, signal);
             };
             if (pause) pause(0, signal);
             const Status read_all = run_reader(read, *picture, band_rows, WorkPass(signal), done);
-            if (!read_all) hand_over(DecodedRows{0, read_all.error()});
+            if (!read_all) hand_over(DecodedRows{0, nullptr, read_all.error()});
         });
     return growth;
 }
 
-Status read_bands(PixelImage& picture, std::uint32_t band_rows, const WorkPass& pass, const BandReader& read_band,
-                  const RowsDone& done) {
+Status read_bands(PixelImage& picture, std::uint32_t end_row, std::uint32_t band_rows, const WorkPass& pass,
+                  const BandReader& read_band, const RowsDone& done) {
+    // Each band is made in a small buffer that stays in the cache and then copied on: the
+    // picture's memory is written once, not zeroed by a resize first.
     const std::size_t stride = std::size_t{picture.width} * 4;
-    for (std::uint32_t row = 0; row < picture.height;) {
-        if (pass.cancelled()) return Status::failure(DECODE_STOPPED);
-        const std::uint32_t count = std::min(band_rows, picture.height - row);
-        if (const Status read = read_band(picture.pixels.data() + stride * row, stride, count); !read) return read;
-        premultiply_rows(picture, row, count);
+    std::uint32_t row = static_cast<std::uint32_t>(picture.pixels.size() / std::max<std::size_t>(stride, 1));
+    std::vector<std::uint8_t> band(stride * std::min(band_rows, end_row - std::min(row, end_row)));
+    while (row < end_row) {
+        if (pass.cancelled()) return Status::failure(IMAGE_DECODE_STOPPED);
+        const std::uint32_t count = std::min(band_rows, end_row - row);
+        if (const Status read = read_band(band.data(), stride, count); !read) return read;
+        if (picture.has_alpha) premultiply_pixels(band.data(), stride * count);
+        // Within what reserve_rgba reserved: the pixels never move.
+        picture.pixels.insert(picture.pixels.end(), band.data(), band.data() + stride * count);
         row += count;
         done(row);
     }
@@ -100,9 +109,10 @@ namespace {
 
 void take_in(ImageGrowth& growth) {
     for (DecodedRows& piece : growth.feed->take()) {
-        if (piece.failure.empty())
+        if (piece.failure.empty()) {
             growth.rows_decoded = std::max(growth.rows_decoded, piece.rows);
-        else if (growth.failure.empty())
+            growth.pixels = piece.pixels;
+        } else if (growth.failure.empty())
             growth.failure = std::move(piece.failure);
     }
 }
@@ -112,7 +122,7 @@ void upload_rows(ImageDoc& document, const ImageGrowth& growth, const StepDeadli
     const std::uint32_t band_rows = rows_for_pixels(growth.width, IMAGE_UPLOAD_BAND_PIXELS);
     while (document.rows_shown < growth.rows_decoded) {
         const std::uint32_t count = std::min(band_rows, growth.rows_decoded - document.rows_shown);
-        update_tiled_rows(document.texture, *growth.picture, document.rows_shown, count);
+        update_tiled_rows(document.texture, growth.pixels, document.rows_shown, count);
         document.rows_shown += count;
         if (deadline.passed()) return;
     }

@@ -42,9 +42,9 @@ using GrowthPause = std::function<void(std::uint32_t rows, const WorkSignal& sig
 // Called by a row reader after each band, with the rows finished so far.
 using RowsDone = std::function<void(std::uint32_t rows)>;
 
-// What the worker runs: makes `picture` (the whole picture's size, premultiplied as it goes,
-// flags as a whole decode sets them), fills it a band of `band_rows` rows at a time from the
-// top and calls `done` after each band. `pass` follows the file read and stops it.
+// What the worker runs: makes `picture` (reserve_rgba: the whole picture's size, its flags as a
+// whole decode sets them), fills it a band of `band_rows` rows at a time from the top with
+// read_bands and calls `done` after each band. `pass` follows the file read and stops it.
 using RowReader =
     std::function<Status(PixelImage& picture, std::uint32_t band_rows, const WorkPass& pass, const RowsDone& done)>;
 
@@ -59,12 +59,16 @@ struct GrowthStart {
 // Starts `read` on a worker thread of its own.
 std::unique_ptr<ImageGrowth, ImageGrowthEnd> start_image_growth(const GrowthStart& start, RowReader read);
 
-// Fills `picture`'s rows a band at a time with `read_band` (the rows from a given first row,
-// `count` of them, `stride` bytes apart), premultiplying each band and calling `done` after it;
-// stops between bands once `pass` is cancelled.
+// Fills the rows of `picture`, made by reserve_rgba, from the first not yet there down to
+// `end_row`, a band at a time with `read_band` (the next `count` rows, `stride` bytes apart):
+// its pixels grow band by band, each band premultiplied, `done` called after it. Stops between
+// bands once `pass` is cancelled.
 using BandReader = std::function<Status(std::uint8_t* first_row, std::size_t stride, std::uint32_t count)>;
-Status read_bands(PixelImage& picture, std::uint32_t band_rows, const WorkPass& pass, const BandReader& read_band,
-                  const RowsDone& done);
+Status read_bands(PixelImage& picture, std::uint32_t end_row, std::uint32_t band_rows, const WorkPass& pass,
+                  const BandReader& read_band, const RowsDone& done);
+
+// What a decode stopped between bands fails with.
+inline constexpr const char* IMAGE_DECODE_STOPPED = "Image decoding failed: the decode was stopped";
 
 // On the GUI thread, before the document is first shown: the full-size texture (no pixels
 // yet) and the preview's.

@@ -10,12 +10,11 @@
 #include "codec/premultiply.h"
 #include "platform/platform.h"
 #include "viewer/img/picture.h"
+#include "viewer/img/row_readers.h"
 
 namespace {
 
 using Loaded = Result<ImageDoc>;
-
-constexpr const char* FILE_CHANGED = "Image decoding failed: the file changed while it was being read";
 
 Loaded whole_document(Result<PixelImage> decoded) {
     if (!decoded) return Loaded::failure(decoded.error());
@@ -45,48 +44,6 @@ GrowthStart growth_start(std::uint32_t width, std::uint32_t height, const ImageL
     return GrowthStart{width, height, options.band_rows, shows_progress, options.pause};
 }
 
-BandReader rows_of(JpegRowDecoder& decoder) {
-    return [&decoder](std::uint8_t* first, std::size_t stride, std::uint32_t count) { return decoder.read_rows(first, stride, count); };
-}
-
-// The full decode of a JPEG on the worker, from a handle of its own on the file opened with the
-// load's (a file put in its place meanwhile is not seen). A file changed in place must still
-// hold a picture of the size the preview showed.
-RowReader jpeg_full_rows(std::shared_ptr<FileSource> file, std::uint32_t width, std::uint32_t height) {
-    return [file, width, height](PixelImage& picture, std::uint32_t band_rows, const WorkPass& pass,
-                                 const RowsDone& done) -> Status {
-        WatchedSource bytes(*file, pass);
-        auto opened = JpegRowDecoder::open(bytes);
-        if (!opened) return Status::failure(opened.error());
-        JpegRowDecoder& decoder = opened.value();
-        if (decoder.width() != width || decoder.height() != height) return Status::failure(FILE_CHANGED);
-        if (const Status started = decoder.start(1); !started) return started;
-        auto made = allocate_rgba(width, height, decoder.components());
-        if (!made) return Status::failure(made.error());
-        picture = std::move(made).value();
-        picture.premultiplied = true;  // opaque: its straight and premultiplied bytes are the same
-        return read_bands(picture, band_rows, pass, rows_of(decoder), done);
-    };
-}
-
-// The rest of a PNG on the worker, from where the load's reading of its header stopped.
-RowReader png_rows(std::shared_ptr<FileSource> file, std::shared_ptr<PngRowDecoder> decoder) {
-    return [file, decoder](PixelImage& picture, std::uint32_t band_rows, const WorkPass& pass,
-                           const RowsDone& done) -> Status {
-        WatchedSource bytes(*file, pass);
-        decoder->read_from(bytes);
-        auto made = allocate_rgba(decoder->width(), decoder->height(), decoder->decoded_bytes());
-        if (!made) return Status::failure(made.error());
-        picture = std::move(made).value();
-        picture.has_alpha = decoder->has_alpha();
-        picture.premultiplied = true;  // each band is, before it is handed over
-        const BandReader read_band = [&decoder](std::uint8_t* first, std::size_t stride, std::uint32_t count) {
-            return decoder->read_rows(first, stride, count);
-        };
-        return read_bands(picture, band_rows, pass, read_band, done);
-    };
-}
-
 // A big JPEG is shown first from libjpeg's reduced decode (a progressive one from its first
 // scans), made here while the full decode runs beside it on the document's worker.
 Loaded read_jpeg(const std::filesystem::path& path, ByteSource& bytes, const ImageLoadOptions& options) {
@@ -96,10 +53,15 @@ Loaded read_jpeg(const std::filesystem::path& path, ByteSource& bytes, const Ima
     const std::uint32_t width = decoder.width(), height = decoder.height();
     const unsigned scale =
         worth_growing(width, height, options) ? jpeg_preview_scale(width, height, options.view_width, options.view_height) : 1;
-    auto file = scale > 1 ? FileSource::open(path) : Result<std::unique_ptr<FileSource>>::failure("");
-    if (!file) return whole_document(read_jpeg_image(decoder, 1));
+    // The full decode's own handles on the file, opened now: it starts at once, beside the
+    // preview, a sequential file in two parts (row_readers.h).
+    using Opened = Result<std::unique_ptr<FileSource>>;
+    auto top = scale > 1 ? FileSource::open(path) : Opened::failure("");
+    if (!top) return whole_document(read_jpeg_image(decoder, 1));
+    auto bottom = decoder.progressive() ? Opened::failure("") : FileSource::open(path);
+    std::shared_ptr<FileSource> second = bottom ? std::move(bottom).value() : nullptr;
     auto growth = start_image_growth(growth_start(width, height, options, true),
-                                     jpeg_full_rows(std::move(file).value(), width, height));
+                                     jpeg_full_rows(std::move(top).value(), std::move(second), width, height));
     auto preview = decoder.progressive() ? read_jpeg_first_scans(decoder) : read_jpeg_image(decoder, scale);
     if (!preview) return Loaded::failure(preview.error());
     return growing_document(premultiply(std::move(preview).value()), std::move(growth), width, height);

@@ -34,6 +34,10 @@ protected:
         folder_.emplace("img-growth");
         magick("-size 256x192 plasma:fractal -seed 3 -quality 92 photo.jpg");
         magick("photo.jpg -interlace JPEG progressive.jpg");
+        // Chroma at half size both ways: the rows on either side of where the full decode's two
+        // decoders meet are smoothed from both.
+        magick("-size 256x192 plasma:fractal -seed 8 -sampling-factor 2x2 -quality 80 subsampled.jpg");
+        magick("-size 256x192 plasma:fractal -seed 3 -colorspace CMYK cmyk.jpg");
         magick("-size 128x96 plasma:fractal -seed 9 other.jpg");
         magick("-size 80x100 plasma:fractal -seed 4 \\( -size 80x100 gradient: \\) -alpha off -compose CopyOpacity "
                "-composite -define png:color-type=6 alpha.png");
@@ -127,6 +131,8 @@ TEST_F(ImageGrowthTest, AJpegsPreviewComesFirstAndItsFullDecodeReplacesIt) {
         {"photo.jpg", 32, 24, 32, 24},
         {"photo.jpg", 64, 48, 64, 48},
         {"progressive.jpg", 64, 48, 32, 24},  // from its first scans: always an eighth
+        {"subsampled.jpg", 32, 24, 32, 24},
+        {"cmyk.jpg", 32, 24, 32, 24},
     };
     for (const Case& c : CASES) {
         SCOPED_TRACE(testing::Message() << c.name << " in " << c.view_width << "x" << c.view_height);
