@@ -207,6 +207,13 @@ std::uint32_t JpegRowDecoder::width() const { return state_->cinfo.image_width; 
 std::uint32_t JpegRowDecoder::height() const { return state_->cinfo.image_height; }
 unsigned JpegRowDecoder::components() const { return static_cast<unsigned>(state_->cinfo.num_components); }
 bool JpegRowDecoder::progressive() const { return state_->cinfo.progressive_mode != 0; }
+std::uint64_t JpegRowDecoder::coefficient_bytes() const {
+    std::uint64_t blocks = 0;
+    for (int c = 0; c < state_->cinfo.num_components; ++c)
+        blocks += std::uint64_t{state_->cinfo.comp_info[c].width_in_blocks} * state_->cinfo.comp_info[c].height_in_blocks;
+    return blocks * sizeof(JBLOCK);
+}
+
 std::uint32_t JpegRowDecoder::output_width() const { return state_->cinfo.output_width; }
 std::uint32_t JpegRowDecoder::output_height() const { return state_->cinfo.output_height; }
 std::uint32_t JpegRowDecoder::rows_read() const { return state_->cinfo.output_scanline; }

@@ -32,6 +32,9 @@ public:
     std::uint32_t height() const;
     unsigned components() const;  // as stored: 1 grey, 3 colour, 4 CMYK (the limit's bytes a pixel)
     bool progressive() const;
+    // What a progressive file's coefficients take in memory while it is read: libjpeg keeps
+    // every block of every component from the first scan to the last.
+    std::uint64_t coefficient_bytes() const;
 
     // Starts the rows at 1 / `scale` of each side (1, 2, 4 or 8). A progressive file is read
     // whole here (its scans are spread over the file), a sequential one row by row.

@@ -121,6 +121,9 @@ TEST_F(ImageRowDecodingTest, AProgressiveJpegsFirstScansGiveItsEighthSizePicture
     auto opened = JpegRowDecoder::open(source);
     ASSERT_TRUE(opened.ok()) << opened.error();
     EXPECT_TRUE(opened.value().progressive());
+    // Three components at full size (ImageMagick keeps chroma whole at this quality), 26 x 20
+    // blocks each, 64 coefficients of 2 bytes a block.
+    EXPECT_EQ(opened.value().coefficient_bytes(), 3u * 26 * 20 * 128);
     const auto first = read_jpeg_first_scans(opened.value());
     ASSERT_TRUE(first.ok()) << first.error();
     EXPECT_LT(source.position(), bytes.size() / 2);

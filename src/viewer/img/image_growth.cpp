@@ -161,13 +161,14 @@ Result<bool> grow_image_document(ImageDoc& document, TextureStore&, double secon
 
 std::optional<WorkProgress> image_growth_progress(const ImageDoc& document) {
     if (!document.growth || !document.growth->shows_progress) return std::nullopt;
-    // The file read is the first half, the rows on screen the second: a progressive JPEG reads
-    // its whole file before its first row, a sequential one reads and makes rows together.
+    // The load that made the preview showed the first half. Of the second, the file read is
+    // one part and the rows on screen the other: a progressive JPEG reads its whole file before
+    // its first row, a sequential one reads and makes rows together.
     const ImageGrowth& growth = *document.growth;
-    const std::uint64_t half = WORK_UNITS / 2;
-    const std::uint64_t read = growth.feed->signal().done() / 2;
-    const std::uint64_t shown = growth.height == 0 ? 0 : half * document.rows_shown / growth.height;
-    return WorkProgress{LOADING_PROGRESS, read + shown, WORK_UNITS, WorkUnit::Fraction};
+    const std::uint64_t quarter = WORK_UNITS / 4;
+    const std::uint64_t read = growth.feed->signal().done() / 4;
+    const std::uint64_t shown = growth.height == 0 ? 0 : quarter * document.rows_shown / growth.height;
+    return WorkProgress{LOADING_PROGRESS, 2 * quarter + read + shown, WORK_UNITS, WorkUnit::Fraction};
 }
 
 void stop_image_growth(ImageDoc& document) {

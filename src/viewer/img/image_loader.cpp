@@ -45,25 +45,34 @@ GrowthStart growth_start(std::uint32_t width, std::uint32_t height, const ImageL
 }
 
 // A big JPEG is shown first from libjpeg's reduced decode (a progressive one from its first
-// scans), made here while the full decode runs beside it on the document's worker.
+// scans), made here while the full decode runs beside it on the document's worker. The full
+// decode's own handles on the file are opened now, a sequential file's two (row_readers.h).
 Loaded read_jpeg(const std::filesystem::path& path, ByteSource& bytes, const ImageLoadOptions& options) {
     auto opened = JpegRowDecoder::open(bytes);
     if (!opened) return Loaded::failure(opened.error());
-    JpegRowDecoder& decoder = opened.value();
-    const std::uint32_t width = decoder.width(), height = decoder.height();
+    const std::uint32_t width = opened.value().width(), height = opened.value().height();
+    const bool progressive = opened.value().progressive();
     const unsigned scale =
         worth_growing(width, height, options) ? jpeg_preview_scale(width, height, options.view_width, options.view_height) : 1;
-    // The full decode's own handles on the file, opened now: it starts at once, beside the
-    // preview, a sequential file in two parts (row_readers.h).
     using Opened = Result<std::unique_ptr<FileSource>>;
     auto top = scale > 1 ? FileSource::open(path) : Opened::failure("");
-    if (!top) return whole_document(read_jpeg_image(decoder, 1));
-    auto bottom = decoder.progressive() ? Opened::failure("") : FileSource::open(path);
+    if (!top) return whole_document(read_jpeg_image(opened.value(), 1));
+    auto bottom = progressive ? Opened::failure("") : FileSource::open(path);
     std::shared_ptr<FileSource> second = bottom ? std::move(bottom).value() : nullptr;
-    auto growth = start_image_growth(growth_start(width, height, options, true),
-                                     jpeg_full_rows(std::move(top).value(), std::move(second), width, height));
-    auto preview = decoder.progressive() ? read_jpeg_first_scans(decoder) : read_jpeg_image(decoder, scale);
+    const auto start_full = [&] {
+        return start_image_growth(growth_start(width, height, options, true),
+                                  jpeg_full_rows(std::move(top).value(), std::move(second), width, height));
+    };
+    // Two progressive decoders hold their coefficients at once: past a bound the full decode
+    // waits until the preview's have gone.
+    const bool beside = !progressive || opened.value().coefficient_bytes() <= options.preview_beside_coefficient_bytes;
+    auto growth = beside ? start_full() : nullptr;
+    Result<PixelImage> preview = [&] {
+        JpegRowDecoder decoder = std::move(opened).value();
+        return progressive ? read_jpeg_first_scans(decoder) : read_jpeg_image(decoder, scale);
+    }();
     if (!preview) return Loaded::failure(preview.error());
+    if (!growth) growth = start_full();
     return growing_document(premultiply(std::move(preview).value()), std::move(growth), width, height);
 }
 
@@ -106,7 +115,10 @@ Result<ImageDoc> read_image_document(const std::filesystem::path& path, const Wo
     WatchedSource bytes(*file, pass);
     const auto format = image_file_format(bytes, path);
     if (!format) return Loaded::failure(format.error());
-    Loaded document = format.value() == ImageFormat::Jpeg  ? read_jpeg(path, bytes, options)
+    // A big JPEG's preview is the first half of what its user waits for, its full decode the
+    // second (image_growth_progress); a small one is whole before any progress shows.
+    WatchedSource half(*file, pass.part(0, 1, 2));
+    Loaded document = format.value() == ImageFormat::Jpeg  ? read_jpeg(path, half, options)
                       : format.value() == ImageFormat::Png ? read_png(file, bytes, options)
                                                            : whole_document(decode_image(bytes, format.value()));
     if (!document) return document;

@@ -19,10 +19,16 @@ inline constexpr std::uint32_t PREVIEW_VIEW_HEIGHT = 700;
 // takes about a frame or two; larger JPEGs and PNGs are shown first and go on decoding.
 inline constexpr std::uint64_t IMAGE_GROW_ABOVE_PIXELS = 4u * 1024 * 1024;
 
+// A progressive JPEG's preview is made beside its full decode while one decoder's coefficients
+// take at most this much (those of a 170-megapixel photo with chroma at half size, or of an
+// 85-megapixel one with full-size chroma); past it, one after the other.
+inline constexpr std::uint64_t PREVIEW_BESIDE_COEFFICIENT_BYTES = 512ull * 1024 * 1024;
+
 struct ImageLoadOptions {
     std::uint32_t view_width = PREVIEW_VIEW_WIDTH;
     std::uint32_t view_height = PREVIEW_VIEW_HEIGHT;
     std::uint64_t grow_above_pixels = IMAGE_GROW_ABOVE_PIXELS;
+    std::uint64_t preview_beside_coefficient_bytes = PREVIEW_BESIDE_COEFFICIENT_BYTES;
     std::uint32_t band_rows = 0;  // the worker's hand-overs; 0: about IMAGE_GROWTH_BAND_PIXELS
     GrowthPause pause;            // tests hold the worker with it
 };

@@ -122,25 +122,36 @@ TEST(JpegPreviewScale, TheSmallestReductionThatStillFillsTheView) {
 // preview's, its display size, texture and status line the whole picture's. Let go, the full
 // picture takes the preview's place, its rows uploaded once each into the same texture.
 TEST_F(ImageGrowthTest, AJpegsPreviewComesFirstAndItsFullDecodeReplacesIt) {
+    constexpr std::uint64_t ANY = std::numeric_limits<std::uint64_t>::max();
     struct Case {
         const char* name;
         std::uint32_t view_width, view_height;
         std::uint32_t preview_width, preview_height;
+        std::uint64_t beside_bytes = ANY;  // progressive: the full decode waits past this
     };
     const Case CASES[] = {
         {"photo.jpg", 32, 24, 32, 24},
         {"photo.jpg", 64, 48, 64, 48},
         {"progressive.jpg", 64, 48, 32, 24},  // from its first scans: always an eighth
+        {"progressive.jpg", 32, 24, 32, 24, 0},
         {"subsampled.jpg", 32, 24, 32, 24},
         {"cmyk.jpg", 32, 24, 32, 24},
     };
     for (const Case& c : CASES) {
         SCOPED_TRACE(testing::Message() << c.name << " in " << c.view_width << "x" << c.view_height);
         store_ = RecordingTextureStore{};
-        auto read = read_image_document(path(c.name), WorkPass{}, held(c.view_width, c.view_height));
+        WorkSignal load;
+        ImageLoadOptions options = held(c.view_width, c.view_height);
+        options.preview_beside_coefficient_bytes = c.beside_bytes;
+        auto read = read_image_document(path(c.name), WorkPass(load), options);
         ASSERT_TRUE(read.ok()) << read.error();
         ImageDoc& document = read.value();
         ASSERT_TRUE(document.growth);
+        // The preview is the first half of the progress shown, the full decode the second.
+        EXPECT_GT(load.done(), 0u);
+        EXPECT_LE(load.done(), WORK_UNITS / 2);
+        ASSERT_TRUE(image_growth_progress(document).has_value());
+        EXPECT_EQ(progress_text(*image_growth_progress(document)), "読み込み中… 50%");
         EXPECT_EQ(document.image.width, c.preview_width);
         EXPECT_EQ(document.image.height, c.preview_height);
         EXPECT_EQ(document.display_width, 256.0f);
