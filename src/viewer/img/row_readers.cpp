@@ -12,12 +12,13 @@ namespace {
 constexpr const char* FILE_CHANGED = "Image decoding failed: the file changed while it was being read";
 
 // A sequential JPEG's rows are made by two decoders at once: a helper makes the bottom part
-// after passing over the rows above it, which costs it a bit over half of making them, while
-// the worker makes the top part and hands it over band by band. Split 5/7 of the way down, both
-// take about as long, and the full picture about 70 % of one decoder's time. The split is on a
-// multiple of 16 rows, the tallest row of blocks libjpeg decodes at once.
-constexpr std::uint32_t SPLIT_NUMERATOR = 5;
-constexpr std::uint32_t SPLIT_DENOMINATOR = 7;
+// after passing over the rows above it, which costs it about half of making them, while the
+// worker makes the top part and hands it over band by band. Split two thirds of the way down,
+// both take about as long (measured on a 100-megapixel photo), and the full picture about two
+// thirds of one decoder's time. The split is on a multiple of 16 rows, the tallest row of
+// blocks libjpeg decodes at once.
+constexpr std::uint32_t SPLIT_NUMERATOR = 2;
+constexpr std::uint32_t SPLIT_DENOMINATOR = 3;
 constexpr std::uint32_t BLOCK_ROWS = 16;
 
 std::uint32_t split_row(std::uint32_t height) {
