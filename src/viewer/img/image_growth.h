@@ -42,9 +42,10 @@ using GrowthPause = std::function<void(std::uint32_t rows, const WorkSignal& sig
 // Called by a row reader after each band, with the rows finished so far.
 using RowsDone = std::function<void(std::uint32_t rows)>;
 
-// What the worker runs: makes `picture` (reserve_rgba: the whole picture's size, its flags as a
-// whole decode sets them), fills it a band of `band_rows` rows at a time from the top with
-// read_bands and calls `done` after each band. `pass` follows the file read and stops it.
+// What the worker runs: makes `picture` (the whole picture's size, its flags as a whole decode
+// sets them) before its first band, fills it a band of `band_rows` rows at a time from the top
+// (read_bands) and calls `done` after each band; the pixels never move once made. `pass`
+// follows the file read and stops it.
 using RowReader =
     std::function<Status(PixelImage& picture, std::uint32_t band_rows, const WorkPass& pass, const RowsDone& done)>;
 

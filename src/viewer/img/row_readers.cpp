@@ -1,5 +1,6 @@
 #include "viewer/img/row_readers.h"
 
+#include <cmath>
 #include <new>
 #include <optional>
 
@@ -29,13 +30,12 @@ BandReader rows_of(JpegRowDecoder& decoder) {
     return [&decoder](std::uint8_t* first, std::size_t stride, std::uint32_t count) { return decoder.read_rows(first, stride, count); };
 }
 
-// A decoder of the whole picture, its rows started: the file must still hold that picture.
-Result<JpegRowDecoder> start_full(ByteSource& bytes, std::uint32_t width, std::uint32_t height) {
+// A decoder of the whole picture: the file must still hold that picture.
+Result<JpegRowDecoder> open_full(ByteSource& bytes, std::uint32_t width, std::uint32_t height) {
     auto opened = JpegRowDecoder::open(bytes);
     if (!opened) return opened;
     if (opened.value().width() != width || opened.value().height() != height)
         return Result<JpegRowDecoder>::failure(FILE_CHANGED);
-    if (const Status started = opened.value().start(1); !started) return Result<JpegRowDecoder>::failure(started.error());
     return opened;
 }
 
@@ -44,8 +44,9 @@ Result<PixelImage> decode_bottom(FileSource& file, const WorkPass& pass, std::ui
                                  std::uint32_t first, std::uint32_t band_rows) {
     using Part = Result<PixelImage>;
     WatchedSource bytes(file, pass);
-    auto decoder = start_full(bytes, width, height);
+    auto decoder = open_full(bytes, width, height);
     if (!decoder) return Part::failure(decoder.error());
+    if (const Status started = decoder.value().start(1); !started) return Part::failure(started.error());
     if (const Status skipped = decoder.value().skip_rows(first); !skipped) return Part::failure(skipped.error());
     auto part = reserve_rgba(width, height - first, decoder.value().components());
     if (!part) return part;
@@ -79,6 +80,32 @@ Status append_bottom(PixelImage& picture, BottomTask& bottom, const WorkPass& pa
     return success();
 }
 
+// A progressive file is read whole when its rows start, most of its decode: the picture's
+// memory is made meanwhile on a thread of its own (first touching fresh pages costs more than
+// the output pass), and the rows then go straight into it.
+Status read_progressive(JpegRowDecoder& decoder, PixelImage& picture, std::uint32_t band_rows, const WorkPass& pass,
+                        const RowsDone& done) {
+    const std::uint32_t width = decoder.width(), height = decoder.height();
+    const unsigned components = decoder.components();
+    BackgroundTask<Result<PixelImage>> making(
+        [width, height, components](WorkSignal&) { return allocate_rgba(width, height, components); });
+    if (const Status started = decoder.start(1); !started) return started;
+    making.wait(HUGE_VAL);
+    Result<PixelImage> made = std::move(*making.take());
+    if (!made) return Status::failure(made.error());
+    picture = std::move(made).value();
+    picture.premultiplied = true;  // opaque: its straight and premultiplied bytes are the same
+    const std::size_t stride = std::size_t{width} * 4;
+    for (std::uint32_t row = 0; row < height;) {
+        if (pass.cancelled()) return Status::failure(IMAGE_DECODE_STOPPED);
+        const std::uint32_t count = std::min(band_rows, height - row);
+        if (const Status read = decoder.read_rows(picture.pixels.data() + stride * row, stride, count); !read) return read;
+        row += count;
+        done(row);
+    }
+    return success();
+}
+
 }  // namespace
 
 RowReader jpeg_full_rows(std::shared_ptr<FileSource> top, std::shared_ptr<FileSource> bottom, std::uint32_t width,
@@ -86,11 +113,12 @@ RowReader jpeg_full_rows(std::shared_ptr<FileSource> top, std::shared_ptr<FileSo
     return [top, bottom, width, height](PixelImage& picture, std::uint32_t band_rows, const WorkPass& pass,
                                         const RowsDone& done) -> Status {
         WatchedSource bytes(*top, pass);
-        auto decoder = start_full(bytes, width, height);
+        auto decoder = open_full(bytes, width, height);
         if (!decoder) return Status::failure(decoder.error());
-        // A progressive file is read whole before its first row: a second decoder would read it
-        // all again, and hold its coefficients twice.
-        const std::uint32_t split = bottom && !decoder.value().progressive() ? split_row(height) : height;
+        // A second decoder would read a progressive file all again, and hold its coefficients twice.
+        if (decoder.value().progressive()) return read_progressive(decoder.value(), picture, band_rows, pass, done);
+        if (const Status started = decoder.value().start(1); !started) return started;
+        const std::uint32_t split = bottom ? split_row(height) : height;
         const std::unique_ptr<BottomTask> helper =
             split < height && split > 0 ? start_bottom(bottom, width, height, split, band_rows) : nullptr;
         auto made = reserve_rgba(width, height, decoder.value().components());
