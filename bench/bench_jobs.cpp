@@ -26,8 +26,16 @@ struct JobRun {
     // Seconds from the job's first frame until a document was first on screen (a document that
     // goes on loading is shown before it is whole), -1: none was.
     double document_first = -1.0;
+    // Seconds until a picture showed rows of its own (not a preview's), -1: none did.
+    double rows_first = -1.0;
     double total = 0.0;
 };
+
+// A picture on screen with rows of its own: all of them, or some while it is still decoding.
+bool shows_picture_rows(const std::optional<Document>& document) {
+    const auto* image = document ? std::get_if<ImageDoc>(&*document) : nullptr;
+    return image != nullptr && (!image->growth || image->rows_shown > 0);
+}
 
 double seconds_since(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
@@ -54,6 +62,7 @@ JobRun run_frames_until_idle(HeadlessUi& ui, App& app, const std::vector<KeyPres
         // Not the document shown while another loads (Space): the one the job brought.
         const bool loading = app.job && std::holds_alternative<LoadJob>(app.job->work);
         if (run.document_first < 0.0 && app.document && !loading) run.document_first = seconds_since(job_start);
+        if (run.rows_first < 0.0 && shows_picture_rows(app.document)) run.rows_first = seconds_since(job_start);
         if (!app.job) {
             // The last frame too: the next one could start no sooner than it ends.
             run.longest_gap = std::max(run.longest_gap, seconds_since(start));
@@ -67,9 +76,10 @@ JobRun run_frames_until_idle(HeadlessUi& ui, App& app, const std::vector<KeyPres
 
 void print_run(const char* job, const JobRun& run, const App& app) {
     std::printf("{\"job\":\"%s\",\"ms\":%.1f,\"frames\":%d,\"longest_gap_ms\":%.1f,\"progress_first_ms\":%.1f,"
-                "\"document_first_ms\":%.1f,\"notice\":%s,\"peak_memory_kib\":%ld}\n",
+                "\"document_first_ms\":%.1f,\"rows_first_ms\":%.1f,\"notice\":%s,\"peak_memory_kib\":%ld}\n",
                 job, run.total * 1e3, run.frames, run.longest_gap * 1e3, run.progress_first < 0 ? -1.0 : run.progress_first * 1e3,
-                run.document_first < 0 ? -1.0 : run.document_first * 1e3, json_string(app.notice.value_or("")).c_str(),
+                run.document_first < 0 ? -1.0 : run.document_first * 1e3, run.rows_first < 0 ? -1.0 : run.rows_first * 1e3,
+                json_string(app.notice.value_or("")).c_str(),
                 peak_memory_kib());
 }
 

@@ -77,7 +77,11 @@ void step_growth(App& app, Frame& frame, GrowJob& job, double seconds) {
     if (app.document && grow_document(*app.document, frame.textures, seconds)) return;
     const DocumentTool* tool = job.tool_after;
     app.job.reset();
-    if (tool != nullptr) start_tool(app, frame, *tool);
+    // A document that could not be read whole has become the Error document, whose kind has
+    // no such tool.
+    if (!app.document) return;
+    const DocumentKind& kind = kind_of(*app.document);
+    if (tool != nullptr && (tool == &kind.save || tool == &kind.save_shift)) start_tool(app, frame, *tool);
 }
 
 void step_tool(App& app, Frame& frame, ToolJob& job) {

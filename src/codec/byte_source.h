@@ -20,6 +20,9 @@ public:
     virtual bool seek(std::uint64_t offset) = 0;
     virtual std::uint64_t position() const = 0;
     virtual std::uint64_t size() const = 0;
+    // The reader was asked to stop: a decoder that works long between reads (the scans of a
+    // progressive JPEG, its output pass) checks this too.
+    virtual bool cancelled() const { return false; }
 
     bool read_exact(std::uint8_t* out, std::size_t count) { return read(out, count) == count; }
 };
@@ -75,6 +78,7 @@ public:
     bool seek(std::uint64_t offset) override { return inner_.seek(offset); }
     std::uint64_t position() const override { return inner_.position(); }
     std::uint64_t size() const override { return inner_.size(); }
+    bool cancelled() const override { return pass_.cancelled(); }
 
 private:
     ByteSource& inner_;

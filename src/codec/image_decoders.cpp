@@ -63,24 +63,29 @@ Result<PixelImage> decode_image(ByteSource& source, ImageFormat format) {
     return Result<PixelImage>::failure("Unknown image format");
 }
 
+Result<ImageFormat> image_file_format(ByteSource& source, const std::filesystem::path& path) {
+    using Found = Result<ImageFormat>;
+    // The content is more reliable than the name: sniffing may have sent a file here whose
+    // extension names no codec, and a renamed file's extension names the wrong one.
+    std::uint8_t head[IMAGE_SIGNATURE_BYTES] = {};
+    const std::size_t count = source.read(head, sizeof head);
+    if (!source.seek(0)) return Found::failure("Image decoding failed: the file cannot be read again");
+    if (const auto format = image_format_for_signature(head, count)) return *format;
+
+    const auto extension = file_extension(path);
+    if (!extension || extension->empty()) return Found::failure("Unsupported image format: the file name has no extension");
+    const auto format = image_format_for_extension(*extension);
+    if (!format) return Found::failure("Unsupported image format: ." + *extension);
+    return *format;
+}
+
 Result<PixelImage> decode_image_file(const std::filesystem::path& path, const WorkPass& pass) {
     auto source = FileSource::open(path);
     if (!source) return Result<PixelImage>::failure(source.error());
     WatchedSource bytes(*source.value(), pass);
-
-    // The content is more reliable than the name: sniffing may have sent a file here whose
-    // extension names no codec, and a renamed file's extension names the wrong one.
-    std::uint8_t head[IMAGE_SIGNATURE_BYTES] = {};
-    const std::size_t count = bytes.read(head, sizeof head);
-    if (!bytes.seek(0)) return Result<PixelImage>::failure("Image decoding failed: the file cannot be read again");
-    if (const auto format = image_format_for_signature(head, count)) return decode_image(bytes, *format);
-
-    const auto extension = file_extension(path);
-    if (!extension || extension->empty())
-        return Result<PixelImage>::failure("Unsupported image format: the file name has no extension");
-    const auto format = image_format_for_extension(*extension);
-    if (!format) return Result<PixelImage>::failure("Unsupported image format: ." + *extension);
-    return decode_image(bytes, *format);
+    const auto format = image_file_format(bytes, path);
+    if (!format) return Result<PixelImage>::failure(format.error());
+    return decode_image(bytes, format.value());
 }
 
 Result<PixelImage> decode_image_file(const std::filesystem::path& path, ImageFormat format, const WorkPass& pass) {

@@ -21,7 +21,8 @@ inline constexpr std::size_t IMAGE_SIGNATURE_BYTES = 18;
 // By the format's own signature in the file's first bytes; none when they match no format.
 std::optional<ImageFormat> image_format_for_signature(const std::uint8_t* head, std::size_t count);
 
-Result<PixelImage> decode_jpeg(ByteSource& source);
+// `scale`: 1, or 2, 4 or 8 for the picture reduced to 1 / scale of each side (codec/jpeg_decoder.h).
+Result<PixelImage> decode_jpeg(ByteSource& source, unsigned scale = 1);
 Result<PixelImage> decode_png(ByteSource& source);
 Result<PixelImage> decode_gif(ByteSource& source);
 Result<PixelImage> decode_webp(ByteSource& source);
@@ -31,8 +32,12 @@ Result<PixelImage> decode_ico(ByteSource& source);
 
 Result<PixelImage> decode_image(ByteSource& source, ImageFormat format);
 
-// Opens the file and decodes it with the codec its signature names, or, when the first bytes
-// name none, the codec of its extension: a JPEG named photo.dat or photo.png is read as JPEG.
+// The codec for the file `source` reads (from its start, where it is left again): the one its
+// signature names, or, when the first bytes name none, the one of the extension of `path`: a
+// JPEG named photo.dat or photo.png is read as JPEG. A failure says why neither names one.
+Result<ImageFormat> image_file_format(ByteSource& source, const std::filesystem::path& path);
+
+// Opens the file and decodes it with the codec image_file_format chooses.
 // `pass` follows the bytes read; once it is cancelled the decode fails at its next read.
 Result<PixelImage> decode_image_file(const std::filesystem::path& path, const WorkPass& pass = {});
 

@@ -23,8 +23,7 @@ Status check_image_size(std::uint64_t width, std::uint64_t height, unsigned byte
     return success();
 }
 
-Result<PixelImage> allocate_rgba(std::uint32_t width, std::uint32_t height, unsigned bytes_per_pixel,
-                                 std::uint8_t fill) {
+Result<PixelImage> reserve_rgba(std::uint32_t width, std::uint32_t height, unsigned bytes_per_pixel) {
     const Status fits = check_image_size(width, height, bytes_per_pixel);
     if (!fits) return Result<PixelImage>::failure(fits.error());
     PixelImage image;
@@ -34,10 +33,16 @@ Result<PixelImage> allocate_rgba(std::uint32_t width, std::uint32_t height, unsi
         const std::size_t bytes = std::size_t{width} * height * 4;
         image.pixels.reserve(bytes);
         platform::advise_huge_pages(image.pixels.data(), bytes);
-        image.pixels.assign(bytes, fill);
     } catch (const std::bad_alloc&) {
         return Result<PixelImage>::failure("Not enough memory to decode a " + std::to_string(width) + "x" +
                                            std::to_string(height) + " image");
     }
+    return image;
+}
+
+Result<PixelImage> allocate_rgba(std::uint32_t width, std::uint32_t height, unsigned bytes_per_pixel,
+                                 std::uint8_t fill) {
+    auto image = reserve_rgba(width, height, bytes_per_pixel);
+    if (image) image.value().pixels.assign(std::size_t{width} * height * 4, fill);  // reserved: cannot throw
     return image;
 }

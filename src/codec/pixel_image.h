@@ -33,6 +33,12 @@ inline constexpr std::uint64_t IMAGE_DECODE_LIMIT_BYTES = BRISKLET_DECODE_LIMIT_
 // success. Zero sizes are refused too: no format holds an empty picture we could show.
 Status check_image_size(std::uint64_t width, std::uint64_t height, unsigned bytes_per_pixel);
 
+// Checks the limit, then reserves a straight picture's pixels without making any: `pixels` is
+// empty, its capacity the whole picture. A decoder that fills it a band of rows at a time
+// resizes it as it goes, so the pages are first touched where rows are decoded, and it never
+// moves.
+Result<PixelImage> reserve_rgba(std::uint32_t width, std::uint32_t height, unsigned bytes_per_pixel);
+
 // Checks the limit, then allocates a straight picture's pixels, every byte `fill`.
 Result<PixelImage> allocate_rgba(std::uint32_t width, std::uint32_t height, unsigned bytes_per_pixel,
                                  std::uint8_t fill = 0);

@@ -61,13 +61,9 @@ const std::uint8_t* premultiply_table() {
     return table.data();
 }
 
-PixelImage premultiply(PixelImage image) {
-    if (image.premultiplied) return image;
-    image.premultiplied = true;
-    if (!image.has_alpha) return image;
+void premultiply_pixels(std::uint8_t* rgba, std::size_t bytes) {
     const std::uint8_t* table = premultiply_table();
-    std::vector<std::uint8_t>& rgba = image.pixels;
-    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+    for (std::size_t i = 0; i + 3 < bytes; i += 4) {
         const std::uint8_t alpha = rgba[i + 3];
         if (alpha == 255) continue;
         const std::uint8_t* row = table + alpha * 256;
@@ -75,6 +71,13 @@ PixelImage premultiply(PixelImage image) {
         rgba[i + 1] = row[rgba[i + 1]];
         rgba[i + 2] = row[rgba[i + 2]];
     }
+}
+
+PixelImage premultiply(PixelImage image) {
+    if (image.premultiplied) return image;
+    image.premultiplied = true;
+    if (!image.has_alpha) return image;
+    premultiply_pixels(image.pixels.data(), image.pixels.size());
     return image;
 }
 

@@ -18,6 +18,10 @@ const std::uint8_t* premultiply_table();
 // pass; one already premultiplied is handed back as it is.
 PixelImage premultiply(PixelImage image);
 
+// `bytes` bytes of straight RGBA pixels premultiplied in place, for a picture decoded a band at
+// a time: every band done gives premultiply()'s bytes. The flags are the caller's to set.
+void premultiply_pixels(std::uint8_t* rgba, std::size_t bytes);
+
 // W x H x 3 bytes, R G B per pixel. Partly transparent pixels of a premultiplied picture are
 // un-premultiplied in linear light (in doubles, rounded to nearest); a straight picture just
 // loses its alpha.

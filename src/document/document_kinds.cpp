@@ -7,6 +7,7 @@
 #include "viewer/csv/table_view.h"
 #include "viewer/csv/table_view_state.h"
 #include "viewer/img/image_compression.h"
+#include "viewer/img/image_growth.h"
 #include "viewer/img/image_loader.h"
 #include "viewer/img/image_view.h"
 #include "viewer/img/image_view_state.h"
@@ -48,6 +49,21 @@ void attach_image(Document& document, TextureStore& textures) {
     attach_image_document(std::get<ImageDoc>(document), textures);
 }
 
+// A picture that could not be decoded whole after its preview was shown becomes the Error
+// document, as it would have been had the file been opened whole.
+bool grow_image(Document& document, TextureStore& textures, double seconds) {
+    const Result<bool> grown = grow_image_document(std::get<ImageDoc>(document), textures, seconds);
+    if (grown) return grown.value();
+    document = error_document(grown.error());
+    return false;
+}
+
+std::optional<WorkProgress> image_progress(const Document& document) {
+    return image_growth_progress(std::get<ImageDoc>(document));
+}
+
+void stop_image(Document& document) { stop_image_growth(std::get<ImageDoc>(document)); }
+
 template <class Doc, std::string (*VIEW)(Frame&, Doc&, const ViewArea&)>
 std::string show(Frame& frame, Document& document, const ViewArea& area) {
     return VIEW(frame, std::get<Doc>(document), area);
@@ -81,8 +97,8 @@ void stop_csv(Document& document) { stop_csv_growth(std::get<CsvDoc>(document));
 // In the order of Document's alternatives: kind_of indexes it by the alternative held.
 const DocumentKind KINDS[] = {
     {FileKind::Image, load_file<ImageDoc, read_image_document>, attach_image, show<ImageDoc, show_image_view>,
-     {start<ImageDoc, start_image_compression>, COMPRESSION_FAILED, COMPRESSION_CANCELLED}, {}, nullptr, {}, nullptr,
-     keep_view<ImageDoc, keep_image_view>},
+     {start<ImageDoc, start_image_compression>, COMPRESSION_FAILED, COMPRESSION_CANCELLED}, {}, nullptr,
+     {grow_image, image_progress, stop_image}, nullptr, keep_view<ImageDoc, keep_image_view>},
     {FileKind::Text, load_file<TextDoc, load_text_document>, nullptr, show<TextDoc, show_text_view>, {}, {}, nullptr, {},
      nullptr, keep_view<TextDoc, keep_text_view>},
     {FileKind::Markdown, load_whole_file<MarkdownDoc, load_markdown_document>, nullptr,

@@ -9,6 +9,10 @@ TextureId RecordingTextureStore::upload(std::string_view name, const TexturePixe
     return id;
 }
 
+void RecordingTextureStore::update(TextureId id, std::uint32_t x, std::uint32_t y, const TexturePixels& pixels) {
+    updates.push_back(TextureUpdate{id, x, y, pixels.width, pixels.height});
+}
+
 void RecordingTextureStore::release(TextureId id) {
     releases.push_back(id);
     --live;

@@ -21,15 +21,26 @@ struct TextureUpload {
     TextureId id = TextureId::None;
 };
 
+// A part of a texture given new pixels.
+struct TextureUpdate {
+    TextureId id = TextureId::None;
+    std::uint32_t x = 0;
+    std::uint32_t y = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
 class RecordingTextureStore final : public TextureStore {
 public:
     TextureId upload(std::string_view name, const TexturePixels& pixels) override;
+    void update(TextureId id, std::uint32_t x, std::uint32_t y, const TexturePixels& pixels) override;
     void release(TextureId id) override;
     int max_texture_size() const override { return max_size; }
     void begin_nearest(ImDrawList& painter, TextureId texture) override;
     void end_nearest(ImDrawList& painter, TextureId texture) override;
 
     std::vector<TextureUpload> uploads;
+    std::vector<TextureUpdate> updates;
     std::vector<TextureId> releases;
     std::vector<TextureId> nearest_draws;  // per begin_nearest, its texture
     int nearest_open = 0;                  // begin_nearest calls not yet ended

@@ -26,3 +26,10 @@
 #ifndef GL_UNPACK_ALIGNMENT
 #define GL_UNPACK_ALIGNMENT 0x0CF5
 #endif
+
+// glTexSubImage2D is OpenGL 1.1, which every system's GL library exports (opengl32 too), yet
+// the loader's subset leaves it out: it is called straight from the library.
+extern "C" {
+GLAPI void APIENTRY glTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width,
+                                    GLsizei height, GLenum format, GLenum type, const void* pixels);
+}

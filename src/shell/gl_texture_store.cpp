@@ -45,6 +45,15 @@ TextureId GlTextureStore::upload(std::string_view, const TexturePixels& pixels) 
     return static_cast<TextureId>(texture);
 }
 
+void GlTextureStore::update(TextureId id, std::uint32_t x, std::uint32_t y, const TexturePixels& pixels) {
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(id));
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(pixels.row_stride / 4));
+    glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(pixels.width),
+                    static_cast<GLsizei>(pixels.height), GL_RGBA, GL_UNSIGNED_BYTE, pixels.rgba);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+}
+
 void GlTextureStore::release(TextureId id) {
     const auto texture = static_cast<GLuint>(id);
     if (texture != 0) glDeleteTextures(1, &texture);

@@ -7,6 +7,7 @@ class GlTextureStore final : public TextureStore {
 public:
     GlTextureStore();
     TextureId upload(std::string_view name, const TexturePixels& pixels) override;
+    void update(TextureId id, std::uint32_t x, std::uint32_t y, const TexturePixels& pixels) override;
     void release(TextureId id) override;
     int max_texture_size() const override { return max_size_; }
     void begin_premultiplied(ImDrawList& painter) override;

@@ -11,6 +11,10 @@ GpuTexture GpuTexture::upload(TextureStore& store, std::string_view name, const 
     return texture;
 }
 
+void GpuTexture::update(std::uint32_t x, std::uint32_t y, const TexturePixels& pixels) const {
+    if (store_ != nullptr) store_->update(id_, x, y, pixels);
+}
+
 GpuTexture::GpuTexture(GpuTexture&& other) noexcept
     : store_(std::exchange(other.store_, nullptr)),
       id_(std::exchange(other.id_, TextureId::None)),

@@ -12,6 +12,8 @@ class GpuTexture {
 public:
     GpuTexture() = default;
     static GpuTexture upload(TextureStore& store, std::string_view name, const TexturePixels& pixels);
+    // New pixels for the part from (x, y) on (TextureStore::update).
+    void update(std::uint32_t x, std::uint32_t y, const TexturePixels& pixels) const;
 
     GpuTexture(GpuTexture&& other) noexcept;
     GpuTexture& operator=(GpuTexture&& other) noexcept;

@@ -24,8 +24,12 @@ public:
     virtual ~TextureStore() = default;
 
     // Uploads a picture and returns its id. `name` is for debugging and tests only. Textures
-    // filter linearly (but see begin_nearest), clamp at their edges and have no mipmaps.
+    // filter linearly (but see begin_nearest), clamp at their edges and have no mipmaps. With
+    // `rgba` null the texture is made at its size with pixels undefined until update() gives them.
     virtual TextureId upload(std::string_view name, const TexturePixels& pixels) = 0;
+    // Replaces the pixels of texture `id` from column `x`, row `y` on with `pixels`, which must
+    // lie inside it: a picture that arrives in bands goes up a band at a time.
+    virtual void update(TextureId id, std::uint32_t x, std::uint32_t y, const TexturePixels& pixels) = 0;
     virtual void release(TextureId id) = 0;
 
     // Largest width or height one texture may have.

@@ -21,28 +21,30 @@ std::vector<std::uint32_t> tile_starts(std::uint32_t extent, std::uint32_t max) 
     return starts;
 }
 
-}  // namespace
-
-TiledTexture upload_tiled_texture(TextureStore& store, std::string_view name, const PixelImage& image) {
+// The tiles of a `width` x `height` picture whose pixels start at `rgba`, rows back to back;
+// with `rgba` null their pixels come later (update_tiled_rows).
+TiledTexture make_tiles(TextureStore& store, std::string_view name, std::uint32_t width, std::uint32_t height,
+                        const std::uint8_t* rgba) {
     TiledTexture tiled;
-    tiled.width = image.width;
-    tiled.height = image.height;
-    if (image.width == 0 || image.height == 0) return tiled;
+    tiled.width = width;
+    tiled.height = height;
+    if (width == 0 || height == 0) return tiled;
     const std::uint32_t max = static_cast<std::uint32_t>(std::max(store.max_texture_size(), 64));
-    const std::size_t stride = std::size_t{image.width} * 4;
-    const auto xs = tile_starts(image.width, max), ys = tile_starts(image.height, max);
+    const std::size_t stride = std::size_t{width} * 4;
+    const auto xs = tile_starts(width, max), ys = tile_starts(height, max);
     const bool single = xs.size() == 1 && ys.size() == 1;
     for (std::size_t j = 0; j < ys.size(); ++j) {
         for (std::size_t i = 0; i < xs.size(); ++i) {
             TextureTile tile;
             tile.x = xs[i];
             tile.y = ys[j];
-            const std::uint32_t w = std::min(max, image.width - tile.x), h = std::min(max, image.height - tile.y);
+            const std::uint32_t w = std::min(max, width - tile.x), h = std::min(max, height - tile.y);
             tile.draw_x0 = i == 0 ? 0 : tile.x + 1;
             tile.draw_y0 = j == 0 ? 0 : tile.y + 1;
-            tile.draw_x1 = i + 1 == xs.size() ? image.width : xs[i + 1] + 1;
-            tile.draw_y1 = j + 1 == ys.size() ? image.height : ys[j + 1] + 1;
-            const TexturePixels pixels{w, h, image.pixels.data() + tile.y * stride + std::size_t{tile.x} * 4, stride};
+            tile.draw_x1 = i + 1 == xs.size() ? width : xs[i + 1] + 1;
+            tile.draw_y1 = j + 1 == ys.size() ? height : ys[j + 1] + 1;
+            const std::uint8_t* first = rgba == nullptr ? nullptr : rgba + tile.y * stride + std::size_t{tile.x} * 4;
+            const TexturePixels pixels{w, h, first, stride};
             const std::string tile_name =
                 single ? std::string(name) : std::string(name) + "_" + std::to_string(j) + "_" + std::to_string(i);
             tile.texture = GpuTexture::upload(store, tile_name, pixels);
@@ -50,6 +52,29 @@ TiledTexture upload_tiled_texture(TextureStore& store, std::string_view name, co
         }
     }
     return tiled;
+}
+
+}  // namespace
+
+TiledTexture upload_tiled_texture(TextureStore& store, std::string_view name, const PixelImage& image) {
+    return make_tiles(store, name, image.width, image.height, image.pixels.data());
+}
+
+TiledTexture create_tiled_texture(TextureStore& store, std::string_view name, std::uint32_t width, std::uint32_t height) {
+    return make_tiles(store, name, width, height, nullptr);
+}
+
+void update_tiled_rows(const TiledTexture& texture, const std::uint8_t* rgba, std::uint32_t first, std::uint32_t count) {
+    const std::size_t stride = std::size_t{texture.width} * 4;
+    const std::uint32_t end = first + count;
+    for (const TextureTile& tile : texture.tiles) {
+        // Rows on a tile's overlapping edge go to both tiles that hold them.
+        const std::uint32_t top = std::max(first, tile.y), bottom = std::min(end, tile.y + tile.texture.height());
+        if (top >= bottom) continue;
+        const TexturePixels pixels{tile.texture.width(), bottom - top,
+                                   rgba + top * stride + std::size_t{tile.x} * 4, stride};
+        tile.texture.update(0, top - tile.y, pixels);
+    }
 }
 
 void draw_tiled_texture(TextureStore& store, ImDrawList& painter, const TiledTexture& texture, ImVec2 origin, float scale,

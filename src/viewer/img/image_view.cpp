@@ -33,19 +33,47 @@ void take_turned_size(ImageDoc& document) {
     document.display_height = static_cast<float>(swap ? document.texture.width : document.texture.height);
 }
 
+// A picture still decoding: its preview stretched over the whole picture, then the rows on the
+// GPU so far. Those stop half a row short of the last one given: linear filtering in the lower
+// half of a row reads the next, whose pixels are not there yet. The preview's sides are the
+// picture's divided and rounded up, so it is stretched by its width; it is a fraction of a
+// preview pixel off at the far edge, until the rows cover it.
+void draw_growing_picture(Frame& frame, const ImageDoc& document, ImVec2 origin, float zoom, TileDrawing how) {
+    ImDrawList& painter = *ImGui::GetWindowDrawList();
+    const TiledTexture& texture = document.texture;
+    const float width = static_cast<float>(texture.width), height = static_cast<float>(texture.height);
+    const ImVec2 end(origin.x + zoom * document.display_width, origin.y + zoom * document.display_height);
+    if (document.preview.valid()) {
+        painter.PushClipRect(origin, end, true);
+        const float stretch = zoom * width / static_cast<float>(document.preview.width);
+        draw_tiled_texture(frame.textures, painter, document.preview, origin, stretch, TileDrawing{how.rotation, false});
+        painter.PopClipRect();
+    }
+    if (document.rows_shown == 0) return;
+    const float rows = document.rows_shown >= texture.height ? height : static_cast<float>(document.rows_shown) - 0.5f;
+    const TurnedPoint a = turn_point(0.0f, 0.0f, width, height, how.rotation);
+    const TurnedPoint b = turn_point(width, rows, width, height, how.rotation);
+    painter.PushClipRect(ImVec2(origin.x + zoom * std::min(a.x, b.x), origin.y + zoom * std::min(a.y, b.y)),
+                         ImVec2(origin.x + zoom * std::max(a.x, b.x), origin.y + zoom * std::max(a.y, b.y)), true);
+    if (document.image.has_alpha) draw_checkerboard(painter, origin, end, frame.px(CHECKER_CELL_POINTS));
+    draw_tiled_texture(frame.textures, painter, texture, origin, zoom, how);
+    painter.PopClipRect();
+}
+
 // `centre` in ImGui pixels; zoom and pan are in points, scaled by the UI scale here.
 void draw_picture(Frame& frame, const ImageDoc& document, ImVec2 centre) {
     if (!document.texture.valid() || document.display_width <= 0.0f || document.display_height <= 0.0f) return;
     const float zoom = frame.px(document.zoom);
     const ImVec2 origin(centre.x + frame.px(document.pan.x) - zoom * document.display_width / 2.0f,
                         centre.y + frame.px(document.pan.y) - zoom * document.display_height / 2.0f);
+    const TileDrawing how{document.rotation, document.zoom > NEAREST_ABOVE_ZOOM};
+    if (document.growth) return draw_growing_picture(frame, document, origin, zoom, how);
     ImDrawList& painter = *ImGui::GetWindowDrawList();
     if (document.image.has_alpha) {
         const ImVec2 end(origin.x + zoom * document.display_width, origin.y + zoom * document.display_height);
         draw_checkerboard(painter, origin, end, frame.px(CHECKER_CELL_POINTS));
     }
-    draw_tiled_texture(frame.textures, painter, document.texture, origin, zoom,
-                       TileDrawing{document.rotation, document.zoom > NEAREST_ABOVE_ZOOM});
+    draw_tiled_texture(frame.textures, painter, document.texture, origin, zoom, how);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 namespace {
 
 constexpr const char* TEXTURE_NAME = "img";
+constexpr const char* PREVIEW_TEXTURE_NAME = "img_preview";
 
 }  // namespace
 
@@ -16,4 +17,14 @@ void set_displayed_picture(ImageDoc& document, TextureStore& store, const PixelI
     const bool swap = turn_swaps_sides(document.rotation);
     document.display_width = static_cast<float>(swap ? picture.height : picture.width);
     document.display_height = static_cast<float>(swap ? picture.width : picture.height);
+}
+
+void set_growing_picture(ImageDoc& document, TextureStore& store, std::uint32_t width, std::uint32_t height) {
+    document.texture = TiledTexture{};
+    document.preview = TiledTexture{};
+    document.texture = create_tiled_texture(store, TEXTURE_NAME, width, height);
+    document.rows_shown = 0;
+    if (!document.image.pixels.empty()) document.preview = upload_tiled_texture(store, PREVIEW_TEXTURE_NAME, document.image);
+    document.display_width = static_cast<float>(width);
+    document.display_height = static_cast<float>(height);
 }
