@@ -28,6 +28,7 @@ struct CsvSelection {
     std::size_t first_column() const;
     std::size_t last_column() const;
     bool contains(CsvCell cell) const;
+    bool operator==(const CsvSelection&) const = default;
 };
 
 // One cell.
