@@ -1,5 +1,6 @@
 #include "viewer/csv/csv_find.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string_view>
@@ -24,29 +25,76 @@ std::size_t record_of(const CsvDoc& csv, std::uint64_t row) {
     return row == 0 ? 0 : csv.row_record(static_cast<std::size_t>(row - 1));
 }
 
-// Adds the matches of one row; returns the cells looked at.
-std::size_t search_row(const TextMatcher& matcher, const CsvDoc& csv, std::uint64_t row, std::vector<ByteRange>& found,
-                       FindResults<CsvMatch>& results) {
-    const std::size_t record = record_of(csv, row);
-    const std::size_t fields = csv.records.field_count(record);
-    for (std::size_t column = 0; column < fields; ++column) {
-        const std::string_view cell = csv.records.field(record, column);
-        if (cell.empty()) continue;
-        found.clear();
-        for (std::size_t pos = 0; pos < cell.size();) pos = matcher.find(cell, pos, cell.size(), found);
-        for (const ByteRange& range : found)
-            results.add(CsvMatch{row, static_cast<std::uint32_t>(column), static_cast<std::uint32_t>(range.begin),
-                                 static_cast<std::uint32_t>(range.end)});
-    }
-    return fields == 0 ? 1 : fields;
+void add_match(FindResults<CsvMatch>& results, std::uint64_t row, std::size_t column, std::size_t begin, std::size_t end) {
+    results.add(CsvMatch{row, static_cast<std::uint32_t>(column), static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end)});
 }
+
+// The fields of a record lie back to back in its chunk, so the record is searched as one text
+// (one call of the matcher rather than one a cell); a match that runs from one field into the
+// next is no match, and the rest of its field is searched on its own.
+class RowSearch {
+public:
+    RowSearch(const TextMatcher& matcher, const CsvDoc& csv, FindResults<CsvMatch>& results)
+        : matcher_(matcher), csv_(csv), results_(results) {}
+
+    // Adds the matches of one row; returns the cells looked at.
+    std::size_t search(std::uint64_t row) {
+        const std::size_t record = record_of(csv_, row);
+        const std::size_t fields = csv_.records.field_count(record);
+        if (fields == 0) return 1;
+        const std::string_view first = csv_.records.field(record, 0);
+        const std::string_view last = csv_.records.field(record, fields - 1);
+        const std::string_view text(first.data(), static_cast<std::size_t>(last.data() + last.size() - first.data()));
+        starts_.clear();
+        for (std::size_t pos = 0; pos < text.size();) {
+            found_.clear();
+            const std::size_t next = matcher_.find(text, pos, text.size(), found_, 1);
+            if (found_.empty()) {
+                if (next <= pos) break;
+                pos = next;
+                continue;
+            }
+            pos = take(row, record, fields, text, found_.front());
+        }
+        return fields;
+    }
+
+private:
+    // Takes one match of the record's text; returns where the search goes on.
+    std::size_t take(std::uint64_t row, std::size_t record, std::size_t fields, std::string_view text, ByteRange match) {
+        if (starts_.empty()) {
+            for (std::size_t column = 0; column < fields; ++column)
+                starts_.push_back(static_cast<std::size_t>(csv_.records.field(record, column).data() - text.data()));
+            starts_.push_back(text.size());
+        }
+        // The field the match begins in: the last one starting at or before it (empty ones share a start).
+        const auto after = std::upper_bound(starts_.begin(), starts_.end() - 1, match.begin);
+        const auto column = static_cast<std::size_t>(after - starts_.begin()) - 1;
+        const std::size_t begin = starts_[column], end = starts_[column + 1];
+        if (match.end <= end) {
+            add_match(results_, row, column, match.begin - begin, match.end - begin);
+            return std::max(match.end, match.begin + 1);
+        }
+        const std::string_view cell = text.substr(begin, end - begin);
+        cell_found_.clear();
+        for (std::size_t pos = match.begin - begin + 1; pos < cell.size();) pos = matcher_.find(cell, pos, cell.size(), cell_found_);
+        for (const ByteRange& range : cell_found_) add_match(results_, row, column, range.begin, range.end);
+        return end;
+    }
+
+    const TextMatcher& matcher_;
+    const CsvDoc& csv_;
+    FindResults<CsvMatch>& results_;
+    std::vector<ByteRange> found_, cell_found_;
+    std::vector<std::size_t> starts_;  // per field of the row being searched, and its end
+};
 
 void search_on(CsvFind& find, const CsvDoc& csv, Clock::time_point deadline) {
     const std::uint64_t rows = csv.records.record_count();  // the header and the body rows shown
-    std::vector<ByteRange> found;
+    RowSearch search(*find.matcher, csv, find.results);
     std::size_t cells = 0;
     while (find.next_row < rows) {
-        cells += search_row(*find.matcher, csv, find.next_row, found, find.results);
+        cells += search.search(find.next_row);
         ++find.next_row;
         if (cells >= CELLS_PER_CHECK) {
             cells = 0;

@@ -52,6 +52,9 @@ TEST(CsvFind, CellsAreSearchedInShownOrderOneByOne) {
         {"e", false, {{0, 0, 3, 4}, {0, 2, 3, 4}, {1, 2, 3, 4}, {1, 2, 15, 16}, {2, 0, 6, 9}, {3, 0, 2, 3}}},
         // A match never runs from one cell into the next.
         {"Tokyo,", false, {}},
+        {"ol", false, {}},                // "Tokyo" then "likes"
+        {"ot", false, {{0, 2, 1, 3}, {3, 1, 2, 4}}},  // in "Kyoto", and not from its end into "tokyo"
+        {"ak", false, {{1, 0, 3, 5}, {2, 1, 2, 4}}},
         {"", false, {}},
         // Sorted descending by name (bytes compare): Ａｂｅ, abe, Tanaka, found in that order.
         {"tokyo", true, {{2, 2, 0, 5}, {3, 1, 0, 5}, {3, 2, 6, 11}}},
