@@ -39,11 +39,11 @@ public:
 
     // Adds the matches of one row; returns the cells looked at.
     std::size_t search(std::uint64_t row) {
-        const std::size_t record = record_of(csv_, row);
-        const std::size_t fields = csv_.records.field_count(record);
+        const auto [chunk, record] = csv_.records.chunk_of(record_of(csv_, row));
+        const std::size_t fields = chunk->field_count(record);
         if (fields == 0) return 1;
-        const std::string_view first = csv_.records.field(record, 0);
-        const std::string_view last = csv_.records.field(record, fields - 1);
+        const std::string_view first = chunk->field(record, 0);
+        const std::string_view last = chunk->field(record, fields - 1);
         const std::string_view text(first.data(), static_cast<std::size_t>(last.data() + last.size() - first.data()));
         starts_.clear();
         for (std::size_t pos = 0; pos < text.size();) {
@@ -54,17 +54,18 @@ public:
                 pos = next;
                 continue;
             }
-            pos = take(row, record, fields, text, found_.front());
+            pos = take(row, *chunk, record, fields, text, found_.front());
         }
         return fields;
     }
 
 private:
     // Takes one match of the record's text; returns where the search goes on.
-    std::size_t take(std::uint64_t row, std::size_t record, std::size_t fields, std::string_view text, ByteRange match) {
+    std::size_t take(std::uint64_t row, const CsvChunk& chunk, std::size_t record, std::size_t fields, std::string_view text,
+                     ByteRange match) {
         if (starts_.empty()) {
             for (std::size_t column = 0; column < fields; ++column)
-                starts_.push_back(static_cast<std::size_t>(csv_.records.field(record, column).data() - text.data()));
+                starts_.push_back(static_cast<std::size_t>(chunk.field(record, column).data() - text.data()));
             starts_.push_back(text.size());
         }
         // The field the match begins in: the last one starting at or before it (empty ones share a start).
