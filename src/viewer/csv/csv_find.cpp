@@ -14,6 +14,8 @@ using Clock = std::chrono::steady_clock;
 
 // Cells searched between two looks at the clock.
 constexpr std::size_t CELLS_PER_CHECK = 4096;
+// Rows of a chunk searched as one text while the table is in file order.
+constexpr std::uint64_t ROWS_PER_RUN = 512;
 
 Clock::time_point deadline_after(double seconds) {
     if (!std::isfinite(seconds)) return Clock::time_point::max();
@@ -59,6 +61,42 @@ public:
         return fields;
     }
 
+    // Unsorted, the rows from `row` on (not the header) lie back to back in their chunk too:
+    // up to `most` of them, to the chunk's end, are searched as one text. Returns the rows
+    // searched; `cells` grows by the cells looked at.
+    std::uint64_t search_run(std::uint64_t row, std::uint64_t most, std::size_t& cells) {
+        const auto [chunk, first] = csv_.records.chunk_of(static_cast<std::size_t>(row));
+        const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(most, chunk->record_count() - first));
+        const std::string_view arena = chunk->arena.view();
+        const auto start_of = [&](std::size_t record) {
+            return record < chunk->record_count() ? static_cast<std::size_t>(chunk->record_starts[record]) : arena.size();
+        };
+        const std::size_t base = start_of(first);
+        const std::string_view text = arena.substr(base, start_of(first + count) - base);
+        std::size_t record = first;
+        std::size_t searched_record = SIZE_MAX;  // whose field starts starts_ holds
+        for (std::size_t pos = 0; pos < text.size();) {
+            found_.clear();
+            const std::size_t next = matcher_.find(text, pos, text.size(), found_, 1);
+            if (found_.empty()) {
+                if (next <= pos) break;
+                pos = next;
+                continue;
+            }
+            const ByteRange match = found_.front();
+            while (record + 1 < first + count && start_of(record + 1) - base <= match.begin) ++record;
+            const std::size_t record_begin = start_of(record) - base;
+            const std::string_view record_text = text.substr(record_begin, start_of(record + 1) - base - record_begin);
+            if (searched_record != record) starts_.clear();
+            searched_record = record;
+            const ByteRange in_record{match.begin - record_begin, match.end - record_begin};
+            const std::uint64_t shown = row + (record - first);
+            pos = record_begin + take(shown, *chunk, record, chunk->field_count(record), record_text, in_record);
+        }
+        for (std::size_t r = first; r < first + count; ++r) cells += std::max<std::size_t>(1, chunk->field_count(r));
+        return count;
+    }
+
 private:
     // Takes one match of the record's text; returns where the search goes on.
     std::size_t take(std::uint64_t row, const CsvChunk& chunk, std::size_t record, std::size_t fields, std::string_view text,
@@ -95,8 +133,12 @@ void search_on(CsvFind& find, const CsvDoc& csv, Clock::time_point deadline) {
     RowSearch search(*find.matcher, csv, find.results);
     std::size_t cells = 0;
     while (find.next_row < rows) {
-        cells += search.search(find.next_row);
-        ++find.next_row;
+        if (find.next_row == 0 || !csv.row_order.empty()) {
+            cells += search.search(find.next_row);
+            ++find.next_row;
+        } else {
+            find.next_row += search.search_run(find.next_row, std::min<std::uint64_t>(rows - find.next_row, ROWS_PER_RUN), cells);
+        }
         if (cells >= CELLS_PER_CHECK) {
             cells = 0;
             if (Clock::now() >= deadline) return;

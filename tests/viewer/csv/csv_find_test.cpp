@@ -22,7 +22,8 @@ CsvDoc table_of(const std::string& text) {
 
 // Finds through the whole table at once.
 std::vector<CsvMatch> all_matches(CsvDoc& csv, const std::string& query) {
-    const FindStatus status = find_in_csv(csv, FindRequest{query, 1, FindStep::None}, HUGE_VAL);
+    static std::uint64_t generation = 0;  // a new search each time
+    const FindStatus status = find_in_csv(csv, FindRequest{query, ++generation, FindStep::None}, HUGE_VAL);
     EXPECT_FALSE(status.counting);
     EXPECT_EQ(status.total, csv.find.results.matches().size());
     return csv.find.results.matches();
@@ -53,6 +54,8 @@ TEST(CsvFind, CellsAreSearchedInShownOrderOneByOne) {
         // A match never runs from one cell into the next.
         {"Tokyo,", false, {}},
         {"ol", false, {}},                // "Tokyo" then "likes"
+        {"むa", false, {}},               // one row's end and the next one's start
+        {"rＡ", false, {}},
         {"ot", false, {{0, 2, 1, 3}, {3, 1, 2, 4}}},  // in "Kyoto", and not from its end into "tokyo"
         {"ak", false, {{1, 0, 3, 5}, {2, 1, 2, 4}}},
         {"", false, {}},
@@ -90,6 +93,23 @@ TEST(CsvFind, SmallStepsFindWhatOneWholeSearchFinds) {
     EXPECT_EQ(csv.find.results.matches(), expected);
     EXPECT_EQ(status.total, expected.size());
     EXPECT_EQ(status.current, 1u);
+}
+
+// Rows in file order are searched a run of them at a time, sorted ones one by one: an order
+// that keeps every row in place finds the same.
+TEST(CsvFind, RowsInFileOrderAndSortedInPlaceFindTheSame) {
+    std::string text = long_table(3'000);
+    text += "3000,\"needle\nneedle\",\n3001,,needle\n3002\n3003,needle,needleneedle";
+    CsvDoc in_file_order = table_of(text);
+    CsvDoc sorted = table_of(text);
+    sort_rows(sorted, 0, true);
+    ASSERT_FALSE(sorted.row_order.empty());
+    for (const char* query : {"needle", "e", "dle\nne", "3", "ay,x"}) {
+        SCOPED_TRACE(query);
+        const std::vector<CsvMatch> expected = all_matches(sorted, query);
+        EXPECT_EQ(expected.empty(), std::string(query) == "ay,x");  // that one runs across a field's end
+        EXPECT_EQ(all_matches(in_file_order, query), expected);
+    }
 }
 
 TEST(CsvFind, ANewOrderOfTheRowsStartsTheSearchAgain) {
