@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
 
 namespace bench {
 
@@ -14,5 +15,9 @@ int run_csv_generate(const std::filesystem::path& path, std::uint64_t rows);
 // times are CPU time of this process: the machines it runs on are shared, and wall time there
 // mostly measures the neighbours.
 int run_csv_bench(const std::filesystem::path& path);
+
+// Loads the table whole, then times the find bar's search for `word` through every cell (the
+// kind's own find, in one call) and the copy of its first 100,000 rows; one JSON line.
+int run_csv_find(const std::filesystem::path& path, std::string_view word);
 
 }  // namespace bench

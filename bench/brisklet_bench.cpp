@@ -5,6 +5,7 @@
 //   brisklet-bench frames PATH N    N headless frames of the real update, CPU time per frame
 //   brisklet-bench csv-generate PATH ROWS   a generated 10-column CSV (see bench/csv/run)
 //   brisklet-bench csv PATH         CSV parse, sort and frame timings
+//   brisklet-bench csv-find PATH WORD   the table's find through every cell, and a 100,000-row copy
 //   brisklet-bench compress-pdf PATH [ROTATION]   the PDF compression tool on the loaded document
 //   brisklet-bench split PATH [ROTATION]          the PDF split tool on the loaded document
 //   brisklet-bench cycles PATH N    N PDF loads in one process, with resident memory
@@ -39,6 +40,7 @@ int usage() {
                  "       brisklet-bench frames PATH N\n"
                  "       brisklet-bench csv-generate PATH ROWS\n"
                  "       brisklet-bench csv PATH\n"
+                 "       brisklet-bench csv-find PATH WORD\n"
                  "       brisklet-bench compress-pdf PATH [ROTATION]\n"
                  "       brisklet-bench split PATH [ROTATION]\n"
                  "       brisklet-bench cycles PATH N\n"
@@ -64,6 +66,7 @@ int main(int argc, char** argv) {
     if (command == "frames" && argc >= 4) return bench::run_frames(path, std::atoi(argv[3]));
     if (command == "csv-generate" && argc >= 4) return bench::run_csv_generate(path, std::strtoull(argv[3], nullptr, 10));
     if (command == "csv") return bench::run_csv_bench(path);
+    if (command == "csv-find" && argc >= 4) return bench::run_csv_find(path, argv[3]);
     if (command == "job") {
         const auto turn = static_cast<std::uint16_t>(argc >= 5 ? std::atoi(argv[4]) : 0);
         return bench::run_job(path, argc >= 4 ? argv[3] : "", turn);

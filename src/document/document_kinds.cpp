@@ -2,6 +2,7 @@
 
 #include "core/texts.h"
 #include "viewer/centered_text.h"
+#include "viewer/csv/csv_find.h"
 #include "viewer/csv/csv_growth.h"
 #include "viewer/csv/csv_loader.h"
 #include "viewer/csv/table_view.h"
@@ -105,7 +106,7 @@ const DocumentKind KINDS[] = {
      show<MarkdownDoc, show_markdown_view>, {}, {}, nullptr, {}, find<MarkdownDoc, find_in_markdown>,
      keep_view<MarkdownDoc, keep_markdown_view>},
     {FileKind::Csv, load_file<CsvDoc, load_csv_document>, nullptr, show<CsvDoc, show_csv_view>, {}, {}, nullptr,
-     {grow_csv, nullptr, stop_csv}, nullptr, keep_view<CsvDoc, keep_csv_view>},
+     {grow_csv, nullptr, stop_csv}, find<CsvDoc, find_in_csv>, keep_view<CsvDoc, keep_csv_view>},
     {FileKind::Pdf, load_pdf_file, nullptr, show<PdfDoc, show_pdf_view>,
      {start<PdfDoc, start_pdf_compression>, COMPRESSION_FAILED, COMPRESSION_CANCELLED},
      {start<PdfDoc, start_pdf_split>, SPLIT_FAILED, SPLIT_CANCELLED}, pdf_load_notice, {}, find<PdfDoc, find_in_pdf>,

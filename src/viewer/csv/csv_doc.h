@@ -14,7 +14,9 @@
 #include "toolkit/type_sizes.h"
 #include "viewer/background_task.h"
 #include "viewer/csv/csv_feed.h"
+#include "viewer/csv/csv_find.h"
 #include "viewer/csv/csv_records.h"
+#include "viewer/csv/csv_selection.h"
 #include "viewer/csv/table_layout.h"
 
 // A header click's sort: by `column`, ascending or not.
@@ -47,6 +49,11 @@ struct CsvDoc {
     float font_size = BODY_POINTS;
     CsvTableLayout layout;
     CsvSorting sorting;
+    // Changes whenever the shown order of the rows does (a sort, a table read again from its
+    // start): what was found in the old order is searched again.
+    std::uint64_t order_stamp = 0;
+    CsvFind find;
+    CsvSelection selection;
 
     // While the file is still being read: the read, and how far it has come.
     std::unique_ptr<CsvFeed> feed;

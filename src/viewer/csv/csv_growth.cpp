@@ -19,6 +19,8 @@ void restart_table(CsvDoc& csv) {
     csv.amount_columns.clear();
     csv.bytes_read = 0;
     csv.layout = CsvTableLayout{};
+    csv.selection = CsvSelection{};
+    ++csv.order_stamp;
 }
 
 void take_batches(CsvDoc& csv) {

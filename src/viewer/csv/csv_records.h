@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/offset_list.h"
@@ -95,6 +96,12 @@ public:
     std::string_view field(std::size_t record, std::size_t index) const {
         const Place place = locate(record);
         return place.chunk->field(place.record, index);
+    }
+
+    // The chunk `record` lies in and its index there, for a pass over many of its fields.
+    std::pair<const CsvChunk*, std::size_t> chunk_of(std::size_t record) const {
+        const Place place = locate(record);
+        return {place.chunk, place.record};
     }
 
     // Adds the chunk's records after the others; what is there already is neither copied nor

@@ -20,6 +20,7 @@ SortAdvance advance_sorts(CsvDoc& csv) {
         if (order && *order) {
             csv.row_order = std::move(**order);
             advance.reordered = true;
+            ++csv.order_stamp;
         }
     }
     while (!sorting.waiting.empty() && !csv.growing()) {
@@ -28,6 +29,7 @@ SortAdvance advance_sorts(CsvDoc& csv) {
         if (csv.row_count() <= SORT_IN_FRAME_ROWS) {
             sort_rows(csv, next.column, next.ascending);
             advance.reordered = true;
+            ++csv.order_stamp;
             continue;
         }
         // The worker gets the chunks (shared, never changed) and the order it starts from.

@@ -13,6 +13,7 @@
 #include "viewer/csv/cell_painter.h"
 #include "viewer/csv/table_cells.h"
 #include "viewer/csv/table_columns.h"
+#include "viewer/csv/table_marks.h"
 #include "viewer/scroll_area.h"
 
 namespace {
@@ -91,6 +92,55 @@ float scroll_rows(const Frame& frame, CsvTableLayout& layout, std::size_t row_co
                                     ViewArea{ImVec2(place.across.right, place.header_bottom), place.max}, "##row_scrollbar");
     place.first_row = static_cast<std::size_t>(std::floor(layout.scroll.position));
     return drag.x;
+}
+
+bool pointer_in(const ImVec2& pointer, float left, float top, float right, float bottom) {
+    return pointer.x >= left && pointer.x < right && pointer.y >= top && pointer.y < bottom;
+}
+
+// Scrolls the current match into sight once the find bar has made it current, and selects its
+// cell, so that Ctrl+C copies it.
+void reveal_current_match(CsvDoc& csv, const TableMetrics& metrics, const GridPlacement& place) {
+    if (!csv.find.results.take_reveal() || csv.find.results.current() == nullptr) return;
+    const CsvMatch match = *csv.find.results.current();
+    csv.selection = single_cell(CsvCell{match.row, match.column});
+    CsvTableLayout& layout = csv.layout;
+    const float unsized = unsized_width_estimate(layout, csv.font_size);
+    RevealView view;
+    view.row_position = layout.scroll.position;
+    view.visible_rows = place.body_height / metrics.row_height;
+    view.sideways_pixels = metrics.ui_scale * static_cast<float>(layout.sideways.position);
+    view.column_pinned = place.across.pinned && match.column == 0;
+    const std::size_t first_scrolled = place.across.pinned ? 1 : 0;
+    for (std::size_t column = first_scrolled; column < match.column && column < csv.column_count; ++column)
+        view.column_left += column_pixels(layout, column, metrics, unsized);
+    view.column_width = match.column < csv.column_count ? column_pixels(layout, match.column, metrics, unsized) : 0.0f;
+    const float pinned_width = place.across.pinned ? column_pixels(layout, 0, metrics, unsized) : 0.0f;
+    view.page_pixels = std::max(0.0f, place.across.right - place.across.left - pinned_width);
+    const RevealTarget target = reveal_target(view, match.row);
+    layout.scroll.position = target.row_position;
+    if (place.sideways) layout.sideways.position = target.sideways_pixels / metrics.ui_scale;
+}
+
+// A press on a body cell selects it; with Shift it (and a Shift drag) stretches the selection
+// from the anchor to it. A plain drag goes on to scroll; border handles keep their presses.
+void select_on_press(CsvDoc& csv, const TableMetrics& metrics, const std::vector<ColumnSpan>& spans, const GridPlacement& place) {
+    const ImGuiIO& io = ImGui::GetIO();
+    const ImVec2 pointer = io.MousePos;
+    const bool pressed = ImGui::IsMouseClicked(ImGuiMouseButton_Left);
+    const bool shift_drag = io.KeyShift && ImGui::IsMouseDown(ImGuiMouseButton_Left) && !csv.selection.empty();
+    if ((!pressed && !shift_drag) || !ImGui::IsWindowHovered()) return;
+    if (!pointer_in(pointer, place.min.x, place.header_bottom, place.across.right, place.max.y)) return;
+    for (const ColumnSpan& span : spans)
+        if (span.border_hovered || span.border_held) return;
+    const double row = std::floor(csv.layout.scroll.position + (pointer.y - place.header_bottom) / metrics.row_height);
+    if (row < 0.0 || row >= static_cast<double>(csv.row_count())) return;
+    const auto span = std::find_if(spans.begin(), spans.end(),
+                                   [&](const ColumnSpan& s) { return pointer.x >= s.shown_left && pointer.x < s.shown_right; });
+    if (span == spans.end()) return;
+    const CsvCell cell{static_cast<std::uint64_t>(row) + 1, span->column};
+    if (io.KeyShift && !csv.selection.empty()) csv.selection.focus = cell;
+    else if (pressed) csv.selection = single_cell(cell);
 }
 
 // Sideways: the scrolled columns, by the horizontal wheel, Shift with the wheel, a drag and
@@ -185,10 +235,6 @@ std::optional<std::size_t> header_clicks(CsvTableLayout& layout, std::vector<Col
     return clicked;
 }
 
-bool pointer_in(const ImVec2& pointer, float left, float top, float right, float bottom) {
-    return pointer.x >= left && pointer.x < right && pointer.y >= top && pointer.y < bottom;
-}
-
 // Body rows, striped from the first; records what they showed in the layout. Returns the cut
 // cell under the pointer, if any.
 std::optional<TableCellRef> draw_body_rows(ImDrawList& painter, CellPainter& cells, const TableMetrics& metrics, CsvDoc& csv,
@@ -210,8 +256,12 @@ std::optional<TableCellRef> draw_body_rows(ImDrawList& painter, CellPainter& cel
             painter.AddRectFilled(ImVec2(min.x, y), ImVec2(right, y + metrics.row_height), ImGui::GetColorU32(ImGuiCol_TableRowBgAlt));
         for (const ColumnSpan& span : spans) {
             const ImVec4 clip(span.shown_left, place.header_bottom, span.shown_right, max.y);
-            const bool cut = cells.draw(metrics.body, shown_cell_text(csv, row, span.column, scratch), span.left + metrics.padding,
-                                        span.left + span.width - metrics.padding, y + text_offset, csv.amount_columns[span.column],
+            const std::string_view shown = shown_cell_text(csv, row, span.column, scratch);
+            const CellPlace cell{CsvCell{row + 1, span.column}, span.shown_left, span.shown_right, span.left + metrics.padding,
+                                 span.left + span.width - metrics.padding, std::max(y, place.header_bottom),
+                                 std::min(y + metrics.row_height, max.y), csv.amount_columns[span.column]};
+            draw_cell_marks(painter, cells, metrics.body, csv, cell, csv.cell(row, span.column), shown);
+            const bool cut = cells.draw(metrics.body, shown, cell.text_left, cell.text_right, y + text_offset, cell.align_right,
                                         text_colour, clip);
             if (cut && pointer_in(pointer, span.shown_left, std::max(y, place.header_bottom), span.shown_right, y + metrics.row_height))
                 cut_under_pointer = TableCellRef{row, span.column};
@@ -238,6 +288,10 @@ std::optional<TableCellRef> draw_header(ImDrawList& painter, CellPainter& cells,
             painter.AddRectFilled(ImVec2(span.shown_left, min.y), ImVec2(span.shown_right, place.header_bottom),
                                   ImGui::GetColorU32(span.header_colour));
         const ImVec4 clip(span.shown_left, min.y, span.shown_right, place.header_bottom);
+        const bool amount = csv.amount_columns[span.column];
+        const CellPlace cell{CsvCell{0, span.column}, span.shown_left, span.shown_right, span.left + metrics.padding,
+                             span.left + span.width - metrics.padding, min.y, place.header_bottom, amount};
+        draw_cell_marks(painter, cells, metrics.header, csv, cell, csv.header(span.column), bounded_text(csv.header(span.column), amount));
         const bool cut = cells.draw(metrics.header, csv_header_label(csv, span.column), span.left + metrics.padding,
                                     span.left + span.width - metrics.padding, min.y + (metrics.row_height - metrics.header.size) * 0.5f,
                                     csv.amount_columns[span.column], text_colour, clip);
@@ -337,6 +391,7 @@ std::optional<std::size_t> draw_csv_table(Frame& frame, CsvDoc& csv, ImVec2 min,
     const std::vector<std::size_t> sample = width_sample_rows(csv.row_count());
 
     GridPlacement place = grid_shape(frame, csv, metrics, min, max);
+    reveal_current_match(csv, metrics, place);
     const float drag_x = scroll_rows(frame, csv.layout, csv.row_count(), metrics.row_height, place);
     const WidthRows rows{sample, place.first_row, place.rows_in_view};
     size_columns_out_of_view(frame, cells, metrics, csv, rows, place);
@@ -344,6 +399,7 @@ std::optional<std::size_t> draw_csv_table(Frame& frame, CsvDoc& csv, ImVec2 min,
     else csv.layout.sideways.position = 0.0;
     std::vector<ColumnSpan> spans = size_columns(frame, cells, metrics, csv, rows, place);
     const std::optional<std::size_t> clicked = header_clicks(csv.layout, spans, place);
+    select_on_press(csv, metrics, spans, place);
     const std::optional<TableCellRef> cut_body = draw_body_rows(painter, cells, metrics, csv, spans, place);
     const std::optional<TableCellRef> cut_header = draw_header(painter, cells, metrics, csv, spans, place);
     draw_column_borders(painter, csv.layout, spans, place);

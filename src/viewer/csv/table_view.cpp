@@ -52,6 +52,10 @@ std::string show_csv_view(Frame& frame, CsvDoc& document, const ViewArea& area) 
     if (sorts.reordered || clicked) frame.request_redraw_after(0.0);
     else if (sorts.busy) frame.request_redraw_after(SORT_POLL_SECONDS);
 
+    if (ctrl_key_pressed(frame, Key::A)) document.selection = whole_table(document);
+    if (ctrl_key_pressed(frame, Key::C) && !document.selection.empty())
+        frame.commands.clipboard = csv_selected_text(document, document.selection);
+
     if (!document.read_problem.empty() && !document.read_problem_told) {
         frame.request_notice(read_notice_text(document.read_problem, document.row_count()), false);
         document.read_problem_told = true;

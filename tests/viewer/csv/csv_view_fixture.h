@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,13 +24,20 @@ protected:
     }
     CsvDoc& csv() { return std::get<CsvDoc>(*app_.document); }
 
-    void run(std::vector<KeyPress> keys = {}, float zoom = 1.0f) {
+    void run(std::vector<KeyPress> keys = {}, float zoom = 1.0f, bool ctrl = false) {
         time_ += 0.05;
         Frame frame = ui_.make_frame(time_);
         frame.input.key_presses = std::move(keys);
         frame.input.zoom_factor = zoom;
+        frame.input.ctrl = ctrl;
         ui_.run(app_, frame);
+        clipboard_ = frame.commands.clipboard;
         ImGui::GetIO().MouseWheel = 0.0f;
+    }
+    // A key with Ctrl held; returns what the frame put on the clipboard.
+    std::optional<std::string> run_ctrl(Key key) {
+        run({KeyPress{key}}, 1.0f, true);
+        return clipboard_;
     }
 
     // Press at `from`, move to `to`, release there: one frame each.
@@ -63,6 +71,7 @@ protected:
         return cells;
     }
 
+    std::optional<std::string> clipboard_;  // what the last frame copied
     HeadlessUi ui_;
     App app_;
     double time_ = 1.0;
