@@ -38,13 +38,14 @@ void stop_growth(App& app) {
 
 // Each step ends its job itself (app.job), and may start the next: `job` is gone after that.
 
-// A document that goes on loading becomes the next job.
+// A document that goes on loading becomes the next job; one that is whole already (its first
+// step finds nothing to take in) does not.
 void step_load(App& app, Frame& frame, LoadJob& job) {
     std::optional<Document> document = job.load->take(frame.work_seconds);
     if (!document) return;
     app.job.reset();
     hand_over(app, frame, std::move(*document));
-    if (kind_of(*app.document).growth.step != nullptr) app.job = Job{GrowJob{}, frame.now()};
+    if (grow_document(*app.document, frame.textures, 0.0)) app.job = Job{GrowJob{}, frame.now()};
 }
 
 // Once the document is whole, the tool asked for meanwhile starts.

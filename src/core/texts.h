@@ -14,8 +14,12 @@
          "ファイルをドロップするか、コマンドライン引数でパスを指定してください\n"                        \
          "対応形式: 画像 (PNG/JPEG/BMP/GIF/WebP/TIFF/ICO) / テキスト / Markdown / CSV / PDF")
 
-// Loading: the Error document of a file no kind takes. "{prefix}{path}"
-#define BRISKLET_LOADING_TEXTS(TEXT) TEXT(UNSUPPORTED_FILE_KIND, "非対応のファイル形式: ")
+// Loading: the Error document of a file no kind takes. "{prefix}{path}"; the notices of a text
+// file that another program cut short or replaced while it was read or shown.
+#define BRISKLET_LOADING_TEXTS(TEXT)                                                                          \
+    TEXT(UNSUPPORTED_FILE_KIND, "非対応のファイル形式: ")                                                     \
+    TEXT(TEXT_FILE_SHRANK, "ファイルが開いた後で短くなりました。失われた部分は表示できません")                \
+    TEXT(TEXT_FILE_REPLACED, "ファイルが開いた後で置き換えられました。表示しているのは開いたときの内容です")
 
 // Tools: the notices of Ctrl+S (compression) and Ctrl+Shift+S (PDF split). A failed tool's
 // text follows its tool's failure prefix.
@@ -140,7 +144,7 @@
 #define BRISKLET_MARKDOWN_LINK_TEXTS(TEXT) TEXT(LINK_OPEN_FAILED, "リンクを開けませんでした: ")
 
 // Status lines, printf formats. File sizes in binary units; the PDF line adds
-// "  {degrees}°" for a turned view.
+// "  {degrees}°" for a turned view; a text file still being read shows the share read.
 #define BRISKLET_STATUS_TEXTS(TEXT)                                    \
     TEXT(TEXT_STATUS_FORMAT, "%zu行  %.0fpt  %s")                      \
     TEXT(MARKDOWN_STATUS_FORMAT, "%zu行  %s  %.0f%%  %s")              \
@@ -152,7 +156,8 @@
     TEXT(PDF_STATUS_TURN_END, "°")                                     \
     TEXT(FILE_SIZE_MB_FORMAT, "%.1f MB")                               \
     TEXT(FILE_SIZE_KB_FORMAT, "%.1f KB")                               \
-    TEXT(FILE_SIZE_BYTES_FORMAT, "%llu B")
+    TEXT(FILE_SIZE_BYTES_FORMAT, "%llu B")                             \
+    TEXT(TEXT_STATUS_READING_FORMAT, "%zu行  %.0fpt  %s  読み込み中… %.0f%%")
 
 // Handing the file to another program (E): "{prefix}{program}）: {reason}" for a tool from
 // editor.ini, "{prefix}{reason}" for the desktop's own choice.

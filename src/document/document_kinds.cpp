@@ -13,6 +13,7 @@
 #include "viewer/pdf/pdf_compression.h"
 #include "viewer/pdf/pdf_loader.h"
 #include "viewer/pdf/pdf_split.h"
+#include "viewer/text/text_growth.h"
 #include "viewer/text/text_loader.h"
 #include "viewer/text/text_view.h"
 
@@ -57,11 +58,15 @@ std::unique_ptr<ToolWork> start(const Document& document) {
 
 std::string pdf_load_notice(const Document& document) { return std::get<PdfDoc>(document).load_notice; }
 
+bool grow_text(Document& document, TextureStore&, double seconds) { return grow_text_document(std::get<TextDoc>(document), seconds); }
+void stop_text(Document& document) { stop_text_growth(std::get<TextDoc>(document)); }
+
 // In the order of Document's alternatives: kind_of indexes it by the alternative held.
 const DocumentKind KINDS[] = {
     {FileKind::Image, load_file<ImageDoc, read_image_document>, attach_image, show<ImageDoc, show_image_view>,
      {start<ImageDoc, start_image_compression>, COMPRESSION_FAILED, COMPRESSION_CANCELLED}, {}, nullptr},
-    {FileKind::Text, load_file<TextDoc, load_text_document>, nullptr, show<TextDoc, show_text_view>, {}, {}, nullptr},
+    {FileKind::Text, load_file<TextDoc, load_text_document>, nullptr, show<TextDoc, show_text_view>, {}, {}, nullptr,
+     {grow_text, nullptr, stop_text}},
     {FileKind::Markdown, load_whole_file<MarkdownDoc, load_markdown_document>, nullptr,
      show<MarkdownDoc, show_markdown_view>, {}, {}, nullptr},
     {FileKind::Csv, load_file<CsvDoc, load_csv_document>, nullptr, show<CsvDoc, show_csv_view>, {}, {}, nullptr},

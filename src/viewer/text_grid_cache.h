@@ -14,15 +14,18 @@
 #include "core/offset_list.h"
 #include "viewer/scroll_state.h"
 
+inline constexpr std::uint8_t CELLS_AT_MOST_LIMIT = 255;
+
 struct TextLineIndex {
     // Byte offset of each line's first byte, plus the text's size. A line's visible part ends
     // before its "\n" (and a "\r" right before it). 32 bits a line, past 4 GiB of text too.
     OffsetList line_starts;
     // One bit per line: printable ASCII only, so a line of n bytes is n columns wide.
     BitList printable_ascii;
-    // One bit per line: no tab and no control character but its line break, so no character
-    // takes more cells than it has bytes, and a line of n bytes fits a row of n cells.
-    BitList cells_within_bytes;
+    // Per line, the cells it can take at most, whatever the font (CELLS_AT_MOST_LIMIT: that
+    // many or more): a printable character one, a tab eight, a control character two, any
+    // other character two. A line within a row's width is one row, found without a walk.
+    std::vector<std::uint8_t> cells_at_most;
     // The characters the document uses, for the font's glyph set (a whole text's, noted once).
     std::unique_ptr<CharacterSet> characters;
     bool characters_noted = false;

@@ -308,17 +308,12 @@ void wrap_lines(std::string_view text, const TextLineIndex& index, TextWrap& wra
     for (std::uint64_t line = first; line < lines; ++line) {
         wrap.row_starts.push_back(rows);
         // Most lines of a log fit: no scan, and not even a look at the text.
-        const bool cells_within_bytes = index.printable_ascii[line] || index.cells_within_bytes[line];
-        if (cells_within_bytes && index.line_starts[line + 1] - index.line_starts[line] <= columns) {
+        const std::uint8_t cells = index.cells_at_most[line];
+        if (cells < CELLS_AT_MOST_LIMIT && cells <= columns) {
             ++rows;
             continue;
         }
-        const ByteRange bytes = line_bytes(text, index, line);
-        if (cells_within_bytes && bytes.end - bytes.begin <= columns) {
-            ++rows;
-            continue;
-        }
-        rows += wrap_line(text, index, wrap, line, bytes.begin, 0, TextWrap::Checkpoints{line, {}});
+        rows += wrap_line(text, index, wrap, line, index.line_starts[line], 0, TextWrap::Checkpoints{line, {}});
     }
     wrap.row_starts.push_back(rows);
 }
@@ -403,13 +398,13 @@ void build_line_index(std::string_view text, TextLineIndex& index) {
     LineFacts facts;
     reserve_on_huge_pages(facts.starts, lines);
     facts.printable_ascii.reserve(lines);
-    facts.cells_within_bytes.reserve(lines);
+    facts.cells_at_most.reserve(lines);
     index.characters = std::make_unique<CharacterSet>();
     scan_lines(text, 0, text.size(), false, *index.characters, nullptr, facts);  // plain lines have none to note
     facts.starts.push_back(text.size());
     index.line_starts = std::move(facts.starts);
     index.printable_ascii = std::move(facts.printable_ascii);
-    index.cells_within_bytes = std::move(facts.cells_within_bytes);
+    index.cells_at_most = std::move(facts.cells_at_most);
     index.characters_noted = false;
     index.built = true;
 }
@@ -472,6 +467,9 @@ const TextWrap& wrap_for(std::string_view text, TextLayoutCache& cache, int colu
 }
 
 void extend_wraps(std::string_view text, TextLayoutCache& cache, bool last_line_grew) {
+    // Only the wrap in view goes on: extending every cached one would multiply the work while
+    // the text grows (the first frame may even have laid out with a stand-in font's cells).
+    std::erase_if(cache.wraps, [&](const TextWrap& wrap) { return wrap.columns != cache.scroll_columns; });
     for (TextWrap& wrap : cache.wraps) extend_wrap(text, cache.index, wrap, last_line_grew);
 }
 

@@ -82,9 +82,10 @@ ByteRange line_bytes(std::string_view text, const TextLineIndex& index, std::uin
 // The wrap for `columns` from the cache, computed when missing, with the cache's widths.
 const TextWrap& wrap_for(std::string_view text, TextLayoutCache& cache, int columns);
 
-// Lays out the lines the index has gained since the cache's wraps were made, and lays the
-// wraps' last line out again from its last checkpoint when `last_line_grew` (it went on in
-// the text that came), so each wrap is as if made over the whole index now.
+// Lays out the lines the index has gained since the wrap in view (at scroll_columns) was made,
+// and lays its last line out again from its last checkpoint when `last_line_grew` (it went on
+// in the text that came), so it is as if made over the whole index now. Other wraps are
+// dropped.
 void extend_wraps(std::string_view text, TextLayoutCache& cache, bool last_line_grew);
 
 // Lays the cache's text out with `widths` from now on (null: Unicode's widths); wraps made

@@ -65,15 +65,25 @@ std::size_t well_formed_length(const unsigned char* p, const unsigned char* end,
 }
 
 struct LineEnd {
-    std::size_t next = 0;  // the first byte after the line (and its line feed)
-    bool cells_within_bytes = true;
+    std::size_t next = 0;     // the first byte after the line (and its line feed)
+    std::uint64_t cells = 0;  // at most, as TextLineIndex::cells_at_most counts them
 };
+
+// Cells a character not in printable ASCII takes at most: a tab eight, a control character two
+// (caret notation), any other character two (wide, or ambiguous drawn wide).
+constexpr std::uint64_t TAB_CELLS_AT_MOST = 8;
+constexpr std::uint64_t OTHER_CELLS_AT_MOST = 2;
 
 // The rest of a line that is not plain ASCII, from `pos`: each character looked at once.
 LineEnd scan_mixed_line(std::string_view text, std::size_t pos, std::size_t end, CharacterSet& seen,
                         std::vector<char32_t>* fresh, bool& well_formed) {
     const auto* const data = reinterpret_cast<const unsigned char*>(text.data());
     LineEnd line;
+    const auto skip_printable = [&](std::size_t from) {
+        const std::size_t stop = first_unprintable(text.data(), from, end);
+        line.cells += stop - from;
+        return stop;
+    };
     while (pos < end) {
         const unsigned char byte = data[pos];
         if (byte == '\n') {
@@ -81,11 +91,10 @@ LineEnd scan_mixed_line(std::string_view text, std::size_t pos, std::size_t end,
             return line;
         }
         if (byte < 0x80) {
-            // Tabs and controls can take more cells than their byte; the CR of a CR LF is no
-            // character of the line.
+            // The CR of a CR LF is no character of the line.
             const bool line_break_cr = byte == '\r' && pos + 1 < end && data[pos + 1] == '\n';
-            if (!line_break_cr) line.cells_within_bytes = false;
-            pos = first_unprintable(text.data(), pos + 1, end);
+            if (!line_break_cr) line.cells += byte == '\t' ? TAB_CELLS_AT_MOST : OTHER_CELLS_AT_MOST;
+            pos = skip_printable(pos + 1);
             continue;
         }
         char32_t c = 0;
@@ -97,13 +106,16 @@ LineEnd scan_mixed_line(std::string_view text, std::size_t pos, std::size_t end,
             length = next - pos;
         }
         pos += length;
+        line.cells += OTHER_CELLS_AT_MOST;
         const char32_t shown = display_character(c);
         if (seen.insert(shown) && fresh != nullptr) fresh->push_back(shown);
-        if (pos < end && data[pos] < 0x80) pos = first_unprintable(text.data(), pos, end);
+        if (pos < end && data[pos] < 0x80) pos = skip_printable(pos);
     }
     line.next = end;
     return line;
 }
+
+std::uint8_t saturated(std::uint64_t cells) { return static_cast<std::uint8_t>(std::min<std::uint64_t>(cells, CELLS_AT_MOST_LIMIT)); }
 
 }  // namespace
 
@@ -126,14 +138,15 @@ void scan_lines(std::string_view text, std::uint64_t begin, std::uint64_t end, b
             line = scan_mixed_line(text, stop, end, seen, fresh, facts.well_formed);
             printable = false;
         }
+        line.cells += stop - pos;
         if (first && continues) {
             facts.continued = true;
             facts.continued_printable_ascii = printable;
-            facts.continued_cells_within_bytes = line.cells_within_bytes;
+            facts.continued_cells_at_most = saturated(line.cells);
         } else {
             facts.starts.push_back(pos);
             facts.printable_ascii.push_back(printable);
-            facts.cells_within_bytes.push_back(line.cells_within_bytes);
+            facts.cells_at_most.push_back(saturated(line.cells));
         }
         first = false;
         pos = line.next;
@@ -163,17 +176,17 @@ void append_lines(TextLineIndex& index, const LineFacts& facts, std::uint64_t en
         index.line_starts.reserve(wanted);
         platform::advise_huge_pages(index.line_starts.storage(), index.line_starts.memory_bytes());
         index.printable_ascii.reserve(wanted);
-        index.cells_within_bytes.reserve(wanted);
+        index.cells_at_most.reserve(wanted);
     }
     if (!index.line_starts.empty()) index.line_starts.pop_back();
     if (facts.continued && !index.printable_ascii.empty()) {
         const std::size_t last = index.printable_ascii.size() - 1;
         index.printable_ascii.set(last, index.printable_ascii[last] && facts.continued_printable_ascii);
-        index.cells_within_bytes.set(last, index.cells_within_bytes[last] && facts.continued_cells_within_bytes);
+        index.cells_at_most[last] = saturated(std::uint64_t{index.cells_at_most[last]} + facts.continued_cells_at_most);
     }
     index.line_starts.append(facts.starts);
     index.printable_ascii.append(facts.printable_ascii);
-    index.cells_within_bytes.append(facts.cells_within_bytes);
+    index.cells_at_most.insert(index.cells_at_most.end(), facts.cells_at_most.begin(), facts.cells_at_most.end());
     index.line_starts.push_back(end);
     index.built = true;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // One pass over a stretch of UTF-8 text that finds what the text grid needs of its lines:
-// where each one starts, whether it is printable ASCII only, whether it can take more cells
-// than it has bytes, the characters it uses, and whether the bytes are well-formed. The line
+// where each one starts, whether it is printable ASCII only, how many cells it can take at
+// most, the characters it uses, and whether the bytes are well-formed. The line
 // index of a whole text is one such pass; a long file is scanned a stretch at a time on a
 // worker, in parallel, and the stretches joined in order.
 
@@ -18,12 +18,12 @@ struct LineFacts {
     OffsetList starts;  // offsets (in the whole text) of the lines that begin in the stretch
     // Per line, as TextLineIndex keeps them.
     BitList printable_ascii;
-    BitList cells_within_bytes;
+    std::vector<std::uint8_t> cells_at_most;
     // The stretch began inside a line (one longer than a stretch): the facts of that part,
-    // which hold for the line only if they hold for the part before it too.
+    // joined to those of the part before it.
     bool continued = false;
     bool continued_printable_ascii = true;
-    bool continued_cells_within_bytes = true;
+    std::uint8_t continued_cells_at_most = 0;
     bool well_formed = true;  // no ill-formed UTF-8 anywhere in the stretch
 };
 

@@ -370,7 +370,10 @@ TEST(TextLayout, ATextJoinedStretchByStretchLaysOutAsTheWhole) {
                 const std::string_view so_far = std::string_view(c.text).substr(0, end.at);
                 append_lines(grown.index, facts, end.at);
                 extend_wraps(so_far, grown, facts.continued);
-                if (at == 0) (void)wrap_for(so_far, grown, 9);  // the view's first frame
+                if (at == 0) {  // the view's first frame
+                    (void)wrap_for(so_far, grown, 9);
+                    grown.scroll_columns = 9;
+                }
                 at = end.at;
                 continues = end.inside_line;
             }
@@ -378,7 +381,7 @@ TEST(TextLayout, ATextJoinedStretchByStretchLaysOutAsTheWhole) {
                       std::vector<std::uint64_t>(whole.index.line_starts.begin(), whole.index.line_starts.end()));
             for (std::size_t line = 0; line < whole.index.line_count(); ++line) {
                 ASSERT_EQ(grown.index.printable_ascii[line], whole.index.printable_ascii[line]) << line;
-                ASSERT_EQ(grown.index.cells_within_bytes[line], whole.index.cells_within_bytes[line]) << line;
+                ASSERT_EQ(grown.index.cells_at_most[line], whole.index.cells_at_most[line]) << line;
             }
             EXPECT_EQ(fresh.size(), whole.index.characters->count());
             for (const char32_t ch : fresh) EXPECT_TRUE(whole.index.characters->test(ch));
