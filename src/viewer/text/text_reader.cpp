@@ -269,7 +269,7 @@ private:
     }
 
     bool before_stretch(std::uint64_t file_offset) {
-        if (input_.options.before_stretch) input_.options.before_stretch(file_offset);
+        if (input_.options.before_stretch) input_.options.before_stretch(file_offset, signal_);
         return !signal_.cancelled();
     }
 

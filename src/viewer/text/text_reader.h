@@ -28,9 +28,9 @@ struct TextReadOptions {
     // Lines handed over and not yet taken in by the GUI thread, at most: the reader waits,
     // so a window that draws slowly never holds a second copy of a huge index.
     std::uint64_t max_waiting_lines = std::uint64_t{4} << 20;
-    // Called on the reader's thread before each stretch, with its start in the file (tests
-    // hold the reader there).
-    std::function<void(std::uint64_t)> before_stretch;
+    // Called on the reader's thread before each stretch, with its start in the file and the
+    // read's signal (tests hold the reader there until they let it go or the read is stopped).
+    std::function<void(std::uint64_t file_offset, const WorkSignal& signal)> before_stretch;
 };
 
 // What went wrong with the file while it was read (the view tells the user).
