@@ -318,10 +318,13 @@ void wrap_lines(std::string_view text, const TextLineIndex& index, TextWrap& wra
     wrap.row_starts.push_back(rows);
 }
 
-// Room for every line the index expects, so that a growing list is rarely copied.
+// Room for every line the index expects (past the guess, by half again), so that a growing
+// list is rarely copied.
 void reserve_rows(const TextLineIndex& index, TextWrap& wrap) {
-    const std::uint64_t wanted = std::max<std::uint64_t>(index.line_count(), index.expected_lines) + 1;
-    if (wrap.row_starts.memory_bytes() < wanted * sizeof(std::uint32_t)) reserve_on_huge_pages(wrap.row_starts, wanted);
+    const std::uint64_t needed = index.line_count() + 1;
+    if (wrap.row_starts.memory_bytes() >= needed * sizeof(std::uint32_t)) return;
+    const bool growing = index.growing && wrap.row_starts.size() > 0;
+    reserve_on_huge_pages(wrap.row_starts, std::max<std::uint64_t>(index.expected_lines + 1, growing ? needed + needed / 2 : needed));
 }
 
 void compute_wrap(std::string_view text, const TextLineIndex& index, TextWrap& wrap) {

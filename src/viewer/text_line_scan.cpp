@@ -171,8 +171,10 @@ StretchEnd stretch_end(std::string_view text, std::uint64_t from, std::uint64_t 
 }
 
 void append_lines(TextLineIndex& index, const LineFacts& facts, std::uint64_t end) {
-    const std::uint64_t wanted = std::max<std::uint64_t>(index.expected_lines, index.line_count() + facts.starts.size()) + 1;
-    if (index.line_starts.memory_bytes() < wanted * sizeof(std::uint32_t)) {
+    const std::uint64_t needed = index.line_count() + facts.starts.size() + 1;
+    if (index.line_starts.memory_bytes() < needed * sizeof(std::uint32_t)) {
+        // Past the guess, by half again: never a copy for every stretch.
+        const std::uint64_t wanted = std::max<std::uint64_t>(index.expected_lines + 1, needed + needed / 2);
         index.line_starts.reserve(wanted);
         platform::advise_huge_pages(index.line_starts.storage(), index.line_starts.memory_bytes());
         index.printable_ascii.reserve(wanted);

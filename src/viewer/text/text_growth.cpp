@@ -57,6 +57,7 @@ void take_in(TextDoc& document, TextGrowth& growth, TextPiece& piece) {
         start_growing_index(document.layout);
         document.text = TextContent::in_memory(piece.memory);
         document.line_count = 0;
+        growth.file_done = 0;
     } else if (piece.memory != nullptr) {
         document.text = TextContent::in_memory(piece.memory, document.text.size());
     }

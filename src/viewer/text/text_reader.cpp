@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -53,8 +54,7 @@ public:
           signal_(signal),
           hand_over_(hand_over),
           bytes_(input.mapping->bytes()),
-          helpers_(input.options.helpers.value_or(default_scan_helpers())),
-          seen_(helpers_.slots()) {}
+          seen_(1) {}
 
     void run() {
         const TextMark mark = find_text_mark(bytes_);
@@ -100,9 +100,13 @@ private:
     }
 
     // The next stretches from `at`: one small one for the first screen, then one for each
-    // thread.
-    std::vector<Stretch> plan(std::string_view text, std::uint64_t at, bool continues, bool first) const {
-        const std::size_t count = first ? 1 : helpers_.slots();
+    // thread (started after the first screen, which they would only delay).
+    std::vector<Stretch> plan(std::string_view text, std::uint64_t at, bool continues, bool first) {
+        if (!first && !helpers_) {
+            helpers_.emplace(input_.options.helpers.value_or(default_scan_helpers()));
+            seen_.resize(helpers_->slots());
+        }
+        const std::size_t count = first ? 1 : helpers_->slots();
         const std::uint64_t bytes = first ? input_.options.first_stretch_bytes : input_.options.stretch_bytes;
         std::vector<Stretch> stretches;
         while (stretches.size() < count && at < text.size()) {
@@ -119,10 +123,12 @@ private:
     }
 
     void scan(std::string_view text, std::vector<Stretch>& stretches) {
-        helpers_.run(stretches.size(), [&](std::size_t job, unsigned slot) {
+        const auto scan_one = [&](std::size_t job, unsigned slot) {
             Stretch& stretch = stretches[job];
             scan_lines(text, stretch.begin, stretch.end, stretch.continues, seen_[slot], &stretch.fresh, stretch.facts);
-        });
+        };
+        if (!helpers_) return scan_one(0, 0);
+        helpers_->run(stretches.size(), scan_one);
     }
 
     // A UTF-8 file with a mark whose text from `from` on holds ill-formed bytes: they show as
@@ -292,7 +298,7 @@ private:
     WorkSignal& signal_;
     const HandOver& hand_over_;
     const std::string_view bytes_;
-    ScanHelpers helpers_;
+    std::optional<ScanHelpers> helpers_;
     std::vector<CharacterSet> seen_;  // per scanning thread
     CharacterSet seen_anywhere_;      // in any piece handed over
     std::string decoded_;             // scratch of decode_step, reused
