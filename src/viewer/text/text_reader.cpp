@@ -165,7 +165,8 @@ private:
         if (!shown_before && bytes_.size() > GUESS_BYTES) {
             const std::string guess = guess_legacy_encoding(bytes_.substr(0, GUESS_BYTES));
             Decoding decoding = start_decoding(guess, 0, false);
-            if (!decode_step(decoding, input_.options.first_stretch_bytes)) return;
+            // The detection of the whole belongs to the stretch after the first screen.
+            if (!decode_step(decoding, input_.options.first_stretch_bytes) || !before_stretch(decoding.source_done)) return;
             encoding = detect_legacy_encoding(bytes_, WorkPass(signal_));
             if (signal_.cancelled()) return;
             if (encoding == guess) {

@@ -225,6 +225,30 @@ TEST_F(TextGrowthTest, AShortFileIsWholeAtOnce) {
     EXPECT_FALSE(grow_text_document(document, HUGE_VAL));
 }
 
+// A legacy file too long to detect before the first screen is shown decoded with the
+// detector's answer for its start; when the whole file says otherwise, the read starts again
+// and ends as decoding the whole file at once does.
+TEST_F(TextGrowthTest, AStartShownWithAGuessIsDecodedAgainWithTheWholeFilesEncoding) {
+    // French in windows-1252 for its first 80 KB, then Russian in windows-1251.
+    std::string bytes;
+    while (bytes.size() < 80 * 1024) bytes += encoded("Café crème brûlée, naïve façade.\n", "WINDOWS-1252");
+    while (bytes.size() < 600 * 1024) bytes += encoded("Привет, как дела? Всё хорошо.\n", "WINDOWS-1251");
+    const std::string guess = guess_legacy_encoding(std::string_view(bytes).substr(0, 64 * 1024));
+    ASSERT_NE(guess, detect_legacy_encoding(bytes)) << "the fixture must fool the guess";
+
+    const fs::path path = folder_.write("mixed.txt", bytes);
+    ReaderGate gate;
+    TextDoc document = open(path, small_stretches(&gate));
+    gate.wait_until_held();
+    grow_text_document(document, 0.05);
+    EXPECT_TRUE(decode_with_encoding(bytes, guess).starts_with(document.text.view())) << "the start, as guessed";
+    gate.open_below(ReaderGate::NOWHERE);
+    grow_to_end(document);
+    const std::string expected = decode_text(bytes);
+    EXPECT_EQ(document.text, expected);
+    EXPECT_EQ(document.line_count, count_lines(expected));
+}
+
 // End goes to the last line read so far and stays at the end as lines come in; scrolled up,
 // the view stays where it was.
 TEST_F(TextGrowthTest, EndFollowsTheGrowingText) {
