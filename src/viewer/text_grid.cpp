@@ -36,12 +36,11 @@ double carry_scroll(const TextLayoutCache& cache, int old_columns, const TextWra
         if (wrap.columns == old_columns) before = &wrap;
     if (before == nullptr || before->total_rows() == 0 || now.total_rows() == 0) return cache.scroll.position;
     const double row = std::min(cache.scroll.position, static_cast<double>(before->total_rows() - 1));
-    const auto it = std::upper_bound(before->row_starts.begin(), before->row_starts.end() - 1, static_cast<std::uint64_t>(row));
-    const auto line = static_cast<std::size_t>(it - before->row_starts.begin()) - 1;
-    const double old_rows = static_cast<double>(before->row_starts[line + 1] - before->row_starts[line]);
-    const double fraction = (row - static_cast<double>(before->row_starts[line])) / old_rows;
-    const double new_rows = static_cast<double>(now.row_starts[line + 1] - now.row_starts[line]);
-    return static_cast<double>(now.row_starts[line]) + fraction * new_rows;
+    const std::size_t line = before->rows.line_of_row(static_cast<std::uint64_t>(row));
+    const double old_rows = static_cast<double>(before->rows.rows_of(line));
+    const double fraction = (row - static_cast<double>(before->rows.rows_before(line))) / old_rows;
+    const double new_rows = static_cast<double>(now.rows.rows_of(line));
+    return static_cast<double>(now.rows.rows_before(line)) + fraction * new_rows;
 }
 
 // A glyph in its cells, `room` pixels wide from `at`: centred when it is narrower (a wide

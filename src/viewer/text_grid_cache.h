@@ -12,6 +12,7 @@
 #include "core/bit_list.h"
 #include "core/character_set.h"
 #include "core/offset_list.h"
+#include "viewer/row_counts.h"
 #include "viewer/scroll_state.h"
 
 inline constexpr std::uint8_t CELLS_AT_MOST_LIMIT = 255;
@@ -43,7 +44,7 @@ class CellWidths;
 struct TextWrap {
     int columns = 0;                     // the key: cells per row
     const CellWidths* widths = nullptr;  // what it was laid out with: the cache's, never null once made
-    OffsetList row_starts;  // first visual row of each line; one more entry = total rows (32 bits a line below 4 GiB)
+    RowCounts rows;  // the visual rows of each line
     // Rows break between words, so they are found by walking the line: for every line longer
     // than one checkpoint, the byte offset of each CHECKPOINT_ROWS-th row.
     struct Checkpoints {
@@ -52,7 +53,7 @@ struct TextWrap {
     };
     std::vector<Checkpoints> checkpoints;  // sorted by line
     std::uint64_t last_used = 0;
-    std::uint64_t total_rows() const { return row_starts.empty() ? 0 : row_starts.back(); }
+    std::uint64_t total_rows() const { return rows.total(); }
 };
 
 struct TextLayoutCache {

@@ -301,47 +301,43 @@ std::uint64_t wrap_line(std::string_view text, const TextLineIndex& index, TextW
     return line_rows;
 }
 
-// Lines from `first` to the index's end, the rows before `first` numbering `rows`.
-void wrap_lines(std::string_view text, const TextLineIndex& index, TextWrap& wrap, std::uint64_t first, std::uint64_t rows) {
+// The lines of the index the wrap does not have yet.
+void wrap_lines(std::string_view text, const TextLineIndex& index, TextWrap& wrap) {
     const std::uint64_t lines = index.line_count();
     const auto columns = static_cast<std::uint64_t>(wrap.columns);
-    for (std::uint64_t line = first; line < lines; ++line) {
-        wrap.row_starts.push_back(rows);
+    for (std::uint64_t line = wrap.rows.lines(); line < lines; ++line) {
         // Most lines of a log fit: no scan, and not even a look at the text.
         const std::uint8_t cells = index.cells_at_most[line];
         if (cells < CELLS_AT_MOST_LIMIT && cells <= columns) {
-            ++rows;
+            wrap.rows.push_back(1);
             continue;
         }
-        rows += wrap_line(text, index, wrap, line, index.line_starts[line], 0, TextWrap::Checkpoints{line, {}});
+        wrap.rows.push_back(wrap_line(text, index, wrap, line, index.line_starts[line], 0, TextWrap::Checkpoints{line, {}}));
     }
-    wrap.row_starts.push_back(rows);
 }
 
 // Room for every line the index expects (past the guess, by half again), so that a growing
 // list is rarely copied.
 void reserve_rows(const TextLineIndex& index, TextWrap& wrap) {
-    const std::uint64_t needed = index.line_count() + 1;
-    if (wrap.row_starts.memory_bytes() >= needed * sizeof(std::uint32_t)) return;
-    const bool growing = index.growing && wrap.row_starts.size() > 0;
-    reserve_on_huge_pages(wrap.row_starts, std::max<std::uint64_t>(index.expected_lines + 1, growing ? needed + needed / 2 : needed));
+    const std::uint64_t needed = index.line_count();
+    if (wrap.rows.memory_bytes() >= needed) return;
+    const bool growing = index.growing && !wrap.rows.empty();
+    wrap.rows.reserve(std::max<std::uint64_t>(index.expected_lines, growing ? needed + needed / 2 : needed));
 }
 
 void compute_wrap(std::string_view text, const TextLineIndex& index, TextWrap& wrap) {
-    wrap.row_starts.clear();
+    wrap.rows.clear();
     wrap.checkpoints.clear();
     reserve_rows(index, wrap);
-    wrap_lines(text, index, wrap, 0, 0);
+    wrap_lines(text, index, wrap);
 }
 
 // The wrap's last line again from its last checkpoint (the rows before it ended inside the
 // line, where the text that came cannot move them), then the new lines.
 void extend_wrap(std::string_view text, const TextLineIndex& index, TextWrap& wrap, bool last_line_grew) {
-    const std::uint64_t covered = wrap.row_starts.size() - 1;
+    const std::uint64_t covered = wrap.rows.lines();
     if (covered == index.line_count() && !last_line_grew) return;
     reserve_rows(index, wrap);
-    std::uint64_t rows = wrap.row_starts.back();
-    wrap.row_starts.pop_back();
     if (last_line_grew && covered > 0) {
         const std::uint64_t line = covered - 1;
         TextWrap::Checkpoints marks{line, {}};
@@ -354,9 +350,10 @@ void extend_wrap(std::string_view text, const TextLineIndex& index, TextWrap& wr
             pos = marks.offsets.back();
             marks.offsets.pop_back();  // laid out again from there, and marked again
         }
-        rows = wrap.row_starts[line] + wrap_line(text, index, wrap, line, pos, line_rows, std::move(marks));
+        wrap.rows.pop_back();
+        wrap.rows.push_back(wrap_line(text, index, wrap, line, pos, line_rows, std::move(marks)));
     }
-    wrap_lines(text, index, wrap, covered, rows);
+    wrap_lines(text, index, wrap);
 }
 
 }  // namespace
@@ -482,9 +479,8 @@ void set_cell_widths(TextLayoutCache& cache, std::shared_ptr<const CellWidths> w
 }
 
 RowCursor locate_row(std::string_view text, const TextLineIndex& index, const TextWrap& wrap, std::uint64_t row) {
-    const auto it = std::upper_bound(wrap.row_starts.begin(), wrap.row_starts.end() - 1, row);
-    const auto line = static_cast<std::uint64_t>(it - wrap.row_starts.begin()) - 1;
-    RowCursor cursor{line, row - wrap.row_starts[line], 0, 0, wrap.widths};
+    const std::uint64_t line = wrap.rows.line_of_row(row);
+    RowCursor cursor{line, row - wrap.rows.rows_before(line), 0, 0, wrap.widths};
     const ByteRange bytes = line_bytes(text, index, line);
     const bool ascii = index.printable_ascii[line];
     std::uint64_t pos = bytes.begin;
@@ -505,7 +501,7 @@ RowCursor locate_row(std::string_view text, const TextLineIndex& index, const Te
 }
 
 RowCursor next_row(std::string_view text, const TextLineIndex& index, const TextWrap& wrap, const RowCursor& row) {
-    const std::uint64_t rows_in_line = wrap.row_starts[row.line + 1] - wrap.row_starts[row.line];
+    const std::uint64_t rows_in_line = wrap.rows.rows_of(row.line);
     const bool same_line = row.row_in_line + 1 < rows_in_line;
     const std::uint64_t line = same_line ? row.line : row.line + 1;
     const ByteRange bytes = line_bytes(text, index, line);

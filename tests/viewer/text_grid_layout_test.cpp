@@ -116,7 +116,7 @@ TEST(TextLineIndex, LinesCostFourBytesEachInTheIndexAndInEachWrap) {
     for (const int columns : {40, 80, 120}) {
         const TextWrap& wrap = wrap_for(text, cache, columns);
         EXPECT_EQ(wrap.total_rows(), text.size());
-        EXPECT_LE(wrap.row_starts.memory_bytes(), per_line_bound);
+        EXPECT_LE(wrap.rows.memory_bytes(), per_line_bound);
     }
 }
 
@@ -172,7 +172,7 @@ TEST(TextLayout, CheckpointsOfLongLinesAgreeWithWalking) {
             const RowCursor row = locate_row(text, cache.index, wrap, r);
             ASSERT_EQ(stepped.begin, row.begin) << "row " << r;
             ASSERT_EQ(stepped.end, row.end) << "row " << r;
-            if (r < wrap.row_starts[1] || r >= wrap.row_starts[2]) continue;
+            if (r < wrap.rows.rows_before(1) || r >= wrap.rows.rows_before(2)) continue;
             ASSERT_EQ(row.begin, pos) << "row " << r;
             pos = row_end(text, pos, bytes.end, c.columns);
             ASSERT_EQ(row.end, pos) << "row " << r;
@@ -212,7 +212,7 @@ TEST(TextLayout, ZeroWidthCharactersCannotMakeARowUnbounded) {
         const std::uint64_t most_characters = 2 * static_cast<std::uint64_t>(c.columns) + max_row_zero_width(c.columns);
         RowCursor row = locate_row(text, cache.index, wrap, 0);
         std::uint64_t covered = 0;
-        for (std::uint64_t r = 0; r < wrap.row_starts[1]; ++r) {
+        for (std::uint64_t r = 0; r < wrap.rows.rows_before(1); ++r) {
             if (r > 0) row = next_row(text, cache.index, wrap, row);
             ASSERT_EQ(row.begin, covered) << "row " << r;
             std::uint64_t characters = 0;
@@ -388,8 +388,9 @@ TEST(TextLayout, ATextJoinedStretchByStretchLaysOutAsTheWhole) {
 
             const TextWrap& expected = wrap_for(c.text, whole, 9);
             const TextWrap& wrap = wrap_for(c.text, grown, 9);
-            ASSERT_EQ(std::vector<std::uint64_t>(wrap.row_starts.begin(), wrap.row_starts.end()),
-                      std::vector<std::uint64_t>(expected.row_starts.begin(), expected.row_starts.end()));
+            ASSERT_EQ(wrap.rows.lines(), expected.rows.lines());
+            for (std::size_t line = 0; line < expected.rows.lines(); ++line)
+                ASSERT_EQ(wrap.rows.rows_of(line), expected.rows.rows_of(line)) << line;
             ASSERT_EQ(wrap.checkpoints.size(), expected.checkpoints.size());
             for (std::size_t k = 0; k < wrap.checkpoints.size(); ++k) {
                 EXPECT_EQ(wrap.checkpoints[k].line, expected.checkpoints[k].line);

@@ -23,7 +23,7 @@
 struct TextReadOptions {
     std::size_t small_file_bytes = std::size_t{1} << 20;      // read and decoded at once, no reader
     std::size_t first_stretch_bytes = std::size_t{64} << 10;  // the first screen
-    std::size_t stretch_bytes = std::size_t{4} << 20;         // then about this much per stretch
+    std::size_t stretch_bytes = std::size_t{1} << 20;         // then about this much per stretch
     std::optional<unsigned> helpers;                          // scanning threads besides the reader; none: as the machine allows
     // Lines handed over and not yet taken in by the GUI thread, at most: the reader waits,
     // so a window that draws slowly never holds a second copy of a huge index.
