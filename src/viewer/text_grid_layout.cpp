@@ -386,10 +386,6 @@ const CellWidths& unicode_cell_widths() {
 
 int cell_width(char32_t c) { return unicode_cell_widths().of(c); }
 
-char32_t display_character(char32_t c) {
-    if (c >= 0x80 && c < 0xA0) return utf8::REPLACEMENT_CHARACTER;
-    return c;
-}
 
 void build_line_index(std::string_view text, TextLineIndex& index) {
     // Sized exactly before it is filled: a file of line feeds has as many lines as bytes,

@@ -67,8 +67,9 @@ const CellWidths& unicode_cell_widths();
 // Cells of `c` when it is not a tab (0, 1 or 2), by Unicode's widths.
 int cell_width(char32_t c);
 
-// What is drawn for a printable `c`: C1 controls become U+FFFD.
-char32_t display_character(char32_t c);
+// What is drawn for a printable `c`: C1 controls become U+FFFD. Inline: the line index looks
+// at every character above ASCII.
+inline char32_t display_character(char32_t c) { return c >= 0x80 && c < 0xA0 ? char32_t{0xFFFD} : c; }
 
 void build_line_index(std::string_view text, TextLineIndex& index);
 

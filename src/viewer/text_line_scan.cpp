@@ -1,5 +1,12 @@
 #include "viewer/text_line_scan.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define BRISKLET_LINE_SCAN_SSE2 1
+#else
+#define BRISKLET_LINE_SCAN_SSE2 0
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -21,8 +28,21 @@ std::uint64_t unprintable_flags(std::uint64_t x) {
 }
 
 // The first byte at or after `pos` outside printable ASCII, or `size`. A line feed is one, so
-// this single pass finds both the end of a plain line and whether it is plain.
+// this single pass finds both the end of a plain line and whether it is plain. Where SSE2 is
+// there (every x86-64), 32 bytes a step: a byte is outside when, less 0x20, it is 0x5F or more.
 std::size_t first_unprintable(const char* data, std::size_t pos, std::size_t size) {
+#if BRISKLET_LINE_SCAN_SSE2
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i outside = _mm_set1_epi8(0x5F);
+    const auto outside_bits = [&](std::size_t at) {
+        const __m128i shifted = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at)), space);
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(shifted, outside), shifted)));
+    };
+    for (; pos + 32 <= size; pos += 32) {
+        const unsigned low = outside_bits(pos), high = outside_bits(pos + 16);
+        if ((low | high) != 0) return pos + static_cast<std::size_t>(std::countr_zero(low | high << 16));
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         for (; pos + 8 <= size; pos += 8) {
             std::uint64_t word;
