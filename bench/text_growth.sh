@@ -3,7 +3,8 @@
 # 4 GB UTF-8 log (ASCII lines, every third with Japanese) against a 1 KB text, and against
 # `wc -l` of the same log:
 #   - the first document on screen: brisklet-bench job's document_first_ms, 4 GB / 1 KB
-#     (target 1.3 at most), and the real window's first frame (bench/window_startup.sh) for both;
+#     (target 1.3 at most), and the real window's first frame (bench/window_startup.sh) for
+#     both, each over the bare GLFW window of its own session;
 #   - fully indexed: the job's ms against `wc -l` (target 1.5 at most);
 #   - peak private memory: the largest RssAnon of /proc/PID/status, sampled every 10 ms while
 #     the job runs (anonymous pages only: the log's own pages are the page cache's, shared and
@@ -123,9 +124,13 @@ awk -v fb="$first_big" -v fs="$first_small" -v w="$whole" -v wc="$wc_median" -v 
   printf "longest frame gap: %.1f ms median, %.1f ms worst (target 100)\n", g, gw
 }'
 
-# The real window's first frame with each file, if a display can be had.
+# The real window's first frame with each file (window_startup.sh against a bare GLFW
+# window), and the two as a ratio, if a display can be had.
 if [ -x "$build/bench/bare-glfw-window" ] && [ -x "$build/brisklet" ] && [ -z "${TEXT_GROWTH_NO_WINDOW:-}" ]; then
   for file in "$small" "$log"; do
-    bash "$root/bench/window_startup.sh" "$build/brisklet" "$file" "$runs" | sed "s|$cache/||"
+    bash "$root/bench/window_startup.sh" "$build/brisklet" "$file" "$runs" | sed "s|$cache/||" | tee -a "$work/window"
   done
+  # Each against the bare window of its own session, which takes out how busy the display was.
+  sed -n 's/^first frame .*; ratio \([0-9.]*\)$/\1/p' "$work/window" | paste -sd' ' |
+    awk 'NF == 2 { printf "window first frame: 4 GB / 1 KB %.2f (each over its bare window; target 1.30)\n", $2 / $1 }'
 fi
