@@ -1,7 +1,9 @@
 #include "viewer/text/text_reader.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <optional>
@@ -76,7 +78,7 @@ private:
         for (bool first = true; at < text.size(); first = false) {
             if (!before_stretch(offset + at)) return;
             std::vector<Stretch> stretches = plan(text, at, continues, first);
-            scan(text, stretches);
+            if (!scan(text, stretches)) return tell(TextTrouble::OutOfMemory);
             if (file_shrank()) return;
             for (Stretch& stretch : stretches) {
                 if (!stretch.facts.well_formed) {
@@ -122,13 +124,24 @@ private:
         return stretches;
     }
 
-    void scan(std::string_view text, std::vector<Stretch>& stretches) {
+    // False when a thread ran out of memory for the lines it found (nothing may leave a
+    // helper's thread, so it is caught there).
+    bool scan(std::string_view text, std::vector<Stretch>& stretches) {
+        std::atomic<bool> out_of_memory{false};
         const auto scan_one = [&](std::size_t job, unsigned slot) {
             Stretch& stretch = stretches[job];
-            scan_lines(text, stretch.begin, stretch.end, stretch.continues, seen_[slot], &stretch.fresh, stretch.facts);
+            try {
+                scan_lines(text, stretch.begin, stretch.end, stretch.continues, seen_[slot], &stretch.fresh, stretch.facts);
+            } catch (const std::bad_alloc&) {
+                out_of_memory = true;
+            }
         };
-        if (!helpers_) return scan_one(0, 0);
-        helpers_->run(stretches.size(), scan_one);
+        if (helpers_) {
+            helpers_->run(stretches.size(), scan_one);
+        } else {
+            scan_one(0, 0);
+        }
+        return !out_of_memory;
     }
 
     // A UTF-8 file with a mark whose text from `from` on holds ill-formed bytes: they show as
@@ -311,6 +324,17 @@ private:
 }  // namespace
 
 void read_text(const TextReadInput& input, WorkSignal& signal, const std::function<void(TextPiece)>& hand_over) {
-    TextReader reader(input, signal, hand_over);
-    reader.run();
+    // Nothing may leave the feed's thread: running out of memory ends the read, and the
+    // document is told if there is memory left to tell it.
+    try {
+        TextReader reader(input, signal, hand_over);
+        reader.run();
+    } catch (const std::bad_alloc&) {
+        try {
+            TextPiece piece;
+            piece.trouble = TextTrouble::OutOfMemory;
+            hand_over(std::move(piece));
+        } catch (const std::bad_alloc&) {
+        }
+    }
 }
