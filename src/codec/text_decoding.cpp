@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -120,10 +121,12 @@ std::string decode_utf8(std::string_view bytes) {
 // How often the long loops below report their position and look whether they are to stop.
 constexpr std::size_t CHECK_BYTES = std::size_t{1} << 20;
 
-// The WHATWG UTF-16 decoder: unpaired surrogates and an odd trailing byte become U+FFFD.
-std::string decode_utf16(std::string_view bytes, bool big_endian, const WorkPass& pass = {}) {
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 2);
+// The WHATWG UTF-16 decoder over `bytes`, appending to `out`: unpaired surrogates and an odd
+// trailing byte become U+FFFD. Unless `last`, it stops before a unit that may still pair with
+// bytes yet to come (an odd byte, a high surrogate at the end) and returns how many bytes it
+// used; the caller hands the rest over again with what follows. Stops early, with part of
+// the text, once `pass` is cancelled.
+std::size_t decode_utf16_units(std::string_view bytes, bool big_endian, bool last, std::string& out, const WorkPass& pass) {
     const auto unit_at = [&](std::size_t i) -> char16_t {
         const auto a = static_cast<unsigned char>(bytes[i]);
         const auto b = static_cast<unsigned char>(bytes[i + 1]);
@@ -133,18 +136,19 @@ std::string decode_utf16(std::string_view bytes, bool big_endian, const WorkPass
     while (i + 1 < bytes.size()) {
         if (i % CHECK_BYTES == 0) {  // i moves two bytes at a time: it meets every multiple
             pass.reach(i, bytes.size());
-            if (pass.cancelled()) return out;
+            if (pass.cancelled()) return i;
         }
         const char16_t unit = unit_at(i);
-        i += 2;
         if (unit >= 0xD800 && unit <= 0xDBFF) {
-            if (i + 1 < bytes.size()) {
-                const char16_t next = unit_at(i);
+            if (i + 3 < bytes.size()) {
+                const char16_t next = unit_at(i + 2);
                 if (next >= 0xDC00 && next <= 0xDFFF) {
-                    i += 2;
+                    i += 4;
                     utf8::append(out, 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (next - 0xDC00));
                     continue;
                 }
+            } else if (!last) {
+                return i;  // its partner may come with the next bytes
             }
             utf8::append(out, utf8::REPLACEMENT_CHARACTER);  // the next unit is processed on its own
         } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
@@ -152,9 +156,32 @@ std::string decode_utf16(std::string_view bytes, bool big_endian, const WorkPass
         } else {
             utf8::append(out, unit);
         }
+        i += 2;
     }
-    if (i < bytes.size()) utf8::append(out, utf8::REPLACEMENT_CHARACTER);
+    if (i < bytes.size() && last) {
+        utf8::append(out, utf8::REPLACEMENT_CHARACTER);
+        ++i;
+    }
+    return i;
+}
+
+std::string decode_utf16(std::string_view bytes, bool big_endian, const WorkPass& pass = {}) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 2);
+    decode_utf16_units(bytes, big_endian, true, out, pass);
     return out;
+}
+
+// How many bytes at the end of `bytes` start a UTF-8 sequence that the bytes after them may
+// complete (0 to 3). Cutting before them never splits a maximal ill-formed subsequence: it
+// cuts before a byte that is no continuation byte.
+std::size_t open_utf8_tail(std::string_view bytes) {
+    if (bytes.empty()) return 0;
+    const std::size_t start = utf8::character_start(bytes, bytes.size(), bytes.size() >= 4 ? bytes.size() - 4 : 0);
+    const auto lead = static_cast<unsigned char>(bytes[start]);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    const std::size_t have = bytes.size() - start;
+    return lead >= 0xC0 && have < length ? have : 0;
 }
 
 // ----- legacy encodings through ICU -------------------------------------------------------
@@ -369,9 +396,30 @@ const DirectTable& direct_table(const char* icu_name, bool c1_holes) {
     return found->second;
 }
 
-// Stops early, with what it has so far, once `pass` is cancelled.
-void decode_direct(std::string_view bytes, UConverter* converter, const DirectTable& table, std::string& out,
-                   char16_t& pending_high, const WorkPass& pass) {
+// ICU's converter with the callback and what decoding through it carries from one piece of
+// the input to the next.
+struct IcuDecoder {
+    ConverterPtr converter;
+    std::unique_ptr<CallbackState> state;  // the callback's context: its address must not move
+    const DirectTable* table = nullptr;    // null: ICU decodes every byte
+    char16_t pending_high = 0;
+};
+
+// Feeds ICU a byte at a time until it holds no partial character.
+std::size_t finish_with_icu(IcuDecoder& decoder, std::string_view bytes, std::size_t i, std::string& out) {
+    UErrorCode status = U_ZERO_ERROR;
+    while (i < bytes.size() && ucnv_toUCountPending(decoder.converter.get(), &status) > 0) {
+        const char* source = bytes.data() + i;
+        convert_with_icu(decoder.converter.get(), source, source + 1, false, out, decoder.pending_high);
+        ++i;
+    }
+    return i;
+}
+
+// Stops early, with what it has so far, once `pass` is cancelled. A character that a piece
+// leaves open stays with ICU, and the next piece goes to ICU until it is complete.
+void decode_direct(std::string_view bytes, IcuDecoder& decoder, std::string& out, const WorkPass& pass) {
+    const DirectTable& table = *decoder.table;
     std::array<char, STAGING_BYTES> staging;
     char* p = staging.data();
     char* const staging_full = staging.data() + staging.size() - 4;
@@ -387,7 +435,7 @@ void decode_direct(std::string_view bytes, UConverter* converter, const DirectTa
     };
     const auto* const data = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t size = bytes.size();
-    std::size_t i = 0;
+    std::size_t i = finish_with_icu(decoder, bytes, 0, out);
     std::size_t next_check = 0;
     while (i < size) {
         if (i >= next_check) {
@@ -411,58 +459,65 @@ void decode_direct(std::string_view bytes, UConverter* converter, const DirectTa
             }
         }
         flush_staging();
-        UErrorCode status = U_ZERO_ERROR;
-        do {
-            const char* source = bytes.data() + i;
-            convert_with_icu(converter, source, source + 1, false, out, pending_high);
-            ++i;
-        } while (i < size && ucnv_toUCountPending(converter, &status) > 0);
+        const char* source = bytes.data() + i;
+        convert_with_icu(decoder.converter.get(), source, source + 1, false, out, decoder.pending_high);
+        i = finish_with_icu(decoder, bytes, i + 1, out);
     }
     flush_staging();
 }
 
-// ICU over the whole input a piece at a time, with no flush: the converter keeps a character
-// split between pieces and goes on with it, so the text is the same as from one call. Stops
-// early once `pass` is cancelled.
-void convert_in_pieces(UConverter* converter, const char*& source, const char* source_end, std::string& out,
-                       char16_t& pending_high, const WorkPass& pass) {
-    const char* const begin = source;
+// ICU over the input a piece at a time, with no flush: the converter keeps a character split
+// between pieces and goes on with it, so the text is the same as from one call. Stops early
+// once `pass` is cancelled.
+void convert_in_pieces(std::string_view bytes, IcuDecoder& decoder, std::string& out, const WorkPass& pass) {
+    const char* source = bytes.data();
+    const char* const source_end = bytes.data() + bytes.size();
     while (source < source_end && !pass.cancelled()) {
         const char* const piece_end = source + std::min<std::size_t>(CHECK_BYTES, static_cast<std::size_t>(source_end - source));
-        convert_with_icu(converter, source, piece_end, false, out, pending_high);
-        pass.reach(static_cast<std::size_t>(source - begin), static_cast<std::size_t>(source_end - begin));
+        convert_with_icu(decoder.converter.get(), source, piece_end, false, out, decoder.pending_high);
+        pass.reach(static_cast<std::size_t>(source - bytes.data()), bytes.size());
     }
+}
+
+// A decoder for `icu_name`, or none when ICU lacks the converter.
+std::optional<IcuDecoder> open_icu_decoder(const char* icu_name, bool c1_holes) {
+    IcuDecoder decoder;
+    UErrorCode status = U_ZERO_ERROR;
+    decoder.converter.reset(ucnv_open(icu_name, &status));
+    if (U_FAILURE(status) || !decoder.converter) return std::nullopt;
+    decoder.state = std::make_unique<CallbackState>(CallbackState{c1_holes, 0});
+    status = U_ZERO_ERROR;
+    ucnv_setToUCallBack(decoder.converter.get(), replacement_callback, decoder.state.get(), nullptr, nullptr, &status);
+    if (U_FAILURE(status)) return std::nullopt;
+    const DirectTable& table = direct_table(icu_name, c1_holes);
+    if (table.usable) decoder.table = &table;
+    return decoder;
+}
+
+// Decodes the next piece of the input; `last` flushes what ICU still holds.
+void decode_with_icu(IcuDecoder& decoder, std::string_view bytes, bool last, std::string& out, const WorkPass& pass) {
+    if (decoder.table != nullptr) {
+        decode_direct(bytes, decoder, out, pass);
+    } else {
+        convert_in_pieces(bytes, decoder, out, pass);
+    }
+    if (!last || pass.cancelled()) return;  // nobody reads a stopped decode's text
+    const char* source = bytes.data() + bytes.size();
+    convert_with_icu(decoder.converter.get(), source, source, true, out, decoder.pending_high);
+    if (decoder.pending_high != 0) utf8::append(out, utf8::REPLACEMENT_CHARACTER);
+    decoder.pending_high = 0;
 }
 
 IcuResult decode_icu(std::string_view bytes, const char* icu_name, bool c1_holes, const WorkPass& pass) {
     IcuResult result;
-    UErrorCode status = U_ZERO_ERROR;
-    ConverterPtr converter(ucnv_open(icu_name, &status));
-    if (U_FAILURE(status) || !converter) return result;
-    CallbackState state{c1_holes, 0};
-    status = U_ZERO_ERROR;
-    ucnv_setToUCallBack(converter.get(), replacement_callback, &state, nullptr, nullptr, &status);
-    if (U_FAILURE(status)) return result;
-
+    std::optional<IcuDecoder> decoder = open_icu_decoder(icu_name, c1_holes);
+    if (!decoder) return result;
     result.text.reserve(bytes.size() + bytes.size() / 2);
     // Written once from front to back: huge pages spare most of the page faults.
     platform::advise_huge_pages(result.text.data(), result.text.capacity());
-    char16_t pending_high = 0;
-    const char* source = bytes.data();
-    const char* const source_end = bytes.data() + bytes.size();
-    const DirectTable& table = direct_table(icu_name, c1_holes);
-    if (table.usable) {
-        decode_direct(bytes, converter.get(), table, result.text, pending_high, pass);
-    } else {
-        convert_in_pieces(converter.get(), source, source_end, result.text, pending_high, pass);
-    }
+    decode_with_icu(*decoder, bytes, true, result.text, pass);
     result.ok = true;
-    if (pass.cancelled()) return result;  // nobody reads a stopped decode's text
-    // What ICU still holds is flushed here.
-    source = source_end;
-    convert_with_icu(converter.get(), source, source_end, true, result.text, pending_high);
-    if (pending_high != 0) utf8::append(result.text, utf8::REPLACEMENT_CHARACTER);
-    result.errors = state.errors;
+    result.errors = decoder->state->errors;
     return result;
 }
 
@@ -588,19 +643,26 @@ std::string decode_with_encoding(std::string_view bytes, std::string_view whatwg
     return decode_whatwg(bytes, whatwg_name).text;
 }
 
-std::string decode_text(std::string_view bytes, const WorkPass& pass) {
-    if (bytes.size() >= 3 && bytes.starts_with("\xEF\xBB\xBF")) return decode_utf8(bytes.substr(3));
-
+TextMark find_text_mark(std::string_view bytes) {
+    if (bytes.size() >= 3 && bytes.starts_with("\xEF\xBB\xBF")) return {"UTF-8", 3};
     const bool utf16le = bytes.starts_with("\xFF\xFE");
     const bool utf16be = bytes.starts_with("\xFE\xFF");
-    if (utf16le || utf16be) {
-        // The WHATWG decode algorithm sniffs a mark once more at the start of the rest.
-        std::string_view rest = bytes.substr(2);
-        if (rest.size() >= 3 && rest.starts_with("\xEF\xBB\xBF")) return decode_utf8(rest.substr(3));
-        if (rest.starts_with("\xFF\xFE")) return decode_utf16(rest.substr(2), false, pass);
-        if (rest.starts_with("\xFE\xFF")) return decode_utf16(rest.substr(2), true, pass);
-        return decode_utf16(rest, utf16be, pass);
-    }
+    if (!utf16le && !utf16be) return {};
+    // The WHATWG decode algorithm sniffs a mark once more at the start of the rest.
+    const std::string_view rest = bytes.substr(2);
+    if (rest.size() >= 3 && rest.starts_with("\xEF\xBB\xBF")) return {"UTF-8", 5};
+    if (rest.starts_with("\xFF\xFE")) return {"UTF-16LE", 4};
+    if (rest.starts_with("\xFE\xFF")) return {"UTF-16BE", 4};
+    return {utf16be ? "UTF-16BE" : "UTF-16LE", 2};
+}
+
+std::string guess_legacy_encoding(std::string_view start) { return detect_legacy_encoding(start, WorkPass{}); }
+
+std::string decode_text(std::string_view bytes, const WorkPass& pass) {
+    const TextMark mark = find_text_mark(bytes);
+    const std::string_view rest = bytes.substr(mark.length);
+    if (mark.encoding == "UTF-8") return decode_utf8(rest);
+    if (!mark.encoding.empty()) return decode_utf16(rest, mark.encoding == "UTF-16BE", pass);
 
     if (utf8::is_valid(bytes)) return std::string(bytes);
 
@@ -628,4 +690,93 @@ Result<DecodedFile> read_text_file(const std::filesystem::path& path, const Work
     pass.reach(1, 5);
     // Valid UTF-8 keeps its buffer; anything else is decoded and the raw bytes go with `bytes`.
     return DecodedFile{decode_text(std::move(bytes).value(), pass.part(1, 5, 5)), file_size};
+}
+
+// ----- a text decoded piece by piece --------------------------------------------------------
+
+struct TextStreamDecoder::State {
+    enum class Kind { Utf8, Utf16, Icu };
+    Kind kind = Kind::Utf8;
+    bool big_endian = false;
+    std::optional<IcuDecoder> icu;
+    std::string carry;  // the bytes of a character the last piece left open (UTF-8, UTF-16)
+};
+
+TextStreamDecoder::TextStreamDecoder(std::string_view whatwg_name) : state_(std::make_unique<State>()) {
+    if (whatwg_name == "UTF-8") return;
+    if (whatwg_name == "UTF-16LE" || whatwg_name == "UTF-16BE") {
+        state_->kind = State::Kind::Utf16;
+        state_->big_endian = whatwg_name == "UTF-16BE";
+        return;
+    }
+    const EncodingEntry* entry = entry_for_whatwg(whatwg_name);
+    if (entry == nullptr || entry->icu_name == nullptr) entry = entry_for_whatwg(FALLBACK_WHATWG);
+    state_->icu = open_icu_decoder(entry->icu_name, has_c1_holes(entry->whatwg_name));
+    if (state_->icu) state_->kind = State::Kind::Icu;  // else ICU data is missing: as decode_whatwg, UTF-8
+}
+
+TextStreamDecoder::TextStreamDecoder(TextStreamDecoder&&) noexcept = default;
+TextStreamDecoder& TextStreamDecoder::operator=(TextStreamDecoder&&) noexcept = default;
+TextStreamDecoder::~TextStreamDecoder() = default;
+
+std::size_t TextStreamDecoder::errors() const { return state_->icu ? state_->icu->state->errors : 0; }
+
+namespace {
+
+void append_utf8(std::string_view bytes, std::string& out) {
+    if (utf8::is_valid(bytes)) {
+        out.append(bytes);
+    } else {
+        out += utf8::sanitize(bytes);
+    }
+}
+
+// The UTF-8 stream: a character left open at a piece's end waits for its continuation bytes;
+// every cut then falls before a byte that is no continuation byte, where sanitizing the
+// pieces gives what sanitizing the whole would.
+void decode_utf8_piece(std::string& carry, std::string_view bytes, bool last, std::string& out) {
+    if (!carry.empty()) {
+        const auto lead = static_cast<unsigned char>(carry[0]);
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        std::size_t taken = 0;
+        while (taken < bytes.size() && carry.size() + taken < length && utf8::is_continuation(bytes[taken])) ++taken;
+        carry.append(bytes.substr(0, taken));
+        bytes.remove_prefix(taken);
+        if (carry.size() < length && bytes.empty() && !last) return;  // still open
+        append_utf8(carry, out);
+        carry.clear();
+    }
+    const std::size_t open = last ? 0 : open_utf8_tail(bytes);
+    append_utf8(bytes.substr(0, bytes.size() - open), out);
+    carry.assign(bytes.substr(bytes.size() - open));
+}
+
+// The UTF-16 stream: at most three bytes wait for the next piece (an odd byte, a high
+// surrogate and what came of its partner).
+void decode_utf16_piece(std::string& carry, bool big_endian, std::string_view bytes, bool last, std::string& out,
+                        const WorkPass& pass) {
+    if (!carry.empty()) {
+        const std::string head = carry + std::string(bytes.substr(0, 4));
+        const bool head_is_all = bytes.size() <= 4;
+        const std::size_t used = decode_utf16_units(head, big_endian, last && head_is_all, out, pass);
+        if (used < carry.size() || head_is_all) {
+            carry = head.substr(used);
+            return;
+        }
+        bytes.remove_prefix(used - carry.size());
+        carry.clear();
+    }
+    const std::size_t used = decode_utf16_units(bytes, big_endian, last, out, pass);
+    carry.assign(bytes.substr(used));
+}
+
+}  // namespace
+
+void TextStreamDecoder::decode(std::string_view bytes, bool last, std::string& out, const WorkPass& pass) {
+    State& state = *state_;
+    switch (state.kind) {
+        case State::Kind::Utf8: decode_utf8_piece(state.carry, bytes, last, out); break;
+        case State::Kind::Utf16: decode_utf16_piece(state.carry, state.big_endian, bytes, last, out, pass); break;
+        case State::Kind::Icu: decode_with_icu(*state.icu, bytes, last, out, pass); break;
+    }
 }

@@ -47,6 +47,43 @@ private:
 // Decodes `bytes` with a WHATWG encoding by name, without looking for a mark.
 std::string decode_with_encoding(std::string_view bytes, std::string_view whatwg_name);
 
+// What the first bytes of a text-like file say of its encoding: decode_text's first three
+// checks. A UTF-8 or UTF-16 mark (and a second one right after a UTF-16 mark, as the WHATWG
+// decode algorithm sniffs) gives the WHATWG encoding of the rest and how many bytes the marks
+// take; without a mark the encoding is empty.
+struct TextMark {
+    std::string_view encoding;  // "UTF-8", "UTF-16LE", "UTF-16BE" or empty
+    std::size_t length = 0;
+};
+TextMark find_text_mark(std::string_view bytes);
+
+// The detector's answer for `start`, the first bytes of a long text, alone: what
+// detect_legacy_encoding answers for the whole text when the detector makes up its mind
+// within them. A guess to show the start of a long file with while the whole is detected.
+std::string guess_legacy_encoding(std::string_view start);
+
+// A text decoded in pieces cut anywhere, exactly as decoding it whole with the same encoding
+// would: "UTF-8" (each maximal ill-formed subsequence becomes U+FFFD), "UTF-16LE", "UTF-16BE",
+// or a legacy WHATWG name as decode_with_encoding takes it. A character split between two
+// pieces is decoded once both have come. Move-only.
+class TextStreamDecoder {
+public:
+    explicit TextStreamDecoder(std::string_view whatwg_name);
+    TextStreamDecoder(TextStreamDecoder&&) noexcept;
+    TextStreamDecoder& operator=(TextStreamDecoder&&) noexcept;
+    ~TextStreamDecoder();
+
+    // Appends the text of the next piece to `out`; `last` ends the input, so a character left
+    // open becomes U+FFFD. Once `pass` is cancelled it stops early with part of the text.
+    void decode(std::string_view bytes, bool last, std::string& out, const WorkPass& pass = {});
+    // Bytes the legacy decoder found malformed so far.
+    std::size_t errors() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
 // A text-like file read whole and decoded with decode_text.
 struct DecodedFile {
     std::string text;  // UTF-8

@@ -15,11 +15,13 @@
          "対応形式: 画像 (PNG/JPEG/BMP/GIF/WebP/TIFF/ICO) / テキスト / Markdown / CSV / PDF")
 
 // Loading: the Error document of a file no kind takes ("{prefix}{path}"), and of one that
-// changed during every read.
-#define BRISKLET_LOADING_TEXTS(TEXT)                    \
-    TEXT(UNSUPPORTED_FILE_KIND, "非対応のファイル形式: ") \
-    TEXT(FILE_CHANGED_WHILE_READ, "読み込み中にファイルが変更されました")
-
+// changed during every read; the notices of a text file that another program cut short or
+// replaced while it was read or shown.
+#define BRISKLET_LOADING_TEXTS(TEXT)                                                                          \
+    TEXT(UNSUPPORTED_FILE_KIND, "非対応のファイル形式: ")                                                     \
+    TEXT(FILE_CHANGED_WHILE_READ, "読み込み中にファイルが変更されました")                                    \
+    TEXT(TEXT_FILE_SHRANK, "ファイルが開いた後で短くなりました。失われた部分は表示できません")                \
+    TEXT(TEXT_FILE_REPLACED, "ファイルが開いた後で置き換えられました。表示しているのは開いたときの内容です")
 // The open file's folder and the file's life: Space / Backspace at either end of the folder
 // or on a folder that cannot be read ("{prefix}{reason}"), and reloads (F5, or the file
 // changed on disk); a failed one keeps the last good document: "{prefix}{reason}".
@@ -171,7 +173,8 @@
 
 // Status lines, printf formats. File sizes in binary units; the PDF line adds
 // "  {degrees}°" for a turned view. A CSV table still being read or sorted adds
-// "  読み込み中… {percent}%", "  読み込み後に並べ替え" (a header clicked meanwhile) or "  並べ替え中…".
+// "  読み込み中… {percent}%", "  読み込み後に並べ替え" (a header clicked meanwhile) or "  並べ替え中…";
+// a text file still being read shows the share read.
 #define BRISKLET_STATUS_TEXTS(TEXT)                                    \
     TEXT(TEXT_STATUS_FORMAT, "%zu行  %.0fpt  %s")                      \
     TEXT(MARKDOWN_STATUS_FORMAT, "%zu行  %s  %.0f%%  %s")              \
@@ -186,7 +189,8 @@
     TEXT(FILE_SIZE_BYTES_FORMAT, "%llu B")                             \
     TEXT(CSV_STATUS_PART, "  ")                                        \
     TEXT(CSV_SORT_WAITING, "読み込み後に並べ替え")                     \
-    TEXT(CSV_SORTING, "並べ替え中…")
+    TEXT(CSV_SORTING, "並べ替え中…")                                   \
+    TEXT(TEXT_STATUS_READING_FORMAT, "%zu行  %.0fpt  %s  読み込み中… %.0f%%")
 
 // Handing the file to another program (E): "{prefix}{program}）: {reason}" for a tool from
 // editor.ini, "{prefix}{reason}" for the desktop's own choice.

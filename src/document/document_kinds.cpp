@@ -22,6 +22,7 @@
 #include "viewer/pdf/pdf_compression.h"
 #include "viewer/pdf/pdf_loader.h"
 #include "viewer/pdf/pdf_split.h"
+#include "viewer/text/text_growth.h"
 #include "viewer/text/text_loader.h"
 #include "viewer/text/text_view.h"
 #include "viewer/text/text_view_state.h"
@@ -95,13 +96,16 @@ void keep_view(const Document& old, Document& reloaded) {
 bool grow_csv(Document& document, TextureStore&, double seconds) { return grow_csv_document(std::get<CsvDoc>(document), seconds); }
 void stop_csv(Document& document) { stop_csv_growth(std::get<CsvDoc>(document)); }
 
+bool grow_text(Document& document, TextureStore&, double seconds) { return grow_text_document(std::get<TextDoc>(document), seconds); }
+void stop_text(Document& document) { stop_text_growth(std::get<TextDoc>(document)); }
+
 // In the order of Document's alternatives: kind_of indexes it by the alternative held.
 const DocumentKind KINDS[] = {
     {FileKind::Image, load_file<ImageDoc, read_image_document>, attach_image, show<ImageDoc, show_image_view>,
      {start<ImageDoc, start_image_compression>, COMPRESSION_FAILED, COMPRESSION_CANCELLED}, {}, nullptr,
      {grow_image, image_progress, stop_image}, nullptr, keep_view<ImageDoc, keep_image_view>},
-    {FileKind::Text, load_file<TextDoc, load_text_document>, nullptr, show<TextDoc, show_text_view>, {}, {}, nullptr, {},
-     nullptr, keep_view<TextDoc, keep_text_view>},
+    {FileKind::Text, load_file<TextDoc, load_text_document>, nullptr, show<TextDoc, show_text_view>, {}, {}, nullptr,
+     {grow_text, nullptr, stop_text}, nullptr, keep_view<TextDoc, keep_text_view>},
     {FileKind::Markdown, load_whole_file<MarkdownDoc, load_markdown_document>, nullptr,
      show<MarkdownDoc, show_markdown_view>, {}, {}, nullptr, {}, find<MarkdownDoc, find_in_markdown>,
      keep_view<MarkdownDoc, keep_markdown_view>},

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "toolkit/font_library.h"
+#include "viewer/input.h"
 #include "viewer/scroll_area.h"
 #include "viewer/text_grid_layout.h"
 
@@ -35,12 +36,11 @@ double carry_scroll(const TextLayoutCache& cache, int old_columns, const TextWra
         if (wrap.columns == old_columns) before = &wrap;
     if (before == nullptr || before->total_rows() == 0 || now.total_rows() == 0) return cache.scroll.position;
     const double row = std::min(cache.scroll.position, static_cast<double>(before->total_rows() - 1));
-    const auto it = std::upper_bound(before->row_starts.begin(), before->row_starts.end() - 1, static_cast<std::uint64_t>(row));
-    const auto line = static_cast<std::size_t>(it - before->row_starts.begin()) - 1;
-    const double old_rows = static_cast<double>(before->row_starts[line + 1] - before->row_starts[line]);
-    const double fraction = (row - static_cast<double>(before->row_starts[line])) / old_rows;
-    const double new_rows = static_cast<double>(now.row_starts[line + 1] - now.row_starts[line]);
-    return static_cast<double>(now.row_starts[line]) + fraction * new_rows;
+    const std::size_t line = before->rows.line_of_row(static_cast<std::uint64_t>(row));
+    const double old_rows = static_cast<double>(before->rows.rows_of(line));
+    const double fraction = (row - static_cast<double>(before->rows.rows_before(line))) / old_rows;
+    const double new_rows = static_cast<double>(now.rows.rows_of(line));
+    return static_cast<double>(now.rows.rows_before(line)) + fraction * new_rows;
 }
 
 // A glyph in its cells, `room` pixels wide from `at`: centred when it is narrower (a wide
@@ -129,8 +129,9 @@ void use_font_cell_widths(FontLibrary& fonts, TextLayoutCache& cache) {
     cache.widths_key = fonts.definitions_id();
 }
 
-// The line index, built the first time the text is shown, and the characters it found noted
-// for the font once.
+// The line index, built the first time the text is shown (unless its reader builds it as it
+// reads), and the characters it found noted for the font once: a whole text's at once, a
+// growing text's as they come.
 void index_text_once(FontLibrary& fonts, std::string_view text, TextLineIndex& index) {
     if (!index.built) build_line_index(text, index);
     if (!index.characters_noted && index.characters) {
@@ -138,6 +139,21 @@ void index_text_once(FontLibrary& fonts, std::string_view text, TextLineIndex& i
             if (c >= 0x80) fonts.note_code_point(c);
         });
         index.characters_noted = true;
+    }
+    for (const char32_t c : index.unnoted)
+        if (c >= 0x80) fonts.note_code_point(c);
+    index.unnoted.clear();
+}
+
+// While the text grows, End keeps the view at the end of what has been read so far: the
+// position follows each new line until the user scrolls away from the end.
+void follow_the_end(const Frame& frame, TextLayoutCache& cache, double max_position, bool before_input) {
+    if (!cache.index.growing) {
+        cache.follow_end = false;
+    } else if (before_input) {
+        if (cache.follow_end) cache.scroll.position = max_position;
+    } else {
+        cache.follow_end = key_pressed(frame, Key::End) || (cache.follow_end && cache.scroll.position >= max_position);
     }
 }
 
@@ -184,7 +200,10 @@ void show_text_grid(Frame& frame, std::string_view text, TextLayoutCache& cache,
     const double page_rows = static_cast<double>(open_height / line_height);
     const ScrollExtent extent{static_cast<double>(wrap.total_rows()), page_rows, 1.0, std::max(1.0, page_rows - 1.0), line_height};
     const ViewArea bar{ImVec2(area.max.x - bar_width, area.min.y), ImVec2(area.max.x, std::clamp(status_top, area.min.y, area.max.y))};
+    const double max_position = std::max(0.0, extent.total - extent.page);
+    follow_the_end(frame, cache, max_position, true);
     scroll_area(frame, cache.scroll, extent, ScrollPointer{hovered, hovered}, bar, "##text_scroll");
+    follow_the_end(frame, cache, max_position, false);
 
     if (wrap.total_rows() > 0) {
         const auto first_row = static_cast<std::uint64_t>(std::floor(cache.scroll.position));

@@ -12,6 +12,7 @@
 #include "core/lines.h"
 #include "core/utf8.h"
 #include "platform/platform.h"
+#include "viewer/text_line_scan.h"
 
 namespace text_layout_detail {
 
@@ -224,42 +225,6 @@ struct BreakContext {
     }
 };
 
-// The high bit of each of the 8 bytes that is not printable ASCII (0x20..0x7E). Borrows and
-// carries start only at such a byte, so the lowest flag is always exact.
-std::uint64_t unprintable_flags(std::uint64_t x) {
-    constexpr std::uint64_t ONES = 0x0101010101010101ull;
-    constexpr std::uint64_t HIGH = 0x8080808080808080ull;
-    const std::uint64_t below_space = (x - ONES * 0x20) & ~x;  // high bit set for bytes < 0x20 (when < 0x80)
-    const std::uint64_t at_or_above_del = x + ONES;              // high bit set for bytes >= 0x7F
-    return (x | below_space | at_or_above_del) & HIGH;
-}
-
-// The first byte at or after `pos` outside printable ASCII, or `size`. A line feed is one, so
-// this single pass finds both the end of a plain line and whether it is plain.
-std::size_t first_unprintable(const char* data, std::size_t pos, std::size_t size) {
-    if constexpr (std::endian::native == std::endian::little) {
-        for (; pos + 8 <= size; pos += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, data + pos, 8);
-            if (const std::uint64_t flags = unprintable_flags(word); flags != 0)
-                return pos + static_cast<std::size_t>(std::countr_zero(flags)) / 8;
-        }
-    }
-    for (; pos < size; ++pos)
-        if (static_cast<unsigned char>(data[pos]) < 0x20 || static_cast<unsigned char>(data[pos]) > 0x7E) return pos;
-    return size;
-}
-
-void collect_characters(std::string_view text, CharacterSet& characters) {
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        pos += utf8::ascii_prefix_length(text.substr(pos));
-        if (pos >= text.size()) break;
-        const char32_t c = utf8::decode_next(text, pos);
-        characters.insert(display_character(c));
-    }
-}
-
 }  // namespace
 
 namespace text_layout_detail {
@@ -321,38 +286,74 @@ std::uint64_t end_of_row(std::string_view text, bool printable_ascii, std::uint6
                            : row_end(text, begin, line_end, wrap.columns, *wrap.widths);
 }
 
-void compute_wrap(std::string_view text, const TextLineIndex& index, TextWrap& wrap) {
+// The rows of line `line` from `pos` on, where the line's rows before `pos` number
+// `line_rows` and their checkpoints are in `marks`; the line's checkpoints go into the wrap.
+std::uint64_t wrap_line(std::string_view text, const TextLineIndex& index, TextWrap& wrap, std::uint64_t line, std::uint64_t pos,
+                        std::uint64_t line_rows, TextWrap::Checkpoints marks) {
+    const bool ascii = index.printable_ascii[line];
+    const std::uint64_t line_end = line_bytes(text, index, line).end;
+    do {
+        if (line_rows > 0 && line_rows % CHECKPOINT_ROWS == 0) marks.offsets.push_back(pos);
+        pos = end_of_row(text, ascii, pos, line_end, wrap);
+        ++line_rows;
+    } while (pos < line_end);
+    if (!marks.offsets.empty()) wrap.checkpoints.push_back(std::move(marks));
+    return line_rows;
+}
+
+// The lines of the index the wrap does not have yet.
+void wrap_lines(std::string_view text, const TextLineIndex& index, TextWrap& wrap) {
     const std::uint64_t lines = index.line_count();
-    wrap.row_starts.clear();
-    reserve_on_huge_pages(wrap.row_starts, lines + 1);
-    wrap.checkpoints.clear();
-    std::uint64_t rows = 0;
     const auto columns = static_cast<std::uint64_t>(wrap.columns);
-    for (std::uint64_t line = 0; line < lines; ++line) {
-        wrap.row_starts.push_back(rows);
-        const bool ascii = index.printable_ascii[line];
+    for (std::uint64_t line = wrap.rows.lines(); line < lines; ++line) {
         // Most lines of a log fit: no scan, and not even a look at the text.
-        if (ascii && index.line_starts[line + 1] - index.line_starts[line] <= columns) {
-            ++rows;
+        const std::uint8_t cells = index.cells_at_most[line];
+        if (cells < CELLS_AT_MOST_LIMIT && cells <= columns) {
+            wrap.rows.push_back(1);
             continue;
         }
-        const ByteRange bytes = line_bytes(text, index, line);
-        if (ascii && bytes.end - bytes.begin <= columns) {
-            ++rows;
-            continue;
-        }
-        std::uint64_t line_rows = 0;
-        std::uint64_t pos = bytes.begin;
-        TextWrap::Checkpoints marks{line, {}};
-        do {
-            if (line_rows > 0 && line_rows % CHECKPOINT_ROWS == 0) marks.offsets.push_back(pos);
-            pos = end_of_row(text, ascii, pos, bytes.end, wrap);
-            ++line_rows;
-        } while (pos < bytes.end);
-        if (!marks.offsets.empty()) wrap.checkpoints.push_back(std::move(marks));
-        rows += line_rows;
+        wrap.rows.push_back(wrap_line(text, index, wrap, line, index.line_starts[line], 0, TextWrap::Checkpoints{line, {}}));
     }
-    wrap.row_starts.push_back(rows);
+}
+
+// Room for every line the index expects (past the guess, by half again), so that a growing
+// list is rarely copied.
+void reserve_rows(const TextLineIndex& index, TextWrap& wrap) {
+    const std::uint64_t needed = index.line_count();
+    if (wrap.rows.memory_bytes() >= needed) return;
+    const bool growing = index.growing && !wrap.rows.empty();
+    wrap.rows.reserve(std::max<std::uint64_t>(index.expected_lines, growing ? needed + needed / 2 : needed));
+}
+
+void compute_wrap(std::string_view text, const TextLineIndex& index, TextWrap& wrap) {
+    wrap.rows.clear();
+    wrap.checkpoints.clear();
+    reserve_rows(index, wrap);
+    wrap_lines(text, index, wrap);
+}
+
+// The wrap's last line again from its last checkpoint (the rows before it ended inside the
+// line, where the text that came cannot move them), then the new lines.
+void extend_wrap(std::string_view text, const TextLineIndex& index, TextWrap& wrap, bool last_line_grew) {
+    const std::uint64_t covered = wrap.rows.lines();
+    if (covered == index.line_count() && !last_line_grew) return;
+    reserve_rows(index, wrap);
+    if (last_line_grew && covered > 0) {
+        const std::uint64_t line = covered - 1;
+        TextWrap::Checkpoints marks{line, {}};
+        std::uint64_t pos = line_bytes(text, index, line).begin;
+        std::uint64_t line_rows = 0;
+        if (!wrap.checkpoints.empty() && wrap.checkpoints.back().line == line) {
+            marks = std::move(wrap.checkpoints.back());
+            wrap.checkpoints.pop_back();
+            line_rows = marks.offsets.size() * CHECKPOINT_ROWS;
+            pos = marks.offsets.back();
+            marks.offsets.pop_back();  // laid out again from there, and marked again
+        }
+        wrap.rows.pop_back();
+        wrap.rows.push_back(wrap_line(text, index, wrap, line, pos, line_rows, std::move(marks)));
+    }
+    wrap_lines(text, index, wrap);
 }
 
 }  // namespace
@@ -385,42 +386,21 @@ const CellWidths& unicode_cell_widths() {
 
 int cell_width(char32_t c) { return unicode_cell_widths().of(c); }
 
-char32_t display_character(char32_t c) {
-    if (c >= 0x80 && c < 0xA0) return utf8::REPLACEMENT_CHARACTER;
-    return c;
-}
 
 void build_line_index(std::string_view text, TextLineIndex& index) {
-    index.line_starts.clear();
-    index.printable_ascii.clear();
     // Sized exactly before it is filled: a file of line feeds has as many lines as bytes,
     // and growing by doubling would hold the old and the new list at once.
     const std::size_t lines = count_lines(text) + 1;
-    reserve_on_huge_pages(index.line_starts, lines);
-    index.printable_ascii.reserve(lines);
+    LineFacts facts;
+    reserve_on_huge_pages(facts.starts, lines);
+    facts.printable_ascii.reserve(lines);
+    facts.cells_at_most.reserve(lines);
     index.characters = std::make_unique<CharacterSet>();
-    const char* data = text.data();
-    const std::size_t size = text.size();
-    std::size_t pos = 0;
-    while (pos < size) {
-        index.line_starts.push_back(pos);
-        const std::size_t stop = first_unprintable(data, pos, size);
-        std::size_t next = size;
-        bool printable = true;
-        if (stop < size && data[stop] == '\n') {
-            next = stop + 1;
-        } else if (stop + 1 < size && data[stop] == '\r' && data[stop + 1] == '\n') {
-            next = stop + 2;  // CR LF ends a line; a lone CR is shown
-        } else if (stop < size) {
-            const void* found = std::memchr(data + stop, '\n', size - stop);
-            next = found ? static_cast<std::size_t>(static_cast<const char*>(found) - data) + 1 : size;
-            printable = false;
-            collect_characters(text.substr(stop, next - stop), *index.characters);  // plain lines have none to note
-        }
-        index.printable_ascii.push_back(printable);
-        pos = next;
-    }
-    index.line_starts.push_back(size);
+    scan_lines(text, 0, text.size(), false, *index.characters, nullptr, facts);  // plain lines have none to note
+    facts.starts.push_back(text.size());
+    index.line_starts = std::move(facts.starts);
+    index.printable_ascii = std::move(facts.printable_ascii);
+    index.cells_at_most = std::move(facts.cells_at_most);
     index.characters_noted = false;
     index.built = true;
 }
@@ -482,15 +462,21 @@ const TextWrap& wrap_for(std::string_view text, TextLayoutCache& cache, int colu
     return wrap;
 }
 
+void extend_wraps(std::string_view text, TextLayoutCache& cache, bool last_line_grew) {
+    // Only the wrap in view goes on: extending every cached one would multiply the work while
+    // the text grows (the first frame may even have laid out with a stand-in font's cells).
+    std::erase_if(cache.wraps, [&](const TextWrap& wrap) { return wrap.columns != cache.scroll_columns; });
+    for (TextWrap& wrap : cache.wraps) extend_wrap(text, cache.index, wrap, last_line_grew);
+}
+
 void set_cell_widths(TextLayoutCache& cache, std::shared_ptr<const CellWidths> widths) {
     cache.widths = std::move(widths);
     cache.wraps.clear();
 }
 
 RowCursor locate_row(std::string_view text, const TextLineIndex& index, const TextWrap& wrap, std::uint64_t row) {
-    const auto it = std::upper_bound(wrap.row_starts.begin(), wrap.row_starts.end() - 1, row);
-    const auto line = static_cast<std::uint64_t>(it - wrap.row_starts.begin()) - 1;
-    RowCursor cursor{line, row - wrap.row_starts[line], 0, 0, wrap.widths};
+    const std::uint64_t line = wrap.rows.line_of_row(row);
+    RowCursor cursor{line, row - wrap.rows.rows_before(line), 0, 0, wrap.widths};
     const ByteRange bytes = line_bytes(text, index, line);
     const bool ascii = index.printable_ascii[line];
     std::uint64_t pos = bytes.begin;
@@ -511,7 +497,7 @@ RowCursor locate_row(std::string_view text, const TextLineIndex& index, const Te
 }
 
 RowCursor next_row(std::string_view text, const TextLineIndex& index, const TextWrap& wrap, const RowCursor& row) {
-    const std::uint64_t rows_in_line = wrap.row_starts[row.line + 1] - wrap.row_starts[row.line];
+    const std::uint64_t rows_in_line = wrap.rows.rows_of(row.line);
     const bool same_line = row.row_in_line + 1 < rows_in_line;
     const std::uint64_t line = same_line ? row.line : row.line + 1;
     const ByteRange bytes = line_bytes(text, index, line);

@@ -68,8 +68,9 @@ const CellWidths& unicode_cell_widths();
 // Cells of `c` when it is not a tab (0, 1 or 2), by Unicode's widths.
 int cell_width(char32_t c);
 
-// What is drawn for a printable `c`: C1 controls become U+FFFD.
-char32_t display_character(char32_t c);
+// What is drawn for a printable `c`: C1 controls become U+FFFD. Inline: the line index looks
+// at every character above ASCII.
+inline char32_t display_character(char32_t c) { return c >= 0x80 && c < 0xA0 ? char32_t{0xFFFD} : c; }
 
 void build_line_index(std::string_view text, TextLineIndex& index);
 
@@ -78,6 +79,12 @@ ByteRange line_bytes(std::string_view text, const TextLineIndex& index, std::uin
 
 // The wrap for `columns` from the cache, computed when missing, with the cache's widths.
 const TextWrap& wrap_for(std::string_view text, TextLayoutCache& cache, int columns);
+
+// Lays out the lines the index has gained since the wrap in view (at scroll_columns) was made,
+// and lays its last line out again from its last checkpoint when `last_line_grew` (it went on
+// in the text that came), so it is as if made over the whole index now. Other wraps are
+// dropped.
+void extend_wraps(std::string_view text, TextLayoutCache& cache, bool last_line_grew);
 
 // Lays the cache's text out with `widths` from now on (null: Unicode's widths); wraps made
 // with other widths are dropped.

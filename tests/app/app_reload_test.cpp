@@ -294,7 +294,7 @@ TEST_F(AppReloadTest, AFileReplacedWhileReadIsNeverShownMixed) {
             ASSERT_TRUE(std::holds_alternative<ErrorDoc>(*app_.document));
             EXPECT_EQ(std::get<ErrorDoc>(*app_.document).message, FILE_CHANGED_WHILE_READ);
         } else {
-            const std::string& shown_text = shown<TextDoc>().text;
+            const std::string_view shown_text = shown<TextDoc>().text.view();
             EXPECT_EQ(shown_text, c.shown_start[0] == 'n' ? new_text : old_text);
         }
         if (c.notice_start != nullptr) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/utf8.h"
+#include "viewer/text_line_scan.h"
 
 namespace {
 
@@ -96,7 +97,9 @@ TEST(TextLayout, LineIndexMarksPlainLines) {
         TextLineIndex index;
         build_line_index(c.text, index);
         EXPECT_EQ(std::vector<std::uint64_t>(index.line_starts.begin(), index.line_starts.end()), c.starts);
-        EXPECT_EQ(index.printable_ascii, c.plain);
+        std::vector<bool> plain;
+        for (std::size_t i = 0; i < index.printable_ascii.size(); ++i) plain.push_back(index.printable_ascii[i]);
+        EXPECT_EQ(plain, c.plain);
         EXPECT_EQ(index.characters->count(), c.text.find("é") != std::string::npos ? 1u : 0u);
     }
 }
@@ -113,7 +116,7 @@ TEST(TextLineIndex, LinesCostFourBytesEachInTheIndexAndInEachWrap) {
     for (const int columns : {40, 80, 120}) {
         const TextWrap& wrap = wrap_for(text, cache, columns);
         EXPECT_EQ(wrap.total_rows(), text.size());
-        EXPECT_LE(wrap.row_starts.memory_bytes(), per_line_bound);
+        EXPECT_LE(wrap.rows.memory_bytes(), per_line_bound);
     }
 }
 
@@ -169,7 +172,7 @@ TEST(TextLayout, CheckpointsOfLongLinesAgreeWithWalking) {
             const RowCursor row = locate_row(text, cache.index, wrap, r);
             ASSERT_EQ(stepped.begin, row.begin) << "row " << r;
             ASSERT_EQ(stepped.end, row.end) << "row " << r;
-            if (r < wrap.row_starts[1] || r >= wrap.row_starts[2]) continue;
+            if (r < wrap.rows.rows_before(1) || r >= wrap.rows.rows_before(2)) continue;
             ASSERT_EQ(row.begin, pos) << "row " << r;
             pos = row_end(text, pos, bytes.end, c.columns);
             ASSERT_EQ(row.end, pos) << "row " << r;
@@ -209,7 +212,7 @@ TEST(TextLayout, ZeroWidthCharactersCannotMakeARowUnbounded) {
         const std::uint64_t most_characters = 2 * static_cast<std::uint64_t>(c.columns) + max_row_zero_width(c.columns);
         RowCursor row = locate_row(text, cache.index, wrap, 0);
         std::uint64_t covered = 0;
-        for (std::uint64_t r = 0; r < wrap.row_starts[1]; ++r) {
+        for (std::uint64_t r = 0; r < wrap.rows.rows_before(1); ++r) {
             if (r > 0) row = next_row(text, cache.index, wrap, row);
             ASSERT_EQ(row.begin, covered) << "row " << r;
             std::uint64_t characters = 0;
@@ -328,6 +331,73 @@ TEST(CellWidths, ALineFullOfAmbiguousCharactersFitsEveryRow) {
         covered = row.end;
     }
     EXPECT_EQ(covered, line_bytes(text, cache.index, 1).end);
+}
+
+// A text read a stretch at a time, each stretch scanned and joined to the index and the wraps
+// extended for it, ends with exactly the index and layout of the whole text, whether the
+// stretches end at line feeds or inside long lines; the characters found along the way are
+// the whole text's.
+TEST(TextLayout, ATextJoinedStretchByStretchLaysOutAsTheWhole) {
+    std::string long_line;
+    for (int i = 0; i < 300; ++i) long_line += (i % 7 == 0 ? "日本語 " : "word- ") + std::to_string(i) + (i % 11 == 0 ? "\t" : " ");
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case CASES[] = {
+        {"log lines", "2026-12-16 INFO served\n2026-12-16 WARN ユーザー 山田 が開きました\r\nshort\n\n"},
+        {"a line many stretches long", "first\n" + long_line + long_line + "\nlast line without a line feed"},
+        {"combining marks and controls", "e\xCC\x81" "e\xCC\x81\x01\x7F\tx\ry\r\n" + long_line},
+        {"only line feeds", std::string(500, '\n')},
+    };
+    for (const Case& c : CASES) {
+        for (const std::uint64_t stretch : {1u, 7u, 64u, 1000u}) {
+            SCOPED_TRACE(std::string(c.name) + ", stretches of " + std::to_string(stretch));
+            TextLayoutCache whole;
+            build_line_index(c.text, whole.index);
+
+            TextLayoutCache grown;
+            grown.index.growing = true;
+            CharacterSet seen;
+            std::vector<char32_t> fresh;
+            std::uint64_t at = 0;
+            bool continues = false;
+            while (at < c.text.size()) {
+                const StretchEnd end = stretch_end(c.text, at, c.text.size(), stretch);
+                LineFacts facts;
+                scan_lines(c.text, at, end.at, continues, seen, &fresh, facts);
+                ASSERT_TRUE(facts.well_formed);
+                const std::string_view so_far = std::string_view(c.text).substr(0, end.at);
+                append_lines(grown.index, facts, end.at);
+                extend_wraps(so_far, grown, facts.continued);
+                if (at == 0) {  // the view's first frame
+                    (void)wrap_for(so_far, grown, 9);
+                    grown.scroll_columns = 9;
+                }
+                at = end.at;
+                continues = end.inside_line;
+            }
+            ASSERT_EQ(std::vector<std::uint64_t>(grown.index.line_starts.begin(), grown.index.line_starts.end()),
+                      std::vector<std::uint64_t>(whole.index.line_starts.begin(), whole.index.line_starts.end()));
+            for (std::size_t line = 0; line < whole.index.line_count(); ++line) {
+                ASSERT_EQ(grown.index.printable_ascii[line], whole.index.printable_ascii[line]) << line;
+                ASSERT_EQ(grown.index.cells_at_most[line], whole.index.cells_at_most[line]) << line;
+            }
+            EXPECT_EQ(fresh.size(), whole.index.characters->count());
+            for (const char32_t ch : fresh) EXPECT_TRUE(whole.index.characters->test(ch));
+
+            const TextWrap& expected = wrap_for(c.text, whole, 9);
+            const TextWrap& wrap = wrap_for(c.text, grown, 9);
+            ASSERT_EQ(wrap.rows.lines(), expected.rows.lines());
+            for (std::size_t line = 0; line < expected.rows.lines(); ++line)
+                ASSERT_EQ(wrap.rows.rows_of(line), expected.rows.rows_of(line)) << line;
+            ASSERT_EQ(wrap.checkpoints.size(), expected.checkpoints.size());
+            for (std::size_t k = 0; k < wrap.checkpoints.size(); ++k) {
+                EXPECT_EQ(wrap.checkpoints[k].line, expected.checkpoints[k].line);
+                EXPECT_EQ(wrap.checkpoints[k].offsets, expected.checkpoints[k].offsets);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -73,10 +73,10 @@ TEST(TextView, WrapIsCachedPerColumnCountAndScrollingStaysInRange) {
     harness.frame(doc);  // the first frame may measure with a stand-in size until the font is baked
     harness.frame(doc);
     const std::size_t wraps = doc.layout.wraps.size();
-    const auto* rows = doc.layout.wraps.back().row_starts.data();
+    const auto* rows = doc.layout.wraps.back().rows.data();
     harness.frame(doc, {}, 1.0f, -5.0f);
     EXPECT_EQ(doc.layout.wraps.size(), wraps);
-    EXPECT_EQ(doc.layout.wraps.back().row_starts.data(), rows) << "an unchanged width must not wrap again";
+    EXPECT_EQ(doc.layout.wraps.back().rows.data(), rows) << "an unchanged width must not wrap again";
     EXPECT_DOUBLE_EQ(doc.layout.scroll.position, 15.0);
 
     harness.frame(doc, {Key::End});
