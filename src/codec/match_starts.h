@@ -49,23 +49,23 @@ struct MatchStarts {
     // character cut short by the end of the text is named, as it may begin a match once the
     // text grows).
     bool at(std::string_view text, std::size_t pos) const {
-        const auto byte = static_cast<unsigned char>(text[pos]);
-        if (byte < 0x80) {
-            if (!ascii[byte]) return false;
+        const auto current = static_cast<unsigned char>(text[pos]);
+        if (current < 0x80) {
+            if (!ascii[current]) return false;
             for (std::size_t k = 0; k < following && pos + 1 + k < text.size(); ++k) {
                 const auto next = static_cast<unsigned char>(text[pos + 1 + k]);
                 if (next < 0x80 && !following_ascii[k][next]) return false;
             }
             return true;
         }
-        const std::uint64_t seconds = lead_seconds[byte];
+        const std::uint64_t seconds = lead_seconds[current];
         if (seconds == 0) return false;
-        const std::size_t bytes = byte >= 0xE0 ? 3 : 2;
+        const std::size_t bytes = current >= 0xE0 ? 3 : 2;
         if (text.size() - pos < bytes) return true;
         const auto second = static_cast<unsigned char>(text[pos + 1]);
         if ((second & 0xC0) != 0x80 || ((seconds >> (second - 0x80)) & 1) == 0) return false;
         const auto third = bytes == 3 ? static_cast<unsigned char>(text[pos + 2]) : 0;
-        const std::uint32_t key = character_key(byte, second, third);
+        const std::uint32_t key = character_key(current, second, third);
         for (const std::uint32_t first : first_characters)
             if (first == key) return true;
         return false;

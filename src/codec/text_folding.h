@@ -38,7 +38,7 @@ public:
     bool has_compatibility_data() const { return compatibility_; }
 
     // An ASCII byte's folded form, itself ASCII ('A' → 'a' ignoring case).
-    unsigned char fold_ascii(unsigned char byte) const { return ascii_[byte & 0x7F]; }
+    unsigned char fold_ascii(unsigned char c) const { return ascii_[c & 0x7F]; }
 
     // The folded form of `c` as UTF-8; empty when `c` folds to itself, which is what nearly
     // every character does.

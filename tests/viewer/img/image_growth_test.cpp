@@ -329,7 +329,8 @@ TEST_F(ImageGrowthTest, AFileCutOrChangedDuringTheDecodeEndsInAClearState) {
 TEST_F(ImageGrowthTest, StoppingOrDroppingAGrowingPictureEndsItsWorker) {
     for (const bool drop : {false, true}) {
         SCOPED_TRACE(drop ? "dropped" : "stopped");
-        std::optional<Document> document = document_from(read_image_document(path("photo.jpg"), WorkPass{}, held()));
+        std::optional<Document> document;
+        document.emplace(document_from(read_image_document(path("photo.jpg"), WorkPass{}, held())));
         ASSERT_TRUE(std::holds_alternative<ImageDoc>(*document));
         attach_document(*document, store_);
         gate_.wait_for_pause_at(0);
