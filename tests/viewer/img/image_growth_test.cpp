@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -329,8 +331,7 @@ TEST_F(ImageGrowthTest, AFileCutOrChangedDuringTheDecodeEndsInAClearState) {
 TEST_F(ImageGrowthTest, StoppingOrDroppingAGrowingPictureEndsItsWorker) {
     for (const bool drop : {false, true}) {
         SCOPED_TRACE(drop ? "dropped" : "stopped");
-        std::optional<Document> document;
-        document.emplace(document_from(read_image_document(path("photo.jpg"), WorkPass{}, held())));
+        auto document = std::make_unique<Document>(document_from(read_image_document(path("photo.jpg"), WorkPass{}, held())));
         ASSERT_TRUE(std::holds_alternative<ImageDoc>(*document));
         attach_document(*document, store_);
         gate_.wait_for_pause_at(0);
