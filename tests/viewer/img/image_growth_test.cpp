@@ -5,11 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <optional>
 
 #include "codec/image_decoders.h"
