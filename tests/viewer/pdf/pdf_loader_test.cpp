@@ -73,6 +73,7 @@ TEST(PdfLoader, RendersEveryPage1400PixelsWide) {
     EXPECT_EQ(pdf->zoom, 1.0f);
     EXPECT_EQ(pdf->rotation, 0);
     EXPECT_EQ(pdf->pages->cached_pages(), 1u) << "only the first page comes with the document";
+    pdf->pages->settle_sizes(10.0);  // the sizes after the first come while the document shows
     for (std::size_t i = 0; i < std::size(CASES); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(pdf->pages->size(i).width, CASES[i].points_width);
@@ -212,6 +213,7 @@ TEST(PdfLoader, ATooTallPageIsShownNarrower) {
     ASSERT_NE(pdf, nullptr) << error_of(document);
     ASSERT_EQ(pdf->page_count(), 3u);
     EXPECT_TRUE(pdf->load_notice.empty());
+    pdf->pages->settle_sizes(10.0);
     EXPECT_EQ(pdf->pages->size(1).width, 1.0f);
     EXPECT_EQ(pdf->pages->size(1).height, 14400.0f);
     const PixelImage strip = page_image(*pdf, 1);
