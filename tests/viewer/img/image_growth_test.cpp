@@ -56,7 +56,8 @@ protected:
     // A copy of fixture `name` that a test may cut or change.
     fs::path copy(const std::string& name) {
         const fs::path target = own_.path() / name;
-        fs::copy_file(path(name), target, fs::copy_options::overwrite_existing);
+        fs::remove(target);  // the Windows runtime's overwrite_existing still refuses an existing file
+        fs::copy_file(path(name), target);
         return target;
     }
 
@@ -307,9 +308,13 @@ TEST_F(ImageGrowthTest, AFileCutOrChangedDuringTheDecodeEndsInAClearState) {
         gate_.wait_for_pause_at(c.at_rows);
         const std::uintmax_t size = fs::file_size(file);
         if (c.change == Change::Cut) fs::resize_file(file, size / 2);
-        if (c.change == Change::Rewrite) fs::copy_file(path("other.jpg"), file, fs::copy_options::overwrite_existing);
+        if (c.change == Change::Rewrite) {  // in place: the same file, other bytes
+            std::ifstream from(path("other.jpg"), std::ios::binary);
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << from.rdbuf();
+        }
         if (c.change == Change::Replace) {
-            fs::copy_file(path("other.jpg"), own_.path() / "next", fs::copy_options::overwrite_existing);
+            fs::remove(own_.path() / "next");
+            fs::copy_file(path("other.jpg"), own_.path() / "next");
             fs::rename(own_.path() / "next", file);
         }
         gate_.open();
