@@ -298,6 +298,9 @@ TEST_F(ImageGrowthTest, AFileCutOrChangedDuringTheDecodeEndsInAClearState) {
     };
     for (const Case& c : CASES) {
         SCOPED_TRACE(testing::Message() << c.name << " change " << static_cast<int>(c.change));
+#ifdef _WIN32
+        if (c.change == Change::Replace) continue;  // Windows refuses to rename a file over an open one
+#endif
         const fs::path file = copy(c.name);
         gate_.reset();
         gate_.open_below(c.at_rows);
