@@ -6,18 +6,16 @@
 // touches no ImGui, GL, texture store or Document; each piece crosses to the GUI thread once,
 // in order, under the lock.
 
-#include <chrono>
-#include <cmath>
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "core/work_signal.h"
+#include "viewer/worker_thread.h"
 
 template <class Piece>
 class BackgroundFeed {
@@ -40,11 +38,7 @@ public:
             shared->ended = true;
             shared->changed.notify_all();
         };
-        try {
-            thread_ = std::thread(run);
-        } catch (const std::system_error&) {
-            run();
-        }
+        thread_ = start_worker(std::move(run));
     }
 
     // Asks the work to stop and waits for its thread (which notices at its next check).
@@ -60,13 +54,7 @@ public:
     // there to take or the work has ended; true if either.
     bool wait(double seconds) {
         std::unique_lock<std::mutex> lock(shared_->mutex);
-        const auto ready = [this] { return !shared_->pieces.empty() || shared_->ended; };
-        if (std::isinf(seconds) && seconds > 0) {
-            shared_->changed.wait(lock, ready);
-            return true;
-        }
-        if (seconds <= 0 || std::isnan(seconds)) return ready();
-        return shared_->changed.wait_for(lock, std::chrono::duration<double>(seconds), ready);
+        return wait_at_most(shared_->changed, lock, seconds, [this] { return !shared_->pieces.empty() || shared_->ended; });
     }
 
     // Every piece handed over since the last take, in order.

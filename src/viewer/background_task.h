@@ -5,18 +5,16 @@
 // result crosses to the GUI thread once, finished, under the lock. The GUI thread polls or
 // waits a bounded time, reads progress from the shared WorkSignal, and may ask it to stop.
 
-#include <chrono>
-#include <cmath>
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <system_error>
 #include <thread>
 #include <utility>
 
 #include "core/work_signal.h"
+#include "viewer/worker_thread.h"
 
 template <class T>
 class BackgroundTask {
@@ -33,11 +31,7 @@ public:
             shared->done = true;
             shared->finished.notify_all();
         };
-        try {
-            thread_ = std::thread(run);
-        } catch (const std::system_error&) {
-            run();
-        }
+        thread_ = start_worker(std::move(run));
     }
 
     // Asks the work to stop and waits for its thread: callers that must not wait keep a
@@ -54,13 +48,7 @@ public:
     // true once it has, its result there to take.
     bool wait(double seconds) {
         std::unique_lock<std::mutex> lock(shared_->mutex);
-        const auto ready = [this] { return shared_->done; };
-        if (std::isinf(seconds) && seconds > 0) {
-            shared_->finished.wait(lock, ready);
-            return true;
-        }
-        if (seconds <= 0 || std::isnan(seconds)) return ready();
-        return shared_->finished.wait_for(lock, std::chrono::duration<double>(seconds), ready);
+        return wait_at_most(shared_->finished, lock, seconds, [this] { return shared_->done; });
     }
 
     // The thread has nothing left to do.
